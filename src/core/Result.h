@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// A failure that travels as a value: a human-readable text, nothing else.
+struct Error
+{
+    QString message;
+};
+
+// Success with a value, or an Error. Errors cross asynchronous boundaries this
+// way because an exception thrown inside a coroutine nobody awaits is lost.
+template <typename T = void>
+class [[nodiscard]] Result
+{
+public:
+    // Default-constructible only because awaiting helpers need it; such a
+    // result is a failure until a real one is assigned.
+    Result() : _v(std::in_place_index<1>, Error{QStringLiteral("No result")}) {}
+    Result(T value) : _v(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : _v(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return _v.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T &value() const & { return std::get<0>(_v); }
+    T &value() & { return std::get<0>(_v); }
+    T &&value() && { return std::get<0>(std::move(_v)); }
+
+    const QString &error() const { return std::get<1>(_v).message; }
+    Error toError() const { return std::get<1>(_v); }
+
+private:
+    std::variant<T, Error> _v;
+};
+
+template <>
+class [[nodiscard]] Result<void>
+{
+public:
+    Result() = default;
+    Result(Error error) : _error(std::move(error)) {}
+
+    bool ok() const { return !_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    const QString &error() const { return _error->message; }
+    Error toError() const { return *_error; }
+
+private:
+    std::optional<Error> _error;
+};

@@ -1,0 +1,556 @@
+#include "core/storage/Box.h"
+
+#include "core/storage/BoxCodec.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype CopyBufferSize = 64000;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Error fileError(const QString &what, const QString &path, int error)
+{
+    return Error{what + QStringLiteral(" ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                 systemError(error)};
+}
+
+QByteArray encodedPath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::stat(encodedPath(path).constData(), &st) == 0;
+}
+
+// Writes all of `data` at `offset`; false (with errno set) on any failure or short write.
+bool writeAllAt(int fd, const char *data, qsizetype size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Reads up to `size` bytes at `offset`; the count read, or -1 on error.
+qsizetype readAt(int fd, char *data, qsizetype size, qint64 offset)
+{
+    qsizetype total = 0;
+    while (total < size) {
+        const ssize_t n = ::pread(fd, data + total, size_t(size - total), off_t(offset + total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void printLine(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+Box::Box(QString homeDir, QString name, int lockFd, int fd)
+    : _home(std::move(homeDir)), _name(std::move(name)), _lockFd(lockFd), _fd(fd)
+{
+}
+
+Box::~Box()
+{
+    drain(std::chrono::hours(1));
+    if (_fd >= 0)
+        ::close(_fd);
+    if (_lockFd >= 0)
+        ::close(_lockFd); // releases the lock
+}
+
+QString Box::filePath() const
+{
+    return _home + QLatin1Char('/') + _name + QStringLiteral(".dolm");
+}
+
+Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
+{
+    if (homeDir.isEmpty())
+        return Error{QStringLiteral("No home directory is set for the store")};
+    const QString name = boxName.toLower();
+    const QString base = homeDir + QLatin1Char('/') + name;
+    const QString boxPath = base + QStringLiteral(".dolm");
+    const QString compactPath = base + QStringLiteral(".dolmc");
+    const QString lockPath = base + QStringLiteral(".lock");
+
+    if (!QDir().mkpath(homeDir) || !QFileInfo(homeDir).isDir())
+        return Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(homeDir)};
+
+    // The lock comes first: a second copy that is refused must not have
+    // touched the running copy's files (its compaction file above all).
+    const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return fileError(QStringLiteral("Could not open the lock file"), lockPath, errno);
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(lockFd);
+        if (error == EWOULDBLOCK)
+            return Error{QStringLiteral("Another running copy of Sonalyn is using the store (") +
+                         QDir::toNativeSeparators(lockPath) + QStringLiteral(" is locked)")};
+        return fileError(QStringLiteral("Could not lock"), lockPath, error);
+    }
+    if (::ftruncate(lockFd, 0) != 0) {
+        // The lock file only has to exist; its length does not matter.
+    }
+    auto failWith = [lockFd](Error error) -> Result<std::unique_ptr<Box>> {
+        ::close(lockFd);
+        return error;
+    };
+
+    if (exists(boxPath)) {
+        if (exists(compactPath))
+            ::unlink(encodedPath(compactPath).constData()); // an unfinished compaction
+    } else if (exists(compactPath)) {
+        printLine("Restoring compacted file.");
+        if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
+            return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+    }
+
+    const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failWith(fileError(QStringLiteral("Could not open"), boxPath, errno));
+    std::unique_ptr<Box> box(new Box(homeDir, name, lockFd, fd));
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return fileError(QStringLiteral("Could not read"), boxPath, errno);
+    if (!S_ISREG(st.st_mode))
+        return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(" is not a regular file")};
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    const qsizetype size = readAt(fd, data.data(), data.size(), 0);
+    if (size < 0)
+        return fileError(QStringLiteral("Could not read"), boxPath, errno);
+    data.truncate(size);
+
+    qint64 pos = 0;
+    bool damaged = false;
+    while (pos < size) {
+        const quint32 length = BoxCodec::intactFrameLength(data.constData() + pos, size - pos);
+        if (length == 0) {
+            damaged = true;
+            break;
+        }
+        auto frame = BoxCodec::decodeFrame(data.constData() + pos, length);
+        if (!frame)
+            return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": the frame at byte %1 cannot be read (")
+                             .arg(pos) +
+                         frame.error() + QStringLiteral(")")};
+        auto &f = frame.value();
+        if (f.value) {
+            auto it = box->_entries.find(f.key);
+            if (it != box->_entries.end()) {
+                ++box->_superseded;
+                *it = Entry{std::move(*f.value), length, pos, 0};
+            } else {
+                box->_entries.insert(f.key, Entry{std::move(*f.value), length, pos, 0});
+            }
+        } else if (box->_entries.remove(f.key)) {
+            ++box->_superseded;
+        }
+        pos += length;
+    }
+    if (damaged) {
+        printLine("Recovering corrupted box.");
+        if (::ftruncate(fd, off_t(pos)) != 0)
+            return fileError(QStringLiteral("Could not repair"), boxPath, errno);
+    }
+    box->_writeOffset = pos;
+    return box;
+}
+
+BoxValue Box::value(const BoxKey &key, const BoxValue &defaultValue) const
+{
+    auto it = _entries.constFind(key);
+    return it == _entries.cend() ? defaultValue : it->value;
+}
+
+QList<BoxKey> Box::keys() const
+{
+    QList<BoxKey> keys = _entries.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
+{
+    const Result<int> result = co_await Awaiter{_enqueueChange(std::move(key), std::move(value))};
+    if (!result)
+        co_return result.toError();
+    co_return {};
+}
+
+QCoro::Task<Result<>> Box::remove(BoxKey key)
+{
+    const Result<int> result = co_await Awaiter{_enqueueChange(std::move(key), std::nullopt)};
+    if (!result)
+        co_return result.toError();
+    co_return {};
+}
+
+QCoro::Task<Result<int>> Box::clear()
+{
+    auto op = std::make_unique<Op>();
+    op->kind = Op::Kind::Clear;
+    op->id = _nextOpId++;
+    op->completion = std::make_shared<Completion>();
+    auto completion = op->completion;
+    _queue.push_back(std::move(op));
+    _schedule();
+    co_return co_await Awaiter{completion};
+}
+
+std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)
+{
+    auto completion = std::make_shared<Completion>();
+    auto entry = _entries.find(key);
+    if (!value && entry == _entries.end()) {
+        completion->done = true; // nothing to delete, nothing to write
+        return completion;
+    }
+    auto frame = value ? BoxCodec::encodePut(key, *value) : BoxCodec::encodeDelete(key);
+    if (!frame) {
+        completion->done = true;
+        completion->result = frame.toError();
+        return completion;
+    }
+
+    auto op = std::make_unique<Op>();
+    op->kind = Op::Kind::Append;
+    op->id = _nextOpId++;
+    op->key = key;
+    op->isDelete = !value;
+    op->frame = std::move(frame).value();
+    op->completion = completion;
+    if (entry != _entries.end()) {
+        op->hadPrevious = true;
+        op->previous = *entry;
+        ++_superseded;
+    }
+    // Memory changes now; readers see the change before it is written.
+    if (value) {
+        Entry next{std::move(*value), quint32(op->frame.size()), -1, op->id};
+        if (entry != _entries.end())
+            *entry = std::move(next);
+        else
+            _entries.insert(key, std::move(next));
+    } else {
+        _entries.erase(entry);
+    }
+    _queue.push_back(std::move(op));
+    _schedule();
+    return completion;
+}
+
+void Box::_schedule()
+{
+    if (_scheduled || _queue.empty())
+        return;
+    _scheduled = true;
+    QMetaObject::invokeMethod(this, &Box::_runNext, Qt::QueuedConnection);
+}
+
+void Box::_runNext()
+{
+    _scheduled = false;
+    if (!_queue.empty())
+        _runOne();
+    _schedule();
+}
+
+bool Box::drain(std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!_queue.empty() && std::chrono::milliseconds(timer.elapsed()) < timeout)
+        _runOne();
+    return _queue.empty();
+}
+
+void Box::_runOne()
+{
+    std::unique_ptr<Op> op = std::move(_queue.front());
+    _queue.pop_front();
+    switch (op->kind) {
+    case Op::Kind::Append: _runAppend(*op); break;
+    case Op::Kind::Clear: _runClear(*op); break;
+    case Op::Kind::Compact: _runCompact(*op); break;
+    }
+}
+
+Box::Op *Box::_laterChangeOf(const BoxKey &key)
+{
+    for (auto &op : _queue)
+        if (op->kind == Op::Kind::Append && op->key == key)
+            return op.get();
+    return nullptr;
+}
+
+void Box::_complete(const std::shared_ptr<Completion> &completion, Result<int> result)
+{
+    completion->result = std::move(result);
+    completion->done = true;
+    if (auto waiter = std::exchange(completion->waiter, {}))
+        waiter.resume();
+}
+
+void Box::_rollBack(Op &op)
+{
+    if (Op *later = _laterChangeOf(op.key)) {
+        // The later change stays in memory; what this one replaced is what a
+        // failure of the later one must bring back.
+        later->hadPrevious = op.hadPrevious;
+        later->previous = op.previous;
+    } else if (op.hadPrevious) {
+        _entries.insert(op.key, op.previous);
+    } else {
+        _entries.remove(op.key);
+    }
+    if ((op.hadPrevious || op.isDelete) && _superseded > 0)
+        --_superseded;
+}
+
+void Box::_runAppend(Op &op)
+{
+    if (_broken) {
+        _rollBack(op);
+        _complete(op.completion, Error{QStringLiteral("The store file ") + QDir::toNativeSeparators(filePath()) +
+                                       QStringLiteral(" is damaged after an earlier failed write")});
+        return;
+    }
+    if (!writeAllAt(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
+        const int error = errno;
+        // A partial frame left behind would make the next open drop every
+        // later change along with it.
+        if (::ftruncate(_fd, off_t(_writeOffset)) != 0)
+            _broken = true;
+        _rollBack(op);
+        _complete(op.completion, fileError(QStringLiteral("Could not write to"), filePath(), error));
+        return;
+    }
+
+    const qint64 offset = _writeOffset;
+    _writeOffset += op.frame.size();
+    auto entry = _entries.find(op.key);
+    if (entry != _entries.end() && entry->pendingOp == op.id) {
+        entry->offset = offset;
+        entry->pendingOp = 0;
+    } else if (Op *later = _laterChangeOf(op.key); later && later->hadPrevious && later->previous.pendingOp == op.id) {
+        later->previous.offset = offset;
+        later->previous.pendingOp = 0;
+    }
+
+    const bool compact = _superseded > 60 && double(_superseded) / double(_entries.size()) > 0.15;
+    if (compact && !_compactionPending) {
+        _compactionPending = true;
+        auto compaction = std::make_unique<Op>();
+        compaction->kind = Op::Kind::Compact;
+        compaction->id = _nextOpId++;
+        compaction->dependents.push_back(op.completion);
+        _queue.push_back(std::move(compaction));
+        _schedule();
+        return; // this change completes when the compaction has run
+    }
+    if (compact)
+        _superseded = 0;
+    _complete(op.completion, 0);
+}
+
+void Box::_runClear(Op &op)
+{
+    if (_broken || ::ftruncate(_fd, 0) != 0) {
+        const int error = _broken ? EIO : errno;
+        _complete(op.completion, fileError(QStringLiteral("Could not clear"), filePath(), error));
+        return;
+    }
+    _writeOffset = 0;
+    // Changes issued after the clear stay: they are written after it.
+    int removed = 0;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->pendingOp > op.id) {
+            ++it;
+        } else {
+            it = _entries.erase(it);
+            ++removed;
+        }
+    }
+    for (auto &later : _queue)
+        later->hadPrevious = false;
+    _superseded = 0;
+    _complete(op.completion, removed);
+}
+
+void Box::_runCompact(Op &op)
+{
+    // Frames to keep: every written live entry, and every written entry that
+    // a pending change may still have to restore.
+    std::vector<std::pair<qint64, Entry *>> frames;
+    frames.reserve(size_t(_entries.size()));
+    for (auto it = _entries.begin(); it != _entries.end(); ++it)
+        if (it->pendingOp == 0 && it->offset >= 0)
+            frames.emplace_back(it->offset, &*it);
+    for (auto &later : _queue)
+        if (later->kind == Op::Kind::Append && later->hadPrevious && later->previous.pendingOp == 0 &&
+            later->previous.offset >= 0)
+            frames.emplace_back(later->previous.offset, &later->previous);
+    std::sort(frames.begin(), frames.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    Result<qint64> written = _broken ? Result<qint64>(Error{QStringLiteral("The store file is damaged")})
+                                     : _writeCompactionFile(frames);
+    if (!written) {
+        // The pending flag stays set: no further compaction in this run.
+        for (auto &dependent : op.dependents)
+            _complete(dependent, written.toError());
+        return;
+    }
+    qint64 offset = 0;
+    for (auto &[oldOffset, entry] : frames) {
+        entry->offset = offset;
+        offset += entry->frameLength;
+    }
+    _writeOffset = written.value();
+    _compactionPending = false;
+    _superseded = 0;
+    for (auto &dependent : op.dependents)
+        _complete(dependent, 0);
+}
+
+Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames)
+{
+    const QString compactPath = _home + QLatin1Char('/') + _name + QStringLiteral(".dolmc");
+    const QByteArray compactName = encodedPath(compactPath);
+    const int out = ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return fileError(QStringLiteral("Could not create"), compactPath, errno);
+    auto fail = [&](Error error) -> Result<qint64> {
+        ::close(out);
+        ::unlink(compactName.constData());
+        return error;
+    };
+
+    QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
+    qsizetype filled = 0;
+    qint64 total = 0;
+    for (const auto &[offset, entry] : frames) {
+        qint64 pos = offset;
+        qint64 left = entry->frameLength;
+        while (left > 0) {
+            const qsizetype want = qsizetype(std::min<qint64>(left, CopyBufferSize - filled));
+            const qsizetype got = readAt(_fd, buffer.data() + filled, want, pos);
+            if (got < 0)
+                return fail(fileError(QStringLiteral("Could not read"), filePath(), errno));
+            if (got < want)
+                return fail(Error{QDir::toNativeSeparators(filePath()) +
+                                  QStringLiteral(" ends before a frame it should hold")});
+            filled += got;
+            pos += got;
+            left -= got;
+            if (filled == CopyBufferSize) {
+                if (!writeAll(out, buffer.constData(), filled))
+                    return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
+                filled = 0;
+            }
+        }
+        total += entry->frameLength;
+    }
+    if (filled > 0 && !writeAll(out, buffer.constData(), filled))
+        return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
+    // On disk before it replaces the box file, so a power cut can't leave a
+    // short box behind.
+    if (::fsync(out) != 0)
+        return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
+    if (::close(out) != 0) {
+        ::unlink(compactName.constData());
+        return fileError(QStringLiteral("Could not write to"), compactPath, errno);
+    }
+    if (::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
+        const int error = errno;
+        ::unlink(compactName.constData());
+        return fileError(QStringLiteral("Could not replace"), filePath(), error);
+    }
+    syncDirectory(_home);
+
+    const int fd = ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        _broken = true; // the old handle now points at a file no one will read
+        return fileError(QStringLiteral("Could not reopen"), filePath(), errno);
+    }
+    ::close(_fd);
+    _fd = fd;
+    return total;
+}

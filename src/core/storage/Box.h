@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/storage/BoxKey.h"
+#include "core/storage/BoxValue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <coroutine>
+#include <deque>
+#include <memory>
+
+// One named key-value map, held wholly in memory and persisted as an
+// append-only file of checksummed frames. Changes show in memory at once;
+// their file operations run later on the event loop, one at a time, in the
+// order they were issued.
+class Box final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Box)
+
+public:
+    // Opens (creating if needed) the box `name` in `homeDir`: takes its lock,
+    // reads the whole file and cuts off a damaged tail.
+    static Result<std::unique_ptr<Box>> open(const QString &homeDir, const QString &name);
+    ~Box() override;
+
+    QString name() const { return _name; }
+    QString filePath() const;
+
+    bool contains(const BoxKey &key) const { return _entries.contains(key); }
+    BoxValue value(const BoxKey &key, const BoxValue &defaultValue = {}) const;
+    qsizetype count() const { return _entries.size(); }
+    // All keys in key order.
+    QList<BoxKey> keys() const;
+
+    // Completes once the frame is appended (and any compaction it set off has run).
+    QCoro::Task<Result<>> put(BoxKey key, BoxValue value);
+    // Does nothing, and writes nothing, for an absent key.
+    QCoro::Task<Result<>> remove(BoxKey key);
+    // Empties the file first, memory afterwards; yields the number of entries removed.
+    QCoro::Task<Result<int>> clear();
+
+    // Runs the queued file operations now, up to `timeout`; true when none is left.
+    bool drain(std::chrono::milliseconds timeout);
+    bool hasPendingOperations() const { return !_queue.empty(); }
+
+    int supersededCount() const { return _superseded; }
+    qint64 writeOffset() const { return _writeOffset; }
+    bool compactionPending() const { return _compactionPending; }
+
+private:
+    struct Entry
+    {
+        BoxValue value;
+        quint32 frameLength = 0;
+        qint64 offset = -1;      // -1 while its frame is not written
+        quint64 pendingOp = 0;   // the queued operation that writes it, 0 once written
+    };
+
+    struct Completion
+    {
+        bool done = false;
+        Result<int> result = 0;
+        std::coroutine_handle<> waiter;
+    };
+
+    struct Awaiter
+    {
+        std::shared_ptr<Completion> completion;
+        bool await_ready() const noexcept { return completion->done; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { completion->waiter = h; }
+        Result<int> await_resume() const { return completion->result; }
+    };
+
+    struct Op
+    {
+        enum class Kind { Append, Clear, Compact };
+        Kind kind = Kind::Append;
+        quint64 id = 0;
+        BoxKey key;
+        QByteArray frame;
+        bool isDelete = false;
+        bool hadPrevious = false; // what the change replaced, for a rollback
+        Entry previous;
+        std::shared_ptr<Completion> completion;
+        std::vector<std::shared_ptr<Completion>> dependents; // compaction: the changes waiting on it
+    };
+
+    Box(QString homeDir, QString name, int lockFd, int fd);
+
+    std::shared_ptr<Completion> _enqueueChange(BoxKey key, std::optional<BoxValue> value);
+    void _schedule();
+    void _runNext();
+    void _runOne();
+    void _runAppend(Op &op);
+    void _runClear(Op &op);
+    void _runCompact(Op &op);
+    Result<qint64> _writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames);
+    void _rollBack(Op &op);
+    Op *_laterChangeOf(const BoxKey &key);
+    static void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
+
+    QString _home;
+    QString _name; // lower-cased, as in the file names
+    int _lockFd = -1;
+    int _fd = -1;
+    bool _broken = false; // the file could not be brought back after a failed write
+    QHash<BoxKey, Entry> _entries;
+    int _superseded = 0;
+    qint64 _writeOffset = 0;
+    bool _compactionPending = false;
+    std::deque<std::unique_ptr<Op>> _queue;
+    quint64 _nextOpId = 1;
+    bool _scheduled = false;
+};

@@ -1,0 +1,424 @@
+#include "core/storage/Box.h"
+
+#include "core/storage/BoxCodec.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString Key = QStringLiteral("key");
+
+QByteArray frameOf(const QString &key, const BoxValue &value)
+{
+    return BoxCodec::encodePut(key, value).value();
+}
+
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Lowers this process's file-size limit while it lives, so writes past it fail.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        rlimit limit = _saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
+
+private:
+    rlimit _saved;
+};
+
+// Child-process mode: hold the lock of the box "settings" in `dir` until
+// standard input closes.
+int holdLock(const char *dir)
+{
+    auto box = Box::open(QString::fromLocal8Bit(dir), QStringLiteral("settings"));
+    if (!box)
+        return 3;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+} // namespace
+
+class TstBox : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *_dir = nullptr;
+    QString dir() const { return _dir->path(); }
+    QString boxFile() const { return dir() + QStringLiteral("/settings.dolm"); }
+
+    std::unique_ptr<Box> open()
+    {
+        auto box = Box::open(dir(), QStringLiteral("Settings"));
+        if (!box)
+            qFatal("open failed: %s", qPrintable(box.error()));
+        return std::move(box).value();
+    }
+
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+    void init() { _dir = new QTemporaryDir; }
+    void cleanup() { delete _dir; }
+
+    void writesExactFramesAndReadsThemBack()
+    {
+        {
+            auto box = open();
+            QVERIFY(wait(box->put(QStringLiteral("autoUpdate"), true)));
+            QVERIFY(wait(box->put(QStringLiteral("uiScale"), 1.25)));
+            QVERIFY(wait(box->put(QStringLiteral("themeFamily"), QStringLiteral("nord"))));
+        }
+        QCOMPARE(readAll(boxFile()).toHex(),
+                 QByteArray("16000000010a6175746f5570646174650301ac7e9c90"
+                            "1a000000010775695363616c6502000000000000f43f70709a16"
+                            "1e000000010b7468656d6546616d696c7904040000006e6f7264daaa9aa7"));
+        QVERIFY(QFileInfo::exists(dir() + QStringLiteral("/settings.lock")));
+        auto box = open();
+        QCOMPARE(box->count(), 3);
+        QVERIFY(box->value(QStringLiteral("autoUpdate")) == BoxValue(true));
+        QVERIFY(box->value(QStringLiteral("uiScale")) == BoxValue(1.25));
+        QVERIFY(box->value(QStringLiteral("themeFamily")) == BoxValue(QStringLiteral("nord")));
+        QVERIFY(box->value(QStringLiteral("absent"), 7) == BoxValue(7));
+    }
+
+    // Changes show at once, reach the file later, and in call order.
+    void changesShowBeforeTheyAreWritten()
+    {
+        auto box = open();
+        auto a = box->put(QStringLiteral("a"), 1.0);
+        auto b = box->put(QStringLiteral("b"), 2.0);
+        auto c = box->put(QStringLiteral("a"), 3.0);
+        auto d = box->remove(QStringLiteral("b"));
+        QVERIFY(box->value(QStringLiteral("a")) == BoxValue(3.0));
+        QVERIFY(!box->contains(QStringLiteral("b")));
+        QCOMPARE(readAll(boxFile()).size(), 0);
+        QVERIFY(wait(std::move(a)) && wait(std::move(b)) && wait(std::move(c)) && wait(std::move(d)));
+        QCOMPARE(readAll(boxFile()), frameOf(QStringLiteral("a"), 1.0) + frameOf(QStringLiteral("b"), 2.0) +
+                                         frameOf(QStringLiteral("a"), 3.0) +
+                                         BoxCodec::encodeDelete(QStringLiteral("b")).value());
+        QCOMPARE(box->supersededCount(), 2);
+    }
+
+    void cutsOffAMissingLastByte()
+    {
+        const QByteArray one = frameOf(QStringLiteral("one"), 1.0), two = frameOf(QStringLiteral("two"), 2.0),
+                         three = frameOf(QStringLiteral("three"), 3.0);
+        writeFile(boxFile(), one + two + three.left(three.size() - 1));
+        StdoutCapture out;
+        auto box = open();
+        QVERIFY(out.text().contains("Recovering corrupted box.\n"));
+        QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(readAll(boxFile()), one + two);
+        QVERIFY(wait(box->put(QStringLiteral("three"), 3.0)));
+        box.reset();
+        QCOMPARE(open()->count(), 3);
+    }
+
+    void dropsEverythingFromAFlippedByteOn()
+    {
+        const QByteArray one = frameOf(QStringLiteral("one"), 1.0), three = frameOf(QStringLiteral("three"), 3.0);
+        QByteArray two = frameOf(QStringLiteral("two"), 2.0);
+        two[9] = char(two[9] ^ 0x01);
+        writeFile(boxFile(), one + two + three);
+        StdoutCapture out;
+        auto box = open();
+        QVERIFY(out.text().contains("Recovering corrupted box."));
+        QCOMPARE(box->keys(), QList<BoxKey>{QStringLiteral("one")});
+        QCOMPARE(readAll(boxFile()), one);
+    }
+
+    void refusesAFrameItCannotDecode()
+    {
+        const QByteArray bytes = frameOf(QStringLiteral("one"), 1.0) + handFrame(textKey("k") + "\x0d");
+        writeFile(boxFile(), bytes);
+        for (int attempt = 0; attempt < 2; ++attempt) { // the lock is released again each time
+            auto box = Box::open(dir(), QStringLiteral("settings"));
+            QVERIFY(!box);
+            QVERIFY2(box.error().contains(QStringLiteral("byte 22")), qPrintable(box.error()));
+        }
+        QCOMPARE(readAll(boxFile()), bytes);
+    }
+
+    void compactsAfterThe62ndPutOfOneKey()
+    {
+        auto box = open();
+        const qsizetype frame = frameOf(Key, 0.0).size();
+        for (int i = 1; i <= 61; ++i)
+            QVERIFY(wait(box->put(Key, double(i))));
+        QCOMPARE(box->supersededCount(), 60);
+        QCOMPARE(readAll(boxFile()).size(), 61 * frame);
+        QVERIFY(wait(box->put(Key, 62.0)));
+        QCOMPARE(readAll(boxFile()), frameOf(Key, 62.0));
+        QCOMPARE(box->supersededCount(), 0);
+        QCOMPARE(box->writeOffset(), frame);
+        QVERIFY(!QFileInfo::exists(dir() + QStringLiteral("/settings.dolmc")));
+        // Appends go on after the compacted frame.
+        QVERIFY(wait(box->put(QStringLiteral("other"), true)));
+        box.reset();
+        box = open();
+        QVERIFY(box->value(Key) == BoxValue(62.0));
+        QVERIFY(box->value(QStringLiteral("other")) == BoxValue(true));
+    }
+
+    void compactsWhenReplacementsOutnumberFifteenPercent()
+    {
+        auto box = open();
+        for (int i = 0; i < 61; ++i)
+            QVERIFY(wait(box->put(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), 0.0)));
+        const qsizetype frame = frameOf(QStringLiteral("k00"), 0.0).size();
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(wait(box->put(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), 1.0)));
+        QCOMPARE(readAll(boxFile()).size(), 121 * frame);
+        QVERIFY(wait(box->put(QStringLiteral("k60"), 1.0)));
+        QCOMPARE(readAll(boxFile()).size(), 61 * frame);
+        box.reset();
+        box = open();
+        QCOMPARE(box->count(), 61);
+        QCOMPARE(box->supersededCount(), 0);
+        QVERIFY(box->value(QStringLiteral("k30")) == BoxValue(1.0));
+    }
+
+    void fallsBackToTheCompactionFile_data()
+    {
+        QTest::addColumn<bool>("boxFileToo");
+        QTest::newRow("only the compaction file") << false;
+        QTest::newRow("both files") << true;
+    }
+    void fallsBackToTheCompactionFile()
+    {
+        QFETCH(bool, boxFileToo);
+        const QByteArray compacted = frameOf(Key, QStringLiteral("compacted"));
+        const QByteArray original = frameOf(Key, QStringLiteral("original"));
+        writeFile(dir() + QStringLiteral("/settings.dolmc"), compacted);
+        if (boxFileToo)
+            writeFile(boxFile(), original);
+        StdoutCapture out;
+        auto box = open();
+        QCOMPARE(out.text().contains("Restoring compacted file."), !boxFileToo);
+        QVERIFY(!QFileInfo::exists(dir() + QStringLiteral("/settings.dolmc")));
+        QVERIFY(box->value(Key) == BoxValue(boxFileToo ? QStringLiteral("original") : QStringLiteral("compacted")));
+        QCOMPARE(readAll(boxFile()), boxFileToo ? original : compacted);
+    }
+
+    void nullIsNotDeletion()
+    {
+        writeFile(boxFile(), frameOf(QStringLiteral("a"), 1.0) + frameOf(QStringLiteral("b"), 1.0) +
+                                 frameOf(QStringLiteral("a"), BoxValue()) +
+                                 BoxCodec::encodeDelete(QStringLiteral("b")).value() +
+                                 BoxCodec::encodeDelete(QStringLiteral("never")).value());
+        auto box = open();
+        QVERIFY(box->contains(QStringLiteral("a")));
+        QVERIFY(box->value(QStringLiteral("a"), 5).isNull());
+        QVERIFY(!box->contains(QStringLiteral("b")));
+        QCOMPARE(box->supersededCount(), 2); // the deletion of an absent key counts nothing
+    }
+
+    void listsKeysInCodeUnitOrder()
+    {
+        auto box = open();
+        for (const char *k : {"b", "B", "a"})
+            (void)box->put(QString::fromLatin1(k), true);
+        (void)box->put(BoxKey(3u), true);
+        QCOMPARE(box->keys(), (QList<BoxKey>{BoxKey(3u), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void deletingAnAbsentKeyWritesNothing()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(QStringLiteral("a"), 1.0)));
+        const QByteArray before = readAll(boxFile());
+        QVERIFY(wait(box->remove(QStringLiteral("nothing"))));
+        QCOMPARE(readAll(boxFile()), before);
+    }
+
+    void clearEmptiesTheFileFirst()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(QStringLiteral("a"), 1.0)));
+        QVERIFY(wait(box->put(QStringLiteral("b"), 2.0)));
+        auto cleared = box->clear();
+        QCOMPARE(box->count(), 2); // memory changes only once the file is cut
+        const Result<int> removed = wait(std::move(cleared));
+        QVERIFY(removed);
+        QCOMPARE(removed.value(), 2);
+        QCOMPARE(box->count(), 0);
+        QVERIFY(QFileInfo::exists(boxFile()));
+        QCOMPARE(QFileInfo(boxFile()).size(), 0);
+        box.reset();
+        QCOMPARE(open()->count(), 0);
+    }
+
+    void aPutIssuedDuringAPendingClearSurvivesIt()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(QStringLiteral("a"), 1.0)));
+        QVERIFY(wait(box->put(QStringLiteral("b"), 1.0)));
+        auto cleared = box->clear();
+        auto put = box->put(QStringLiteral("a"), 2.0);
+        auto added = box->put(QStringLiteral("c"), 3.0);
+        QVERIFY(wait(std::move(cleared)));
+        QVERIFY(wait(std::move(put)) && wait(std::move(added)));
+        QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
+        QVERIFY(box->value(QStringLiteral("a")) == BoxValue(2.0));
+        box.reset();
+        box = open();
+        QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
+        QVERIFY(box->value(QStringLiteral("a")) == BoxValue(2.0));
+    }
+
+    // A real short write: memory goes back, the file keeps no partial frame,
+    // and once the fault is gone the next put succeeds.
+    void aFailedAppendRollsBack()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("kept"))));
+        QVERIFY(wait(box->put(QStringLiteral("other"), true)));
+        const QByteArray acknowledged = readAll(boxFile());
+        {
+            FileSizeLimit limit(quint64(acknowledged.size()) + 100);
+            auto failed = box->put(Key, QString(1000, QLatin1Char('x')));
+            auto added = box->put(QStringLiteral("new"), QString(1000, QLatin1Char('y')));
+            auto deleted = box->remove(QStringLiteral("other"));
+            QVERIFY(box->value(Key) == BoxValue(QString(1000, QLatin1Char('x'))));
+            const Result<> r = wait(std::move(failed));
+            QVERIFY(!r);
+            QVERIFY2(r.error().contains(QStringLiteral("settings.dolm")), qPrintable(r.error()));
+            QVERIFY(!wait(std::move(added)));
+            QVERIFY(wait(std::move(deleted))); // small enough to fit
+        }
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
+        QVERIFY(!box->contains(QStringLiteral("new")));
+        QVERIFY(!box->contains(QStringLiteral("other")));
+        QCOMPARE(readAll(boxFile()), acknowledged + BoxCodec::encodeDelete(QStringLiteral("other")).value());
+        QVERIFY(wait(box->put(QStringLiteral("after"), 1.0)));
+        box.reset();
+        box = open();
+        QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("after"), Key}));
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
+    }
+
+    // When a later change of the same key is still pending, memory keeps it;
+    // if that one fails too, the state from before both comes back.
+    void aFailedAppendLeavesALaterChangeInPlace_data()
+    {
+        QTest::addColumn<bool>("laterFits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("later change written") << true << QStringLiteral("later");
+        QTest::newRow("later change fails too") << false << QStringLiteral("kept");
+    }
+    void aFailedAppendLeavesALaterChangeInPlace()
+    {
+        QFETCH(bool, laterFits);
+        QFETCH(QString, expected);
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("kept"))));
+        {
+            FileSizeLimit limit(quint64(readAll(boxFile()).size()) + 100);
+            auto first = box->put(Key, QString(1000, QLatin1Char('x')));
+            auto later = box->put(Key, laterFits ? QStringLiteral("later") : QString(1000, QLatin1Char('z')));
+            QVERIFY(!wait(std::move(first)));
+            QCOMPARE(bool(wait(std::move(later))), laterFits);
+        }
+        QVERIFY(box->value(Key) == BoxValue(expected));
+        box.reset();
+        QVERIFY(open()->value(Key) == BoxValue(expected));
+    }
+
+    // A compaction that runs while a put of a key is pending keeps the frame
+    // that a rollback of that put restores.
+    void aRollbackAfterACompactionFindsItsValueOnDisk()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("v0"))));
+        const QString other = QStringLiteral("other");
+        for (int i = 0; i <= 60; ++i)
+            QVERIFY(wait(box->put(other, double(i))));
+        QCOMPARE(box->supersededCount(), 60);
+        auto trigger = box->put(other, 61.0);
+        QCoreApplication::sendPostedEvents(box.get(), QEvent::MetaCall); // runs exactly the append
+        QVERIFY(box->compactionPending());
+        {
+            FileSizeLimit limit(4096);
+            auto failing = box->put(Key, QString(10000, QLatin1Char('x')));
+            QVERIFY(wait(std::move(trigger)));
+            QVERIFY(!wait(std::move(failing)));
+        }
+        QVERIFY(!box->compactionPending());
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));
+        box.reset();
+        box = open();
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));
+        QVERIFY(box->value(other) == BoxValue(61.0));
+    }
+
+    // A second, real process holding the lock: the open fails and touches nothing.
+    void anotherProcessHoldingTheLockKeepsUsOut()
+    {
+        const QByteArray bytes = frameOf(Key, 1.0);
+        writeFile(boxFile(), bytes);
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), dir()});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+        const QString compacting = dir() + QStringLiteral("/settings.dolmc");
+        writeFile(compacting, QByteArray("in progress"));
+
+        auto box = Box::open(dir(), QStringLiteral("settings"));
+        QVERIFY(!box);
+        QVERIFY2(box.error().contains(QStringLiteral("Another running copy")), qPrintable(box.error()));
+        QCOMPARE(readAll(compacting), QByteArray("in progress"));
+        QCOMPARE(readAll(boxFile()), bytes);
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY(open()->value(Key) == BoxValue(1.0));
+    }
+
+    void reportsAnUnusableHome()
+    {
+        const QString blocked = dir() + QStringLiteral("/file");
+        writeFile(blocked, "not a folder");
+        auto box = Box::open(blocked + QStringLiteral("/store"), QStringLiteral("settings"));
+        QVERIFY(!box);
+        QVERIFY(box.error().contains(QStringLiteral("store")));
+        QVERIFY(!Box::open(QString(), QStringLiteral("settings")));
+        // A folder where the box file should be.
+        QDir(dir()).mkpath(QStringLiteral("settings.dolm"));
+        QVERIFY(!Box::open(dir(), QStringLiteral("settings")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(argv[2]);
+    QCoreApplication app(argc, argv);
+    TstBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Box.moc"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/storage/BoxCodec.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// A fresh HOME for the test process, so the per-user folders lie in it.
+class TestHome
+{
+public:
+    TestHome()
+    {
+        qputenv("HOME", _dir.path().toLocal8Bit());
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+            qunsetenv(name);
+    }
+    QString path() const { return _dir.path(); }
+    QString storeDir() const { return _dir.path() + QStringLiteral("/Documents/Sonalyn"); }
+    QString logsDir() const { return _dir.path() + QStringLiteral("/.local/share/com.nimbrel.sonalyn/logs"); }
+
+private:
+    QTemporaryDir _dir;
+};
+
+// A frame built by hand: length, the given key and value bytes, checksum.
+inline QByteArray handFrame(const QByteArray &keyAndValue)
+{
+    QByteArray frame(4, '\0');
+    frame += keyAndValue;
+    qToLittleEndian(quint32(frame.size() + 4), frame.data());
+    char crc[4];
+    qToLittleEndian(BoxCodec::crc32(frame.constData(), frame.size()), crc);
+    return frame + QByteArray(crc, 4);
+}
+
+// The bytes of a one-byte-length text key.
+inline QByteArray textKey(const QByteArray &utf8)
+{
+    return QByteArray(1, '\x01') + char(utf8.size()) + utf8;
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Collects what this process writes to standard output while it lives.
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        _saved = ::dup(STDOUT_FILENO);
+        _file.open();
+        ::dup2(_file.handle(), STDOUT_FILENO);
+    }
+    ~StdoutCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        return readAll(_file.fileName());
+    }
+
+private:
+    void restore()
+    {
+        if (_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(_saved, STDOUT_FILENO);
+        ::close(_saved);
+        _saved = -1;
+    }
+    QTemporaryFile _file;
+    int _saved = -1;
+};

@@ -1,0 +1,152 @@
+#include "core/storage/StorageService.h"
+
+#include "core/storage/Box.h"
+#include "platform/UserDirs.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+StorageService::StorageService(DirectoryFn documentsDir, QObject *parent)
+    : QObject(parent), _documentsDir(documentsDir ? std::move(documentsDir) : DirectoryFn(&UserDirs::documentsDir))
+{
+}
+
+StorageService::~StorageService() = default;
+
+Error StorageService::notOpen()
+{
+    return Error{QStringLiteral("The store is not open")};
+}
+
+QCoro::Task<Result<>> StorageService::init()
+{
+    const QString documents = _documentsDir();
+    if (documents.isEmpty())
+        co_return Error{QStringLiteral("The system names no documents folder for this user")};
+    _storeDir = QDir::cleanPath(documents + QLatin1Char('/') + QStringLiteral("Sonalyn"));
+
+    auto settings = Box::open(_storeDir, QStringLiteral("settings"));
+    if (!settings)
+        co_return settings.toError();
+    auto deviceNames = Box::open(_storeDir, QStringLiteral("deviceNames"));
+    if (!deviceNames)
+        co_return deviceNames.toError();
+    _settings = std::move(settings).value();
+    _deviceNames = std::move(deviceNames).value();
+    co_return {};
+}
+
+namespace {
+
+template <typename T>
+bool holds(const BoxValue &v);
+template <>
+bool holds<bool>(const BoxValue &v) { return v.isBool(); }
+template <>
+bool holds<double>(const BoxValue &v) { return v.isDouble(); }
+template <>
+bool holds<QString>(const BoxValue &v) { return v.isText(); }
+
+template <typename T>
+T get(const BoxValue &v);
+template <>
+bool get<bool>(const BoxValue &v) { return v.toBool(); }
+template <>
+double get<double>(const BoxValue &v) { return v.toDouble(); }
+template <>
+QString get<QString>(const BoxValue &v) { return v.toText(); }
+
+template <typename T>
+QString typeName();
+template <>
+QString typeName<bool>() { return QStringLiteral("boolean"); }
+template <>
+QString typeName<double>() { return QStringLiteral("floating-point number"); }
+template <>
+QString typeName<QString>() { return QStringLiteral("text"); }
+
+} // namespace
+
+template <typename T>
+Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
+{
+    if (!_settings)
+        return notOpen();
+    if (!_settings->contains(key))
+        return defaultValue;
+    const BoxValue v = _settings->value(key);
+    if (!holds<T>(v))
+        return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3").arg(key, v.typeName(), typeName<T>())};
+    return get<T>(v);
+}
+
+template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
+template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
+template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;
+
+QCoro::Task<Result<>> StorageService::setSetting(QString key, BoxValue value)
+{
+    if (!_settings)
+        co_return notOpen();
+    co_return co_await _settings->put(std::move(key), std::move(value));
+}
+
+Result<SettingsMap> StorageService::getAllSettings() const
+{
+    if (!_settings)
+        return notOpen();
+    SettingsMap map;
+    for (const BoxKey &key : _settings->keys())
+        map.insert(key.toString(), _settings->value(key));
+    return map;
+}
+
+Result<CustomNamesMap> StorageService::getAllCustomNames() const
+{
+    if (!_deviceNames)
+        return notOpen();
+    CustomNamesMap map;
+    for (const BoxKey &key : _deviceNames->keys()) {
+        const BoxValue v = _deviceNames->value(key);
+        if (v.isText())
+            map.insert(key.toString(), v.toText());
+    }
+    return map;
+}
+
+QCoro::Task<Result<>> StorageService::setCustomName(QString deviceId, QString name)
+{
+    if (!_deviceNames)
+        co_return notOpen();
+    co_return co_await _deviceNames->put(std::move(deviceId), std::move(name));
+}
+
+QCoro::Task<Result<>> StorageService::removeCustomName(QString deviceId)
+{
+    if (!_deviceNames)
+        co_return notOpen();
+    co_return co_await _deviceNames->remove(std::move(deviceId));
+}
+
+QCoro::Task<Result<>> StorageService::clearAllCustomNames()
+{
+    if (!_deviceNames)
+        co_return notOpen();
+    const Result<int> removed = co_await _deviceNames->clear();
+    if (!removed)
+        co_return removed.toError();
+    co_return {};
+}
+
+bool StorageService::drain(std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool done = true;
+    for (Box *box : {_settings.get(), _deviceNames.get()})
+        if (box)
+            done = box->drain(std::max(std::chrono::milliseconds(0),
+                                       timeout - std::chrono::milliseconds(timer.elapsed()))) &&
+                   done;
+    return done;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/storage/BoxValue.h"
+#include "core/storage/OrderedMap.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class Box;
+
+using SettingsMap = OrderedMap<BoxValue>;
+using CustomNamesMap = OrderedMap<QString>;
+
+// The program's one store: the boxes "settings" and "deviceNames" in the
+// folder "Sonalyn" under the user's documents. Reads come from memory and are
+// synchronous; writes complete once their frame is in the file.
+class StorageService final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StorageService)
+
+public:
+    using DirectoryFn = std::function<QString()>;
+
+    explicit StorageService(DirectoryFn documentsDir = {}, QObject *parent = nullptr);
+    ~StorageService() override;
+
+    // Opens "settings", then "deviceNames". Fails when there is no documents
+    // folder, the store can't be created or read, or another copy holds it.
+    QCoro::Task<Result<>> init();
+    bool isOpen() const { return _settings && _deviceNames; }
+    QString storeDirectory() const { return _storeDir; }
+
+    // The stored value of `key`, or `defaultValue` when absent; a stored
+    // value of another type is an error, never converted.
+    template <typename T>
+    Result<T> getSetting(const QString &key, const T &defaultValue) const;
+
+    QCoro::Task<Result<>> setSetting(QString key, BoxValue value);
+    Result<SettingsMap> getAllSettings() const;
+
+    Result<CustomNamesMap> getAllCustomNames() const;
+    QCoro::Task<Result<>> setCustomName(QString deviceId, QString name);
+    QCoro::Task<Result<>> removeCustomName(QString deviceId);
+    // The names leave memory only once the file is empty.
+    QCoro::Task<Result<>> clearAllCustomNames();
+
+    // Writes out what is still queued, within `timeout`; used at exit.
+    bool drain(std::chrono::milliseconds timeout);
+
+private:
+    static Error notOpen();
+
+    DirectoryFn _documentsDir;
+    QString _storeDir;
+    std::unique_ptr<Box> _settings;
+    std::unique_ptr<Box> _deviceNames;
+};
+
+extern template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
+extern template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
+extern template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;

@@ -1,0 +1,105 @@
+#include "core/logging/LogService.h"
+
+#include "platform/UserDirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaObject>
+
+LogService::LogService(DirectoryFn appSupportDir, ClockFn clock, QObject *parent)
+    : QObject(parent),
+      _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn(&UserDirs::appSupportDir)),
+      _clock(clock ? std::move(clock) : ClockFn(&QDateTime::currentDateTime))
+{
+}
+
+LogService::~LogService()
+{
+    flush();
+}
+
+QCoro::Task<> LogService::init()
+{
+    const QString base = _appSupportDir();
+    if (base.isEmpty())
+        co_return;
+    const QString logsDir = base + QStringLiteral("/logs");
+    if (!QDir().mkpath(logsDir) || !QFileInfo(logsDir).isDir())
+        co_return;
+    static const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
+    _filePath = logsDir + QStringLiteral("/sonalyn-") + usEnglish.toString(_clock().date(), QStringLiteral("yyyy-MM-dd")) +
+                QStringLiteral(".log");
+    co_return;
+}
+
+void LogService::log(const QString &level, const QString &source, const QString &message,
+                     std::optional<QString> detail)
+{
+    _entries.emplace_back(_clock(), level, source, message, std::move(detail));
+    while (qsizetype(_entries.size()) > MaxEntries)
+        _entries.pop_front();
+    if (!_filePath.isEmpty()) {
+        _pendingLines.append(_entries.back().toString().toUtf8() + '\n');
+        _scheduleWrite();
+    }
+}
+
+void LogService::info(const QString &source, const QString &message)
+{
+    log(QStringLiteral("INFO"), source, message);
+}
+
+void LogService::warn(const QString &source, const QString &message)
+{
+    log(QStringLiteral("WARN"), source, message);
+}
+
+void LogService::error(const QString &source, const QString &message, std::optional<QString> detail)
+{
+    log(QStringLiteral("ERROR"), source, message, std::move(detail));
+}
+
+QList<LogEntry> LogService::entries() const
+{
+    return QList<LogEntry>(_entries.begin(), _entries.end());
+}
+
+QString LogService::exportText() const
+{
+    QStringList lines;
+    lines.reserve(qsizetype(_entries.size()));
+    for (const LogEntry &entry : _entries)
+        lines.append(entry.toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void LogService::clear()
+{
+    _entries.clear();
+}
+
+void LogService::_scheduleWrite()
+{
+    if (_writeScheduled)
+        return;
+    _writeScheduled = true;
+    QMetaObject::invokeMethod(this, &LogService::flush, Qt::QueuedConnection);
+}
+
+void LogService::flush()
+{
+    _writeScheduled = false;
+    if (_pendingLines.isEmpty())
+        return;
+    const QByteArrayList lines = std::exchange(_pendingLines, {});
+    // Appends run one after another through this one writer, so the file
+    // keeps the call order. A failure only loses the file copy of the lines.
+    QFile file(_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    for (const QByteArray &line : lines)
+        if (file.write(line) != line.size())
+            break;
+}

@@ -1,0 +1,6 @@
+#include "app/MainWindow.h"
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}

@@ -1,0 +1,97 @@
+#include "platform/QtWindowManager.h"
+
+#include "platform/ScreenInfo.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <QWidget>
+
+QtWindowManager::QtWindowManager(QWidget *window, const ScreenInfo &screens, QObject *parent)
+    : WindowManager(parent), _window(window), _screens(screens)
+{
+    if (_window)
+        _window->installEventFilter(this);
+}
+
+Result<> QtWindowManager::_checkWindow() const
+{
+    if (!_window)
+        return Error{QStringLiteral("The main window does not exist")};
+    return {};
+}
+
+Result<> QtWindowManager::initialise()
+{
+    return _checkWindow();
+}
+
+Result<> QtWindowManager::prepareToShow(const WindowOptions &options, std::function<void()> onReady)
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _window->setWindowState(Qt::WindowNoState);
+    _window->resize(options.size);
+    const QRect area = _screens.visibleAreaUnderPointer();
+    if (!area.isEmpty()) {
+        _window->move(area.x() + (area.width() - options.size.width()) / 2,
+                      area.y() + (area.height() - options.size.height()) / 2);
+    }
+    _window->setMinimumSize(options.minimumSize);
+    _window->setWindowTitle(options.title);
+    if (onReady)
+        QTimer::singleShot(0, _window, std::move(onReady));
+    return {};
+}
+
+Result<> QtWindowManager::show()
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    if (_window->isMinimized())
+        _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
+    _window->show();
+    return {};
+}
+
+Result<> QtWindowManager::focus()
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _window->raise();
+    _window->activateWindow();
+    return {};
+}
+
+Result<> QtWindowManager::hide()
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _window->hide();
+    return {};
+}
+
+Result<> QtWindowManager::close()
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _window->close();
+    return {};
+}
+
+Result<> QtWindowManager::setPreventClose(bool prevent)
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _preventClose = prevent;
+    return {};
+}
+
+bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && event->type() == QEvent::Close && _preventClose) {
+        event->ignore();
+        emit closeRequested();
+        return true;
+    }
+    return WindowManager::eventFilter(watched, event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QPointer>
+
+class QWidget;
+class ScreenInfo;
+
+// WindowManager over one top-level Qt widget.
+class QtWindowManager final : public WindowManager
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QtWindowManager)
+
+public:
+    QtWindowManager(QWidget *window, const ScreenInfo &screens, QObject *parent = nullptr);
+
+    Result<> initialise() override;
+    Result<> prepareToShow(const WindowOptions &options, std::function<void()> onReady) override;
+    Result<> show() override;
+    Result<> focus() override;
+    Result<> hide() override;
+    Result<> close() override;
+    Result<> setPreventClose(bool prevent) override;
+    bool isPreventClose() const override { return _preventClose; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Result<> _checkWindow() const;
+
+    QPointer<QWidget> _window;
+    const ScreenInfo &_screens;
+    bool _preventClose = false;
+};

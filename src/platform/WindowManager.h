@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// How the main window is to be shown.
+struct WindowOptions
+{
+    QSize size{1000, 700};
+    QSize minimumSize{600, 400};
+    QString title;
+};
+
+// The main window as the application drives it.
+class WindowManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~WindowManager() override = default;
+
+    virtual Result<> initialise() = 0;
+    // Brings the window out of full screen, maximised or minimised state,
+    // applies size, centred position, minimum size and title, then calls
+    // `onReady` from the event loop without waiting for it.
+    virtual Result<> prepareToShow(const WindowOptions &options, std::function<void()> onReady) = 0;
+    virtual Result<> show() = 0;
+    virtual Result<> focus() = 0;
+    virtual Result<> hide() = 0;
+    // Closes the window; with prevent close set this only emits closeRequested().
+    virtual Result<> close() = 0;
+    // While set, the close button emits closeRequested() instead of closing.
+    virtual Result<> setPreventClose(bool prevent) = 0;
+    virtual bool isPreventClose() const = 0;
+
+signals:
+    void closeRequested();
+};

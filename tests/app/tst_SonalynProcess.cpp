@@ -1,0 +1,113 @@
+// Runs the real program in a prepared HOME, headless.
+#include "core/storage/BoxCodec.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QProcess *startSonalyn(const TestHome &home, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        env.remove(QLatin1String(name));
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(SONALYN_BINARY), {});
+    return process;
+}
+
+// No test may reach the maker's update server.
+void storeAutoUpdateOff(const TestHome &home, const QByteArray &extra = {})
+{
+    writeFile(home.storeDir() + QStringLiteral("/settings.dolm"),
+              BoxCodec::encodePut(QStringLiteral("autoUpdate"), false).value() + extra);
+}
+
+// The store's data files (the empty lock files aside).
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, {QStringLiteral("*.dolm"), QStringLiteral("*.dolmc")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readAll(path));
+    }
+    return files;
+}
+
+QString logText(const TestHome &home)
+{
+    QString text;
+    QDirIterator it(home.logsDir(), {QStringLiteral("sonalyn-*.log")}, QDir::Files);
+    while (it.hasNext())
+        text += QString::fromUtf8(readAll(it.next()));
+    return text;
+}
+
+} // namespace
+
+class TstSonalynProcess : public QObject
+{
+    Q_OBJECT
+
+    void expectRefusal(const TestHome &home, const QString &reason)
+    {
+        const auto before = snapshot(home.storeDir());
+        QScopedPointer<QProcess> second(startSonalyn(home, nullptr));
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QVERIFY(second->exitCode() != 0);
+        const QString err = QString::fromLocal8Bit(second->readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Sonalyn could not start: ")) && err.contains(reason), qPrintable(err));
+        QCOMPARE(snapshot(home.storeDir()), before);
+    }
+
+private slots:
+    void startsWithTheStoreAndTheFirstLogLine()
+    {
+        TestHome home;
+        storeAutoUpdateOff(home);
+        QProcess *app = startSonalyn(home, this);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("Sonalyn starting up")), 30000);
+        QVERIFY(logText(home).contains(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[INFO\\] "
+                                                                          "\\[main\\] Sonalyn starting up\\n"))));
+        for (const char *name : {"settings.lock", "devicenames.dolm", "devicenames.lock"})
+            QVERIFY2(QFileInfo::exists(home.storeDir() + QLatin1Char('/') + QLatin1String(name)), name);
+        QCOMPARE(app->state(), QProcess::Running);
+
+        // A second copy is refused while this one runs, and changes nothing.
+        expectRefusal(home, QStringLiteral("Another running copy"));
+        QCOMPARE(app->state(), QProcess::Running);
+        app->kill();
+        app->waitForFinished();
+    }
+
+    void refusesAStoreItCannotRead()
+    {
+        TestHome home;
+        storeAutoUpdateOff(home, handFrame(textKey("k") + "\x0e"));
+        expectRefusal(home, QStringLiteral("settings.dolm"));
+        QVERIFY(logText(home).isEmpty());
+    }
+
+    void refusesADocumentsPathThatIsNotAFolder()
+    {
+        TestHome home;
+        writeFile(home.path() + QStringLiteral("/Documents"), "a file");
+        const QByteArray before = readAll(home.path() + QStringLiteral("/Documents"));
+        QScopedPointer<QProcess> app(startSonalyn(home, nullptr));
+        QVERIFY(app->waitForFinished(30000));
+        QVERIFY(app->exitCode() != 0);
+        QVERIFY(QString::fromLocal8Bit(app->readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
+        QCOMPARE(readAll(home.path() + QStringLiteral("/Documents")), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSonalynProcess)
+#include "tst_SonalynProcess.moc"

@@ -1,0 +1,105 @@
+#include "platform/QtWindowManager.h"
+
+#include "platform/ScreenInfo.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+class FakeScreens final : public ScreenInfo
+{
+public:
+    QList<Screen> all;
+    QPoint pointer;
+    QList<Screen> screens() const override { return all; }
+    QPoint pointerPosition() const override { return pointer; }
+};
+
+} // namespace
+
+class TstQtWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void centresOnTheScreenUnderThePointer_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("topLeft");
+        // Main screen 1920x1080 with a 25-px menu bar; a second one to its right.
+        QTest::newRow("second screen") << QPoint(2500, 300) << QPoint(1920 + (1280 - 1000) / 2, (1024 - 700) / 2);
+        QTest::newRow("main screen") << QPoint(10, 10) << QPoint((1920 - 1000) / 2, 25 + (1055 - 700) / 2);
+        QTest::newRow("no screen") << QPoint(-5000, -5000) << QPoint((1920 - 1000) / 2, 25 + (1055 - 700) / 2);
+    }
+    void centresOnTheScreenUnderThePointer()
+    {
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, topLeft);
+        FakeScreens screens;
+        screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 25, 1920, 1055)},
+                       {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
+        screens.pointer = pointer;
+        QWidget window;
+        QtWindowManager manager(&window, screens);
+        QVERIFY(manager.prepareToShow({QSize(1000, 700), QSize(600, 400), QStringLiteral("Sonalyn")}, {}));
+        QCOMPARE(window.pos(), topLeft);
+    }
+
+    void appliesTheOptionsAndCallsBackLater()
+    {
+        FakeScreens screens;
+        screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}};
+        QWidget window;
+        window.showMaximized();
+        QtWindowManager manager(&window, screens);
+        QVERIFY(manager.initialise());
+        bool called = false;
+        QVERIFY(manager.prepareToShow({QSize(1000, 700), QSize(600, 400), QStringLiteral("Sonalyn")},
+                                      [&called] { called = true; }));
+        QVERIFY(!called); // the caller goes on before the callback runs
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QCOMPARE(window.size(), QSize(1000, 700));
+        QCOMPARE(window.minimumSize(), QSize(600, 400));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sonalyn"));
+        QTRY_VERIFY(called);
+        window.resize(100, 100);
+        QCOMPARE(window.size(), QSize(600, 400));
+    }
+
+    void preventCloseTurnsTheCloseButtonIntoARequest()
+    {
+        FakeScreens screens;
+        QWidget window;
+        QtWindowManager manager(&window, screens);
+        QSignalSpy requests(&manager, &WindowManager::closeRequested);
+        QVERIFY(manager.show());
+        QVERIFY(manager.setPreventClose(true));
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(requests.count(), 1);
+        QVERIFY(manager.hide());
+        QVERIFY(!window.isVisible());
+        QVERIFY(manager.show());
+        QVERIFY(window.isVisible());
+        QVERIFY(manager.setPreventClose(false));
+        QVERIFY(manager.close());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(requests.count(), 1);
+    }
+
+    void reportsAMissingWindow()
+    {
+        FakeScreens screens;
+        auto *window = new QWidget;
+        QtWindowManager manager(window, screens);
+        delete window;
+        QVERIFY(!manager.initialise());
+        QVERIFY(!manager.show());
+    }
+};
+
+QTEST_MAIN(TstQtWindowManager)
+#include "tst_QtWindowManager.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QStringList>
+
+// Records what the application asks of the window, in order.
+class FakeWindowManager final : public WindowManager
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+    WindowOptions options;
+    bool preventClose = false;
+    bool failInitialise = false;
+
+    Result<> initialise() override
+    {
+        calls << QStringLiteral("initialise");
+        if (failInitialise)
+            return Error{QStringLiteral("no window")};
+        return {};
+    }
+    Result<> prepareToShow(const WindowOptions &o, std::function<void()> onReady) override
+    {
+        calls << QStringLiteral("prepareToShow");
+        options = o;
+        QMetaObject::invokeMethod(this, std::move(onReady), Qt::QueuedConnection);
+        return {};
+    }
+    Result<> show() override { return record(QStringLiteral("show")); }
+    Result<> focus() override { return record(QStringLiteral("focus")); }
+    Result<> hide() override { return record(QStringLiteral("hide")); }
+    Result<> close() override { return record(QStringLiteral("close")); }
+    Result<> setPreventClose(bool prevent) override
+    {
+        preventClose = prevent;
+        return record(QStringLiteral("setPreventClose(%1)").arg(prevent ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    bool isPreventClose() const override { return preventClose; }
+
+private:
+    Result<> record(const QString &call)
+    {
+        calls << call;
+        return {};
+    }
+};

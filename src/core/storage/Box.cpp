@@ -44,11 +44,12 @@ bool exists(const QString &path)
     return ::stat(encodedPath(path).constData(), &st) == 0;
 }
 
-// Writes all of `data` at `offset`; false (with errno set) on any failure or short write.
-bool writeAllAt(int fd, const char *data, qsizetype size, qint64 offset)
+// Writes all of `data`, at `offset` or (when it is negative) at the file
+// position; false (with errno set) on any failure or short write.
+bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        const ssize_t n = offset >= 0 ? ::pwrite(fd, data, size_t(size), off_t(offset)) : ::write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -60,26 +61,8 @@ bool writeAllAt(int fd, const char *data, qsizetype size, qint64 offset)
         }
         data += n;
         size -= n;
-        offset += n;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
+        if (offset >= 0)
+            offset += n;
     }
     return true;
 }
@@ -393,7 +376,7 @@ void Box::_runAppend(Op &op)
                                        QStringLiteral(" is damaged after an earlier failed write")});
         return;
     }
-    if (!writeAllAt(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
+    if (!writeAll(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
         const int error = errno;
         // A partial frame left behind would make the next open drop every
         // later change along with it.

@@ -5,6 +5,14 @@ bool BoxMixedList::operator==(const BoxMixedList &other) const
     return items == other.items;
 }
 
+BoxMap::BoxMap() = default;
+BoxMap::BoxMap(std::vector<BoxMapEntry> e) : entries(std::move(e)) {}
+BoxMap::BoxMap(const BoxMap &) = default;
+BoxMap::BoxMap(BoxMap &&) noexcept = default;
+BoxMap &BoxMap::operator=(const BoxMap &) = default;
+BoxMap &BoxMap::operator=(BoxMap &&) noexcept = default;
+BoxMap::~BoxMap() = default;
+
 bool BoxMap::operator==(const BoxMap &other) const
 {
     return entries == other.entries;

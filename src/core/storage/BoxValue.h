@@ -22,8 +22,17 @@ struct BoxMixedList
 };
 
 // Type 11: pairs of typed keys and typed values, in stored order.
+// The special members live in the .cpp, where BoxMapEntry is complete.
 struct BoxMap
 {
+    BoxMap();
+    BoxMap(std::vector<BoxMapEntry> e);
+    BoxMap(const BoxMap &);
+    BoxMap(BoxMap &&) noexcept;
+    BoxMap &operator=(const BoxMap &);
+    BoxMap &operator=(BoxMap &&) noexcept;
+    ~BoxMap();
+
     std::vector<BoxMapEntry> entries;
     bool operator==(const BoxMap &) const;
 };

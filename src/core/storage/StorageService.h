@@ -2,7 +2,7 @@
 
 #include "core/Result.h"
 #include "core/storage/BoxValue.h"
-#include "core/storage/OrderedMap.h"
+#include "core/OrderedMap.h"
 
 #include <QObject>
 #include <QString>

@@ -1,0 +1,53 @@
+#include "models/AudioDevice.h"
+
+AudioDevice::AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type,
+                         bool isDefault, QString detectionMethod)
+    : _id(std::move(id)), _systemName(std::move(systemName)), _customName(std::move(customName)), _type(type),
+      _isDefault(isDefault), _detectionMethod(std::move(detectionMethod))
+{
+}
+
+quint64 AudioDevice::nameHash(const QString &text)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : text.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+QString AudioDevice::hashMagnitude(quint64 hash)
+{
+    // Negating in unsigned arithmetic: -2^63 has no signed counterpart.
+    const bool negative = (hash >> 63) != 0;
+    return QString::number(negative ? ~hash + 1 : hash);
+}
+
+QString AudioDevice::idFor(AudioDeviceType type, const QString &systemName)
+{
+    const QString prefix = type == AudioDeviceType::output ? QStringLiteral("macos-out-") : QStringLiteral("macos-in-");
+    return prefix + hashMagnitude(nameHash(systemName));
+}
+
+AudioDevice AudioDevice::copyWith(const QString &customName) const
+{
+    return AudioDevice(_id, _systemName, customName, _type, _isDefault, _detectionMethod);
+}
+
+AudioDevice AudioDevice::clearCustomName() const
+{
+    return AudioDevice(_id, _systemName, std::nullopt, _type, _isDefault, _detectionMethod);
+}
+
+OrderedMap<QJsonValue> AudioDevice::toJson() const
+{
+    OrderedMap<QJsonValue> map;
+    map.insert(QStringLiteral("id"), _id);
+    map.insert(QStringLiteral("systemName"), _systemName);
+    map.insert(QStringLiteral("customName"), _customName ? QJsonValue(*_customName) : QJsonValue(QJsonValue::Null));
+    map.insert(QStringLiteral("type"), toText(_type));
+    map.insert(QStringLiteral("isDefault"), _isDefault);
+    map.insert(QStringLiteral("detectionMethod"), _detectionMethod);
+    return map;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/OrderedMap.h"
+#include "models/AudioDeviceType.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// One audio device as the whole program speaks of it. Immutable: changes
+// make a new record.
+class AudioDevice final
+{
+public:
+    AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type,
+                bool isDefault, QString detectionMethod);
+
+    // The id of a device from the system report: "macos-out-" or "macos-in-"
+    // and the magnitude of the name's hash. Custom names are stored under
+    // these ids, so the scheme (and the hash) must never change: a change
+    // would orphan every name users have given.
+    static QString idFor(AudioDeviceType type, const QString &systemName);
+    // FNV-1a, 64 bits, over the UTF-8 bytes of `text`.
+    static quint64 nameHash(const QString &text);
+    // The absolute value of `hash` read as a signed 64-bit integer, in decimal.
+    static QString hashMagnitude(quint64 hash);
+
+    const QString &id() const { return _id; }
+    const QString &systemName() const { return _systemName; }
+    const std::optional<QString> &customName() const { return _customName; }
+    AudioDeviceType type() const { return _type; }
+    bool isDefault() const { return _isDefault; }
+    const QString &detectionMethod() const { return _detectionMethod; }
+
+    // True when a custom name of at least one character is set (not trimmed).
+    bool isRenamed() const { return _customName && !_customName->isEmpty(); }
+    // The custom name when renamed, the system name otherwise.
+    QString displayName() const { return isRenamed() ? *_customName : _systemName; }
+
+    AudioDevice copyWith(const QString &customName) const;
+    AudioDevice clearCustomName() const;
+    // The record as an ordered map: id, systemName, customName (null when
+    // absent), type, isDefault, detectionMethod.
+    OrderedMap<QJsonValue> toJson() const;
+
+private:
+    QString _id;
+    QString _systemName;
+    std::optional<QString> _customName;
+    AudioDeviceType _type;
+    bool _isDefault;
+    QString _detectionMethod;
+};

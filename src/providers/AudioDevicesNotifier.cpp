@@ -1,0 +1,130 @@
+#include "providers/AudioDevicesNotifier.h"
+
+#include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
+#include "services/AudioDeviceService.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString Source = QStringLiteral("AudioDevicesNotifier");
+}
+
+AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
+                                           std::chrono::milliseconds checkPeriod, QObject *parent)
+    : StateHolder(DeviceListState::loading(), parent), _service(service), _storage(storage), _log(log)
+{
+    refresh();
+    _startDeviceChangeListener(checkPeriod);
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AudioDevicesNotifier::dispose);
+}
+
+AudioDevicesNotifier::~AudioDevicesNotifier() = default;
+
+void AudioDevicesNotifier::dispose()
+{
+    if (_deviceCheckTimer)
+        _deviceCheckTimer->stop();
+}
+
+QCoro::Task<> AudioDevicesNotifier::refresh()
+{
+    setState(DeviceListState::loading());
+    QPointer<AudioDevicesNotifier> self(this);
+    const QList<AudioDevice> devices = co_await _service.getDevices();
+    if (!self)
+        co_return;
+    // Read only now, so a name stored while the enumeration ran is included.
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    if (!names) {
+        setState(DeviceListState::error(names.error()));
+        _log.error(Source, QStringLiteral("Failed to load devices"), names.error());
+        co_return;
+    }
+    QList<AudioDevice> list;
+    list.reserve(devices.size());
+    for (const AudioDevice &device : devices) {
+        const QString *name = names.value().find(device.id());
+        list.append(name ? device.copyWith(*name) : device);
+    }
+    const qsizetype count = list.size();
+    setState(DeviceListState::data(std::move(list)));
+    _log.info(Source, QStringLiteral("Loaded %1 devices").arg(count));
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::renameDevice(QString deviceId, QString newName)
+{
+    const QString name = newName.trimmed();
+    if (name.isEmpty())
+        co_return {};
+    QPointer<AudioDevicesNotifier> self(this);
+    // Stored first: the list shows only what the store has accepted.
+    const Result<> stored = co_await _storage.setCustomName(deviceId, name);
+    if (!stored || !self)
+        co_return stored;
+    _log.info(Source, QStringLiteral("Renamed ") + deviceId + QStringLiteral(" to \"") + name + QLatin1Char('"'));
+    _replaceDevices(deviceId, name);
+    co_return {};
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::clearName(QString deviceId)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const Result<> removed = co_await _storage.removeCustomName(deviceId);
+    if (!removed || !self)
+        co_return removed;
+    _log.info(Source, QStringLiteral("Cleared custom name for ") + deviceId);
+    _replaceDevices(deviceId, std::nullopt);
+    co_return {};
+}
+
+void AudioDevicesNotifier::_replaceDevices(const QString &deviceId, const std::optional<QString> &customName)
+{
+    // While loading or after an error the next refresh shows the change.
+    if (!state()->isData())
+        return;
+    QList<AudioDevice> list = state()->devices();
+    for (AudioDevice &device : list)
+        if (device.id() == deviceId)
+            device = customName ? device.copyWith(*customName) : device.clearCustomName();
+    setState(DeviceListState::data(std::move(list)));
+}
+
+void AudioDevicesNotifier::_startDeviceChangeListener(std::chrono::milliseconds period)
+{
+    _deviceCheckTimer = new QTimer(this);
+    // Ticks don't wait for earlier ones; each compares its own result.
+    connect(_deviceCheckTimer, &QTimer::timeout, this, [this] { _checkForDeviceChanges(); });
+    _deviceCheckTimer->start(period);
+}
+
+QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const QList<AudioDevice> devices = co_await _service.getDevices();
+    if (!self)
+        co_return;
+    QSet<QString> ids;
+    for (const AudioDevice &device : devices)
+        ids.insert(device.id());
+    if (_lastDeviceIds.isEmpty() || _setEquals(ids, _lastDeviceIds)) {
+        _lastDeviceIds = std::move(ids);
+        co_return;
+    }
+    _log.info(Source, QStringLiteral("Device change detected (was %1, now %2)").arg(_lastDeviceIds.size()).arg(ids.size()));
+    _lastDeviceIds = std::move(ids);
+    co_await refresh();
+}
+
+bool AudioDevicesNotifier::_setEquals(const QSet<QString> &a, const QSet<QString> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const QString &id : b)
+        if (!a.contains(id))
+            return false;
+    return true;
+}

@@ -1,0 +1,77 @@
+#include "models/AudioDevice.h"
+
+#include <QTest>
+
+class TstAudioDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Stored names hang on these exact ids: a change here orphans them all.
+    void idsNeverChange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("empty") << QString() << QStringLiteral("3750763034362895579");
+        QTest::newRow("Unknown Device") << QStringLiteral("Unknown Device") << QStringLiteral("6861780670281257137");
+        QTest::newRow("speakers") << QStringLiteral("MacBook Pro Speakers") << QStringLiteral("4160761821830986960");
+        QTest::newRow("trailing space") << QStringLiteral("USB Audio CODEC ") << QStringLiteral("3183555468590703161");
+        QTest::newRow("non-ASCII") << QStringLiteral("\u00dcn\u00efc\u00f6d\u00e9 \U0001F3A7")
+                                   << QStringLiteral("5753560676134198292");
+    }
+    void idsNeverChange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QCOMPARE(AudioDevice::idFor(AudioDeviceType::output, name), QStringLiteral("macos-out-") + number);
+        QCOMPARE(AudioDevice::idFor(AudioDeviceType::input, name), QStringLiteral("macos-in-") + number);
+    }
+
+    void hashMagnitudeCoversTheWholeRange()
+    {
+        QCOMPARE(AudioDevice::hashMagnitude(0), QStringLiteral("0"));
+        QCOMPARE(AudioDevice::hashMagnitude(0x7fffffffffffffffULL), QStringLiteral("9223372036854775807"));
+        QCOMPARE(AudioDevice::hashMagnitude(0x8000000000000000ULL), QStringLiteral("9223372036854775808"));
+        QCOMPARE(AudioDevice::hashMagnitude(0xffffffffffffffffULL), QStringLiteral("1"));
+    }
+
+    void recordOperations()
+    {
+        const AudioDevice stub(QStringLiteral("stub-output-default"), QStringLiteral("Default Output Device"),
+                               std::nullopt, AudioDeviceType::output, true, QStringLiteral("stub"));
+        QVERIFY(!stub.isRenamed());
+        QCOMPARE(stub.displayName(), QStringLiteral("Default Output Device"));
+
+        const AudioDevice renamed = stub.copyWith(QStringLiteral(" Desk "));
+        QVERIFY(renamed.isRenamed());
+        QCOMPARE(renamed.displayName(), QStringLiteral(" Desk "));
+        QCOMPARE(renamed.id(), stub.id());
+        QCOMPARE(renamed.systemName(), stub.systemName());
+        QVERIFY(renamed.isDefault());
+        QCOMPARE(renamed.detectionMethod(), QStringLiteral("stub"));
+        QVERIFY(!stub.isRenamed()); // the original is untouched
+
+        QVERIFY(!stub.copyWith(QString()).isRenamed()); // an empty name is no name
+        const AudioDevice cleared = renamed.clearCustomName();
+        QVERIFY(!cleared.customName().has_value());
+        QVERIFY(cleared.isDefault());
+    }
+
+    void toJson()
+    {
+        const AudioDevice device(QStringLiteral("macos-in-1"), QStringLiteral("Mic"), std::nullopt,
+                                 AudioDeviceType::input, false, QStringLiteral("system_profiler"));
+        const OrderedMap<QJsonValue> json = device.toJson();
+        QCOMPARE(json.keys(), (QList<QString>{QStringLiteral("id"), QStringLiteral("systemName"),
+                                              QStringLiteral("customName"), QStringLiteral("type"),
+                                              QStringLiteral("isDefault"), QStringLiteral("detectionMethod")}));
+        QVERIFY(json.find(QStringLiteral("customName"))->isNull());
+        QCOMPARE(json.find(QStringLiteral("type"))->toString(), QStringLiteral("input"));
+        QCOMPARE(json.find(QStringLiteral("isDefault"))->toBool(true), false);
+        QCOMPARE(device.copyWith(QStringLiteral("Desk")).toJson().find(QStringLiteral("customName"))->toString(),
+                 QStringLiteral("Desk"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAudioDevice)
+#include "tst_AudioDevice.moc"

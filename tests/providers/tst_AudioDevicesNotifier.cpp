@@ -1,0 +1,258 @@
+#include "providers/AudioDevicesNotifier.h"
+
+#include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
+#include "services/AudioDeviceService.h"
+#include "support/StandInProfiler.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList messages(const LogService &log, const QString &source = QStringLiteral("AudioDevicesNotifier"))
+{
+    QStringList out;
+    for (const LogEntry &e : log.entries())
+        if (e.source() == source)
+            out << e.message();
+    return out;
+}
+
+QStringList shown(const AudioDevicesNotifier &holder)
+{
+    QStringList out;
+    for (const AudioDevice &d : holder.state()->devices())
+        out << d.displayName();
+    return out;
+}
+
+} // namespace
+
+// A real store in a fresh HOME, a real log, and the enumeration run against
+// a stand-in system_profiler.
+class TstAudioDevicesNotifier : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> _home;
+    std::unique_ptr<StandInProfiler> _profiler;
+    std::unique_ptr<LogService> _log;
+    std::unique_ptr<StorageService> _storage;
+    std::unique_ptr<AudioDeviceService> _service;
+
+    std::unique_ptr<AudioDevicesNotifier> makeHolder(std::chrono::milliseconds period = 1h)
+    {
+        auto holder = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, period);
+        if (!QTest::qWaitFor([&holder] { return !holder->state()->isLoading(); }, 10000))
+            qWarning("the first refresh did not end");
+        return holder;
+    }
+
+    QString idOf(const QString &name) { return AudioDevice::idFor(AudioDeviceType::output, name); }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<TestHome>();
+        _profiler = std::make_unique<StandInProfiler>();
+        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
+        _log = std::make_unique<LogService>([] { return QString(); });
+        _storage = std::make_unique<StorageService>();
+        QVERIFY(QCoro::waitFor(_storage->init()));
+        _service = std::make_unique<AudioDeviceService>(*_log);
+    }
+    void cleanup()
+    {
+        _service.reset();
+        _storage.reset();
+        _log.reset();
+        _profiler.reset();
+        _home.reset();
+    }
+
+    void firstRefreshLaysStoredNamesOver()
+    {
+        QVERIFY(QCoro::waitFor(_storage->setCustomName(idOf(QStringLiteral("Headphones")), QStringLiteral(" Cans "))));
+        QVERIFY(QCoro::waitFor(_storage->setCustomName(QStringLiteral("macos-out-gone"), QStringLiteral("Old"))));
+        AudioDevicesNotifier holder(*_service, *_storage, *_log, 1h);
+        QVERIFY(holder.state()->isLoading());
+        QTRY_VERIFY(holder.state()->isData());
+        QCOMPARE(shown(holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral(" Cans ")}));
+        QCOMPARE(messages(*_log), QStringList{QStringLiteral("Loaded 2 devices")});
+        QVERIFY(_storage->getAllCustomNames().value().contains(QStringLiteral("macos-out-gone")));
+    }
+
+    void aBlankRenameDoesNothingAtAll()
+    {
+        auto holder = makeHolder();
+        QSignalSpy changes(holder.get(), &StateNotifier::stateChanged);
+        const qint64 size = QFileInfo(_home->storeDir() + QStringLiteral("/devicenames.dolm")).size();
+        QVERIFY(QCoro::waitFor(holder->renameDevice(idOf(QStringLiteral("Speakers")), QStringLiteral(" \t "))));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(messages(*_log).size(), 1);
+        QCOMPARE(QFileInfo(_home->storeDir() + QStringLiteral("/devicenames.dolm")).size(), size);
+    }
+
+    void aRenameIsTrimmedStoredLoggedAndShown()
+    {
+        auto holder = makeHolder();
+        const QString id = idOf(QStringLiteral("Speakers"));
+        const auto before = holder->state();
+        QVERIFY(QCoro::waitFor(holder->renameDevice(id, QStringLiteral("  Desk speakers \n"))));
+        QCOMPARE(*_storage->getAllCustomNames().value().find(id), QStringLiteral("Desk speakers"));
+        QCOMPARE(messages(*_log).last(), QStringLiteral("Renamed ") + id + QStringLiteral(" to \"Desk speakers\""));
+        QVERIFY(holder->state() != before);
+        const AudioDevice &device = holder->state()->devices().first();
+        QVERIFY(device.isRenamed());
+        QCOMPARE(device.customName(), std::optional<QString>(QStringLiteral("Desk speakers")));
+        QCOMPARE(device.systemName(), QStringLiteral("Speakers"));
+        QCOMPARE(device.type(), AudioDeviceType::output);
+        QVERIFY(!device.isDefault());
+        QCOMPARE(device.detectionMethod(), QStringLiteral("system_profiler"));
+        QVERIFY(!holder->state()->devices().last().isRenamed());
+    }
+
+    void aRenameWhileInErrorStoresButLeavesTheState()
+    {
+        StorageService unopened;
+        AudioDevicesNotifier holder(*_service, unopened, *_log, 1h);
+        QTRY_VERIFY(holder.state()->isError());
+        QCOMPARE(holder.state()->error(), QStringLiteral("The store is not open"));
+        QCOMPARE(messages(*_log), QStringList{QStringLiteral("Failed to load devices")});
+        QCOMPARE(_log->entries().last().detail(), std::optional<QString>(QStringLiteral("The store is not open")));
+
+        _storage.reset(); // frees the store's lock for the holder's own store
+        QVERIFY(QCoro::waitFor(unopened.init()));
+        const auto errorState = holder.state();
+        const QString id = idOf(QStringLiteral("Speakers"));
+        QVERIFY(QCoro::waitFor(holder.renameDevice(id, QStringLiteral("Desk"))));
+        QCOMPARE(holder.state(), errorState);
+        QVERIFY(messages(*_log).last().startsWith(QStringLiteral("Renamed ")));
+        QCoro::waitFor(holder.refresh());
+        QCOMPARE(shown(holder).first(), QStringLiteral("Desk"));
+    }
+
+    void aFailedWriteChangesNothing()
+    {
+        auto holder = makeHolder();
+        const auto before = holder->state();
+        // A name too long for the store's key limit can't be written: use an id that long.
+        const Result<> r = QCoro::waitFor(holder->renameDevice(QString(300, QLatin1Char('x')), QStringLiteral("Name")));
+        QVERIFY(!r);
+        QCOMPARE(holder->state(), before);
+        QCOMPARE(messages(*_log).size(), 1);
+    }
+
+    void clearing()
+    {
+        auto holder = makeHolder();
+        const QString id = idOf(QStringLiteral("Headphones"));
+        QVERIFY(QCoro::waitFor(holder->renameDevice(id, QStringLiteral("Cans"))));
+        QVERIFY(QCoro::waitFor(holder->clearName(id)));
+        QVERIFY(!_storage->getAllCustomNames().value().contains(id));
+        QCOMPARE(messages(*_log).last(), QStringLiteral("Cleared custom name for ") + id);
+        QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
+        QVERIFY(!holder->state()->devices().last().customName().has_value());
+
+        // Clearing a device that has no name still logs and assigns a new list.
+        QSignalSpy changes(holder.get(), &StateNotifier::stateChanged);
+        QVERIFY(QCoro::waitFor(holder->clearName(idOf(QStringLiteral("Speakers")))));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(messages(*_log).last(), QStringLiteral("Cleared custom name for ") + idOf(QStringLiteral("Speakers")));
+    }
+
+    void devicesSharingAnIdShareTheName()
+    {
+        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Twin"), QStringLiteral("Twin")}));
+        auto holder = makeHolder();
+        QVERIFY(QCoro::waitFor(holder->renameDevice(idOf(QStringLiteral("Twin")), QStringLiteral("Pair"))));
+        QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Pair"), QStringLiteral("Pair")}));
+        QVERIFY(QCoro::waitFor(holder->clearName(idOf(QStringLiteral("Twin")))));
+        QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Twin"), QStringLiteral("Twin")}));
+    }
+
+    // Each row: the report before, the report at the tick, whether a change is seen.
+    void theListenerComparesIdSets_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("logged");
+        const QString a = QStringLiteral("A"), b = QStringLiteral("B"), c = QStringLiteral("C");
+        QTest::newRow("unchanged") << QStringList{a, b} << QStringList{b, a} << QString();
+        QTest::newRow("added") << QStringList{a, b} << QStringList{a, b, c} << QStringLiteral("(was 2, now 3)");
+        QTest::newRow("removed") << QStringList{a, b} << QStringList{a} << QStringLiteral("(was 2, now 1)");
+        QTest::newRow("swapped, same count") << QStringList{a, b} << QStringList{a, c} << QStringLiteral("(was 2, now 2)");
+        QTest::newRow("same name twice") << QStringList{a, b} << QStringList{a, b, b} << QString();
+        QTest::newRow("fell back to placeholders") << QStringList{a, b} << QStringList{} << QStringLiteral("(was 2, now 2)");
+    }
+    void theListenerComparesIdSets()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, logged);
+        _profiler->setReport(StandInProfiler::outputs(before));
+        auto holder = makeHolder();
+
+        // The first completed check only records what it saw.
+        QCoro::waitFor(holder->_checkForDeviceChanges());
+        QCOMPARE(holder->lastDeviceIds().size(), before.size());
+        QCOMPARE(messages(*_log).size(), 1);
+
+        _profiler->setReport(after.isEmpty() ? QByteArray("{}") : StandInProfiler::outputs(after));
+        QSignalSpy changes(holder.get(), &StateNotifier::stateChanged);
+        QCoro::waitFor(holder->_checkForDeviceChanges());
+        if (logged.isEmpty()) {
+            QCOMPARE(messages(*_log).size(), 1);
+            QCOMPARE(changes.count(), 0);
+            return;
+        }
+        QCOMPARE(messages(*_log).mid(1),
+                 (QStringList{QStringLiteral("Device change detected ") + logged,
+                              QStringLiteral("Loaded %1 devices").arg(after.isEmpty() ? 2 : after.size())}));
+        QCOMPARE(changes.count(), 2); // loading, then the new list
+        if (after.isEmpty())
+            QCOMPARE(holder->state()->devices().first().id(), QStringLiteral("stub-output-default"));
+        else
+            QCOMPARE(shown(*holder), after);
+    }
+
+    void aDeviceAddedBeforeTheFirstTickIsOnlyRecorded()
+    {
+        auto holder = makeHolder();
+        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers"), QStringLiteral("Headphones"), QStringLiteral("New")}));
+        QCoro::waitFor(holder->_checkForDeviceChanges());
+        QCOMPARE(shown(*holder).size(), 2);
+        QCOMPARE(holder->lastDeviceIds().size(), 3);
+    }
+
+    // The timer drives the checks, and dispose stops it.
+    void theTimerRunsTheChecks()
+    {
+        auto holder = makeHolder(100ms);
+        QTRY_COMPARE(holder->lastDeviceIds().size(), 2);
+        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}));
+        QTRY_VERIFY(messages(*_log).contains(QStringLiteral("Device change detected (was 2, now 1)")));
+        QTRY_COMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
+        holder->dispose();
+        QTest::qWait(300); // let a tick that was already under way end
+        const qsizetype lines = _log->entries().size();
+        QTest::qWait(400);
+        QCOMPARE(_log->entries().size(), lines);
+    }
+
+    void setEquals()
+    {
+        const QSet<QString> ab{QStringLiteral("a"), QStringLiteral("b")};
+        QVERIFY(AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("b"), QStringLiteral("a")}));
+        QVERIFY(!AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("a")}));
+        QVERIFY(!AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("a"), QStringLiteral("c")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAudioDevicesNotifier)
+#include "tst_AudioDevicesNotifier.moc"

@@ -20,10 +20,11 @@
 
 namespace {
 
+// Declared so that the store goes before the log at teardown.
 struct AppContext
 {
-    StorageService storage;
     LogService log;
+    StorageService storage;
     QtScreenInfo screens;
     MainWindow window;
     QtWindowManager windows{&window, screens};
@@ -45,7 +46,13 @@ void reportStartupFailure(const QString &reason)
 
 QCoro::Task<> launch(AppContext *context)
 {
-    const Result<> started = co_await Startup::run(context->storage, context->log, context->windows);
+    Result<> started;
+    try {
+        started = co_await Startup::run(context->storage, context->log, context->windows);
+    } catch (const std::exception &e) {
+        // Nothing may escape this task: no one awaits it.
+        started = Error{QString::fromLocal8Bit(e.what())};
+    }
     if (!started) {
         reportStartupFailure(started.error());
         QCoreApplication::exit(1);

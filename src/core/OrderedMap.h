@@ -24,6 +24,9 @@ public:
         _items.append({std::move(key), std::move(value)});
     }
 
+    // For a key known not to be present yet (copies built from a box).
+    void append(QString key, V value) { _items.append({std::move(key), std::move(value)}); }
+
     bool contains(const QString &key) const { return find(key) != nullptr; }
     const V *find(const QString &key) const
     {

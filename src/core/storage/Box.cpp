@@ -110,7 +110,8 @@ Box::Box(QString homeDir, QString name, int lockFd, int fd)
 
 Box::~Box()
 {
-    drain(std::chrono::hours(1));
+    // Owners drain at exit; this only finishes what is left, within bounds.
+    drain(std::chrono::seconds(5));
     if (_fd >= 0)
         ::close(_fd);
     if (_lockFd >= 0)
@@ -123,6 +124,15 @@ QString Box::filePath() const
 }
 
 Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
+{
+    try {
+        return _open(homeDir, boxName);
+    } catch (const std::bad_alloc &) {
+        return Error{QStringLiteral("Not enough memory to load the store box \"") + boxName + QStringLiteral("\"")};
+    }
+}
+
+Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &boxName)
 {
     if (homeDir.isEmpty())
         return Error{QStringLiteral("No home directory is set for the store")};
@@ -514,8 +524,12 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
     if (filled > 0 && !writeAll(out, buffer.constData(), filled))
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
     // On disk before it replaces the box file, so a power cut can't leave a
-    // short box behind.
+    // short box behind. (macOS's fsync stops at the drive's cache.)
+#ifdef F_FULLFSYNC
+    if (::fcntl(out, F_FULLFSYNC) != 0 && ::fsync(out) != 0)
+#else
     if (::fsync(out) != 0)
+#endif
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
     if (::close(out) != 0) {
         ::unlink(compactName.constData());

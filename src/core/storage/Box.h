@@ -93,6 +93,7 @@ private:
     };
 
     Box(QString homeDir, QString name, int lockFd, int fd);
+    static Result<std::unique_ptr<Box>> _open(const QString &homeDir, const QString &name);
 
     std::shared_ptr<Completion> _enqueueChange(BoxKey key, std::optional<BoxValue> value);
     void _schedule();

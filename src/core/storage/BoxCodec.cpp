@@ -242,6 +242,10 @@ private:
     qsizetype _pos = 0;
 };
 
+// Counts come from the file: reserve only a little up front and let a list
+// grow with what is really decoded.
+constexpr quint32 MaxReserve = 4096;
+
 Error truncated()
 {
     return Error{QStringLiteral("contents run past the end of the frame")};
@@ -319,7 +323,7 @@ Result<BoxValue> readList(Reader &r, qsizetype minElementSize, ReadOne readOne)
     if (!count)
         return count.toError();
     QList<T> list;
-    list.reserve(count.value());
+    list.reserve(qsizetype(std::min<quint32>(count.value(), MaxReserve)));
     for (quint32 i = 0; i < count.value(); ++i) {
         Result<T> item = readOne();
         if (!item)
@@ -402,7 +406,7 @@ Result<BoxValue> readValue(Reader &r, int depth)
         if (!count)
             return count.toError();
         QStringList list;
-        list.reserve(count.value());
+        list.reserve(qsizetype(std::min<quint32>(count.value(), MaxReserve)));
         for (quint32 i = 0; i < count.value(); ++i) {
             auto text = readText32(r);
             if (!text)
@@ -416,7 +420,7 @@ Result<BoxValue> readValue(Reader &r, int depth)
         if (!count)
             return count.toError();
         BoxMixedList list;
-        list.items.reserve(count.value());
+        list.items.reserve(std::min<quint32>(count.value(), MaxReserve));
         for (quint32 i = 0; i < count.value(); ++i) {
             auto item = readValue(r, depth + 1);
             if (!item)
@@ -430,7 +434,7 @@ Result<BoxValue> readValue(Reader &r, int depth)
         if (!count)
             return count.toError();
         BoxMap map;
-        map.entries.reserve(count.value());
+        map.entries.reserve(std::min<quint32>(count.value(), MaxReserve));
         for (quint32 i = 0; i < count.value(); ++i) {
             auto key = readValue(r, depth + 1);
             if (!key)
@@ -456,7 +460,7 @@ Result<BoxValue> readValue(Reader &r, int depth)
         if (qsizetype(count.value()) > r.remaining() / 2)
             return Error{QStringLiteral("element count exceeds the frame")};
         BoxReferences refs{std::move(name).value(), {}};
-        refs.keys.reserve(count.value());
+        refs.keys.reserve(std::min<quint32>(count.value(), MaxReserve));
         for (quint32 i = 0; i < count.value(); ++i) {
             auto key = readKey(r);
             if (!key)

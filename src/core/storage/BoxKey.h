@@ -14,6 +14,10 @@ public:
     BoxKey(quint32 integer) : _isText(false), _integer(integer) {}
     BoxKey(QString text) : _isText(true), _text(std::move(text)) {}
     BoxKey(const char *) = delete; // keys are QStrings; no implicit ASCII cast
+    // Only unsigned 32-bit integers are keys: nothing may wrap into one.
+    BoxKey(int) = delete;
+    BoxKey(qint64) = delete;
+    BoxKey(quint64) = delete;
 
     bool isText() const { return _isText; }
     quint32 integer() const { return _integer; }

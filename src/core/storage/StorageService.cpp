@@ -96,8 +96,14 @@ Result<SettingsMap> StorageService::getAllSettings() const
     if (!_settings)
         return notOpen();
     SettingsMap map;
-    for (const BoxKey &key : _settings->keys())
-        map.insert(key.toString(), _settings->value(key));
+    bool integerKeys = false; // an integer key 7 and a text key "7" share a text form
+    for (const BoxKey &key : _settings->keys()) {
+        integerKeys = integerKeys || !key.isText();
+        if (integerKeys)
+            map.insert(key.toString(), _settings->value(key));
+        else
+            map.append(key.toString(), _settings->value(key));
+    }
     return map;
 }
 
@@ -106,10 +112,16 @@ Result<CustomNamesMap> StorageService::getAllCustomNames() const
     if (!_deviceNames)
         return notOpen();
     CustomNamesMap map;
+    bool integerKeys = false;
     for (const BoxKey &key : _deviceNames->keys()) {
         const BoxValue v = _deviceNames->value(key);
-        if (v.isText())
+        integerKeys = integerKeys || !key.isText();
+        if (!v.isText())
+            continue;
+        if (integerKeys)
             map.insert(key.toString(), v.toText());
+        else
+            map.append(key.toString(), v.toText());
     }
     return map;
 }

@@ -122,32 +122,37 @@ private slots:
         QCOMPARE(box->supersededCount(), 2);
     }
 
-    void cutsOffAMissingLastByte()
+    // A damaged frame and everything after it are cut off at open.
+    void cutsOffADamagedTail_data()
     {
-        const QByteArray one = frameOf(QStringLiteral("one"), 1.0), two = frameOf(QStringLiteral("two"), 2.0),
-                         three = frameOf(QStringLiteral("three"), 3.0);
-        writeFile(boxFile(), one + two + three.left(three.size() - 1));
+        QTest::addColumn<int>("damage"); // 0: last byte missing, 1: a byte flipped in frame 2 of 3
+        QTest::addColumn<QStringList>("survivors");
+        QTest::newRow("last byte missing") << 0 << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+        QTest::newRow("byte flipped in frame 2") << 1 << QStringList{QStringLiteral("one")};
+    }
+    void cutsOffADamagedTail()
+    {
+        QFETCH(int, damage);
+        QFETCH(QStringList, survivors);
+        const QByteArray one = frameOf(QStringLiteral("one"), 1.0), three = frameOf(QStringLiteral("three"), 3.0);
+        QByteArray two = frameOf(QStringLiteral("two"), 2.0);
+        if (damage == 1)
+            two[9] = char(two[9] ^ 0x01);
+        writeFile(boxFile(), one + two + (damage == 0 ? three.chopped(1) : three));
         StdoutCapture out;
         auto box = open();
         QVERIFY(out.text().contains("Recovering corrupted box.\n"));
-        QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("one"), QStringLiteral("two")}));
-        QCOMPARE(readAll(boxFile()), one + two);
+        QList<BoxKey> keys;
+        for (const QString &k : survivors)
+            keys << k;
+        QCOMPARE(box->keys(), keys);
+        QCOMPARE(readAll(boxFile()), damage == 0 ? one + two : one);
+        // Appends go on from the cut.
         QVERIFY(wait(box->put(QStringLiteral("three"), 3.0)));
         box.reset();
-        QCOMPARE(open()->count(), 3);
-    }
-
-    void dropsEverythingFromAFlippedByteOn()
-    {
-        const QByteArray one = frameOf(QStringLiteral("one"), 1.0), three = frameOf(QStringLiteral("three"), 3.0);
-        QByteArray two = frameOf(QStringLiteral("two"), 2.0);
-        two[9] = char(two[9] ^ 0x01);
-        writeFile(boxFile(), one + two + three);
-        StdoutCapture out;
-        auto box = open();
-        QVERIFY(out.text().contains("Recovering corrupted box."));
-        QCOMPARE(box->keys(), QList<BoxKey>{QStringLiteral("one")});
-        QCOMPARE(readAll(boxFile()), one);
+        StdoutCapture again;
+        QCOMPARE(open()->count(), survivors.size() + 1);
+        QVERIFY(!again.text().contains("Recovering"));
     }
 
     void refusesAFrameItCannotDecode()
@@ -183,22 +188,67 @@ private slots:
         QVERIFY(box->value(QStringLiteral("other")) == BoxValue(true));
     }
 
+    // Compaction copies each live frame byte for byte, in file order.
     void compactsWhenReplacementsOutnumberFifteenPercent()
     {
         auto box = open();
-        for (int i = 0; i < 61; ++i)
-            QVERIFY(wait(box->put(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), 0.0)));
-        const qsizetype frame = frameOf(QStringLiteral("k00"), 0.0).size();
-        for (int i = 0; i < 60; ++i)
-            QVERIFY(wait(box->put(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), 1.0)));
-        QCOMPARE(readAll(boxFile()).size(), 121 * frame);
-        QVERIFY(wait(box->put(QStringLiteral("k60"), 1.0)));
-        QCOMPARE(readAll(boxFile()).size(), 61 * frame);
+        auto key = [](int i) { return QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')); };
+        // One frame with bytes between its value and its checksum: a copy keeps them.
+        const QByteArray padded = handFrame(textKey("k00") + QByteArray("\x03\x01", 2) + "pad");
+        writeFile(boxFile(), padded);
+        box.reset();
+        box = open();
+        for (int i = 1; i < 61; ++i)
+            QVERIFY(wait(box->put(key(i), 0.0)));
+        const qsizetype frame = frameOf(key(0), 0.0).size();
+        QByteArray expected;
+        for (int i = 60; i >= 1; --i) { // replaced from the last key back
+            QVERIFY(wait(box->put(key(i), 1.0)));
+            expected += frameOf(key(i), 1.0);
+        }
+        QCOMPARE(box->supersededCount(), 60);
+        QCOMPARE(readAll(boxFile()).size(), padded.size() + 120 * frame);
+        QVERIFY(wait(box->put(key(0), false)));
+        QCOMPARE(readAll(boxFile()), expected + frameOf(key(0), false));
         box.reset();
         box = open();
         QCOMPARE(box->count(), 61);
         QCOMPARE(box->supersededCount(), 0);
-        QVERIFY(box->value(QStringLiteral("k30")) == BoxValue(1.0));
+        QVERIFY(box->value(key(30)) == BoxValue(1.0));
+
+        // And the padded frame survives a compaction untouched.
+        box.reset();
+        writeFile(boxFile(), padded);
+        box = open();
+        for (int i = 0; i < 61; ++i)
+            QVERIFY(wait(box->put(QStringLiteral("x"), double(i))));
+        QVERIFY(wait(box->put(QStringLiteral("x"), 61.0)));
+        QCOMPARE(readAll(boxFile()), padded + frameOf(QStringLiteral("x"), 61.0));
+    }
+
+    // A compaction that fails fails the put that set it off (whose own frame
+    // is written), stays pending for the run, and leaves the box usable.
+    void aFailedCompactionLeavesTheBoxUsable()
+    {
+        auto box = open();
+        QDir(dir()).mkpath(QStringLiteral("settings.dolmc")); // can't be created as a file
+        for (int i = 1; i <= 61; ++i)
+            QVERIFY(wait(box->put(Key, double(i))));
+        const Result<> r = wait(box->put(Key, 62.0));
+        QVERIFY(!r);
+        QVERIFY2(r.error().contains(QStringLiteral("settings.dolmc")), qPrintable(r.error()));
+        QVERIFY(box->compactionPending());
+        QVERIFY(box->value(Key) == BoxValue(62.0));
+        QVERIFY(wait(box->put(QStringLiteral("after"), true)));
+        for (int i = 0; i < 70; ++i)
+            QVERIFY(wait(box->put(Key, 100.0 + i))); // no further compaction is tried
+        QVERIFY(box->compactionPending());
+        QCOMPARE(readAll(boxFile()).size(), 132 * frameOf(Key, 0.0).size() + frameOf(QStringLiteral("after"), true).size());
+        box.reset();
+        QDir(dir()).rmdir(QStringLiteral("settings.dolmc"));
+        box = open();
+        QVERIFY(box->value(Key) == BoxValue(169.0));
+        QVERIFY(box->value(QStringLiteral("after")) == BoxValue(true));
     }
 
     void fallsBackToTheCompactionFile_data()
@@ -320,6 +370,23 @@ private slots:
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
     }
 
+    void aFailedDeletionRollsBack()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("kept"))));
+        const QByteArray acknowledged = readAll(boxFile());
+        {
+            FileSizeLimit limit(quint64(acknowledged.size())); // not one more byte
+            auto removed = box->remove(Key);
+            QVERIFY(!box->contains(Key));
+            QVERIFY(!wait(std::move(removed)));
+        }
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
+        QCOMPARE(readAll(boxFile()), acknowledged);
+        QVERIFY(wait(box->remove(Key)));
+        QVERIFY(!box->contains(Key));
+    }
+
     // When a later change of the same key is still pending, memory keeps it;
     // if that one fails too, the state from before both comes back.
     void aFailedAppendLeavesALaterChangeInPlace_data()
@@ -368,10 +435,14 @@ private slots:
         }
         QVERIFY(!box->compactionPending());
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));
+        // The restored entry's frame offset is right: a second compaction copies it.
+        for (int i = 0; i < 61; ++i)
+            QVERIFY(wait(box->put(other, 100.0 + i)));
+        QCOMPARE(readAll(boxFile()), frameOf(Key, QStringLiteral("v0")) + frameOf(other, 160.0));
         box.reset();
         box = open();
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));
-        QVERIFY(box->value(other) == BoxValue(61.0));
+        QVERIFY(box->value(other) == BoxValue(160.0));
     }
 
     // A second, real process holding the lock: the open fails and touches nothing.

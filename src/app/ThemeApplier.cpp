@@ -1,0 +1,19 @@
+#include "app/ThemeApplier.h"
+
+#include "app/BundledFonts.h"
+#include "core/theme/KeldTheme.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
+{
+    BundledFonts::load();
+    QApplication::setPalette(theme.palette());
+    QApplication::setFont(theme.font());
+    qApp->setStyleSheet(theme.styleSheet(1.0));
+    // The content takes the palette from the application: a palette of its
+    // own would be put back by the style sheet's unpolish on the next switch.
+    if (content)
+        content->setStyleSheet(theme.styleSheet(textScale));
+}

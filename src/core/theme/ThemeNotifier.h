@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/storage/StorageService.h"
+#include "core/theme/ThemeState.h"
+#include "providers/StateHolder.h"
+
+// Holds the appearance. Never touches the store: the settings page writes
+// toPrefs() after each change, and start-up loads the stored values.
+class ThemeNotifier final : public StateHolder<ThemeState>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ThemeNotifier)
+
+public:
+    explicit ThemeNotifier(QObject *parent = nullptr);
+
+    // Replaces the whole state from the stored settings; a value of the wrong
+    // type under one of the four keys is an error and changes nothing.
+    Result<> loadFromPrefs(const SettingsMap &prefs);
+    // themeFamily, themeVariant, dyslexiaFont, uiScale, in that order.
+    SettingsMap toPrefs() const;
+
+    void setFamily(const QString &id);
+    void setVariant(ThemeVariant variant);
+    void setUiScale(double scale);
+    void setDyslexiaFont(bool on);
+
+private:
+    void _change(const ThemeState::Changes &changes);
+};

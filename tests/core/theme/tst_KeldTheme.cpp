@@ -1,0 +1,110 @@
+#include "core/theme/KeldTheme.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+class TstKeldTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void draculaDark()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        QVERIFY(theme.dark);
+        QCOMPARE(theme.scheme.primary, QColor(0x50, 0xFA, 0x7B));
+        QCOMPARE(theme.scheme.onPrimary, QColor(Qt::black));
+        QCOMPARE(theme.scheme.secondary, QColor(0xBD, 0x93, 0xF9));
+        QCOMPARE(theme.scheme.error, QColor(0xFF, 0x55, 0x55));
+        QCOMPARE(theme.scheme.onError, QColor(Qt::white));
+        QCOMPARE(theme.scheme.surface, QColor(0x1E, 0x1F, 0x29));
+        QCOMPARE(theme.pageBackground, QColor(0x28, 0x2A, 0x36));
+        QCOMPARE(theme.cardColor, QColor(0x1E, 0x1F, 0x29));
+        QCOMPARE(theme.dividerColor, QColor(0x44, 0x47, 0x5A));
+        QVERIFY(!theme.fontFamily.has_value());
+        QCOMPARE(theme.palette().color(QPalette::Window), QColor(0x28, 0x2A, 0x36));
+        QCOMPARE(theme.palette().color(QPalette::HighlightedText), QColor(Qt::black));
+        QCOMPARE(theme.extension.accent, QColor(0x50, 0xFA, 0x7B));
+        // Same inputs, equal themes.
+        QVERIFY(theme == buildKeldTheme(draculaFamily(), ThemeVariant::dark, false));
+        QCOMPARE(theme.styleSheet(), buildKeldTheme(draculaFamily(), ThemeVariant::dark, false).styleSheet());
+    }
+
+    void draculaLight()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::light, false);
+        QVERIFY(!theme.dark);
+        QCOMPARE(theme.pageBackground, QColor(0xF8, 0xF8, 0xF2));
+        QCOMPARE(theme.scheme.surface, QColor(Qt::white));
+        QCOMPARE(theme.scheme.onPrimary, QColor(Qt::white));
+        QVERIFY(theme.styleSheet().contains(QStringLiteral("color: #ffffff; border: none; border-radius: 6px")));
+    }
+
+    void everyHighContrastSetIsDark()
+    {
+        for (const ThemeFamily &family : themeFamilies) {
+            const KeldTheme theme = buildKeldTheme(family, ThemeVariant::highContrast, false);
+            QVERIFY(theme.dark);
+            QCOMPARE(theme.scheme.onPrimary, QColor(Qt::black));
+            QCOMPARE(theme.extension, KeldThemeExtension::fromColors(family.highContrast));
+        }
+    }
+
+    void fonts()
+    {
+        const ThemeFamily &hacker = *themeById(u"hacker-terminal");
+        const KeldTheme plain = buildKeldTheme(hacker, ThemeVariant::dark, false);
+        QCOMPARE(plain.fontFamily.value_or(QString()),
+                 QStringLiteral("'JetBrains Mono','IBM Plex Mono',ui-monospace,Menlo,Consolas,monospace"));
+        QCOMPARE(plain.fontFamilies(), (QStringList{QStringLiteral("JetBrains Mono"), QStringLiteral("IBM Plex Mono"),
+                                                    QStringLiteral("ui-monospace"), QStringLiteral("Menlo"),
+                                                    QStringLiteral("Consolas"), QStringLiteral("monospace")}));
+        QCOMPARE(plain.font().families().first(), QStringLiteral("JetBrains Mono"));
+        const KeldTheme dyslexia = buildKeldTheme(hacker, ThemeVariant::dark, true);
+        QCOMPARE(dyslexia.fontFamily.value_or(QString()), QStringLiteral("Atkinson Hyperlegible"));
+        QCOMPARE(dyslexia.font().families(), QStringList{QStringLiteral("Atkinson Hyperlegible")});
+        QCOMPARE(buildKeldTheme(draculaFamily(), ThemeVariant::light, true).fontFamily.value_or(QString()),
+                 QStringLiteral("Atkinson Hyperlegible"));
+    }
+
+    void textStyles()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        using T = KeldTheme::Text;
+        QCOMPARE(theme.textStyle(T::titleLarge).pixelSize, 22);
+        QCOMPARE(theme.textStyle(T::titleLarge).weight, 700);
+        QCOMPARE(theme.textStyle(T::titleMedium).weight, 600);
+        QCOMPARE(theme.textStyle(T::bodySmall).color, theme.extension.muted);
+        QCOMPARE(theme.textStyle(T::labelLarge).color, theme.extension.text);
+        QCOMPARE(theme.textStyle(T::labelSmall).pixelSize, 11);
+        // Text scale multiplies the sizes in the style sheet, and only them.
+        const QString scaled = theme.styleSheet(1.25);
+        QVERIFY(scaled.contains(QStringLiteral("[keldText=\"titleLarge\"] { font-size: 28px; font-weight: 700;")));
+        QVERIFY(scaled.contains(QStringLiteral("border-radius: 8px")));
+    }
+
+    void lerp()
+    {
+        const KeldThemeExtension a = KeldThemeExtension::fromColors(draculaFamily().dark);
+        const KeldThemeExtension b = KeldThemeExtension::fromColors(themeById(u"nord")->light);
+        QCOMPARE(a.lerp(&b, 0), a);
+        QCOMPARE(a.lerp(&b, 1), b);
+        QCOMPARE(a.lerp(nullptr, 0.5), a);
+        const KeldThemeExtension mid = a.lerp(&b, 0.5);
+        // background #282A36 -> #ECEFF4: each channel halfway.
+        QVERIFY(qAbs(mid.background.redF() - (0x28 + 0xEC) / 2.0 / 255.0) < 1e-4);
+        QVERIFY(qAbs(mid.background.blueF() - (0x36 + 0xF4) / 2.0 / 255.0) < 1e-4);
+        QVERIFY(qAbs(mid.danger.greenF() - (0x55 + 0x61) / 2.0 / 255.0) < 1e-4);
+        // Channels are clamped to 0..1 past either end.
+        KeldThemeExtension black, white;
+        for (QColor *c : {&black.background, &black.text})
+            *c = Qt::black;
+        for (QColor *c : {&white.background, &white.text})
+            *c = Qt::white;
+        QCOMPARE(black.lerp(&white, 2.0).background, QColor(Qt::white));
+        QCOMPARE(black.lerp(&white, -1.0).text, QColor(Qt::black));
+    }
+};
+
+QTEST_MAIN(TstKeldTheme)
+#include "tst_KeldTheme.moc"

@@ -1,0 +1,123 @@
+#include "providers/SettingsNotifier.h"
+
+#include "core/storage/BoxCodec.h"
+#include "core/storage/StorageService.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+class TstSettingsNotifier : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> _home;
+    std::unique_ptr<StorageService> _storage;
+
+    QString settingsFile() const { return _home->storeDir() + QStringLiteral("/settings.dolm"); }
+
+    void openStore()
+    {
+        _storage = std::make_unique<StorageService>();
+        QVERIFY(QCoro::waitFor(_storage->init()));
+    }
+
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+    void init()
+    {
+        _home = std::make_unique<TestHome>();
+        openStore();
+    }
+    void cleanup()
+    {
+        _storage.reset();
+        _home.reset();
+    }
+
+    void startsFromTheDefaultsWritingNothing()
+    {
+        SettingsNotifier holder(*_storage);
+        QCOMPARE(*holder.state(), AppSettings(false, false, true));
+        QCOMPARE(QFileInfo(settingsFile()).size(), 0);
+    }
+
+    void startsFromTheStoredValues()
+    {
+        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("autoUpdate"), false)));
+        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("minimizeToTray"), true)));
+        _storage.reset();
+        openStore();
+        SettingsNotifier holder(*_storage);
+        QCOMPARE(*holder.state(), AppSettings(false, true, false));
+    }
+
+    // A store edited by hand: the holder uses the default for that switch.
+    void aWrongTypedSwitchYieldsItsDefault()
+    {
+        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("autoUpdate"), QStringLiteral("no"))));
+        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("runAtStartup"), true)));
+        const QByteArray bytes = readAll(settingsFile());
+        SettingsNotifier holder(*_storage);
+        QCOMPARE(*holder.state(), AppSettings(true, false, true));
+        QVERIFY(!_storage->getSetting(QStringLiteral("autoUpdate"), true)); // still reported as a type error
+        QCOMPARE(readAll(settingsFile()), bytes);
+    }
+
+    void settersStoreFirstThenShow()
+    {
+        SettingsNotifier holder(*_storage);
+        QSignalSpy changes(&holder, &StateNotifier::stateChanged);
+        bool storedWhenShown = false;
+        connect(&holder, &StateNotifier::stateChanged, this, [&] {
+            storedWhenShown = readAll(settingsFile()).endsWith(
+                BoxCodec::encodePut(QStringLiteral("minimizeToTray"), true).value());
+        });
+        auto pending = holder.setMinimizeToTray(true);
+        QCOMPARE(holder.state()->minimizeToTray(), false); // not before the write
+        QVERIFY(QCoro::waitFor(std::move(pending)));
+        QVERIFY(storedWhenShown);
+        QCOMPARE(*holder.state(), AppSettings(false, true, true));
+        QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
+        QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
+        QVERIFY(QCoro::waitFor(holder.setAutoUpdate(false)));
+        QCOMPARE(changes.count(), 4);
+        QCOMPARE(*holder.state(), AppSettings(true, true, false));
+        // Both writes of the same value reached the file.
+        QCOMPARE(readAll(settingsFile()).count(QByteArray("runAtStartup")), 2);
+        _storage.reset();
+        openStore();
+        QCOMPARE(*SettingsNotifier(*_storage).state(), AppSettings(true, true, false));
+    }
+
+    void aFailedWriteKeepsTheOldState()
+    {
+        SettingsNotifier holder(*_storage);
+        rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Result<> r = QCoro::waitFor(holder.setAutoUpdate(false));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!r);
+        QCOMPARE(holder.state()->autoUpdate(), true);
+        QCOMPARE(_storage->getSetting(QStringLiteral("autoUpdate"), true).value(), true);
+    }
+
+    void interleavedSettersLoseNothing()
+    {
+        SettingsNotifier holder(*_storage);
+        auto a = holder.setRunAtStartup(true);
+        auto b = holder.setMinimizeToTray(true);
+        QVERIFY(QCoro::waitFor(std::move(b)) && QCoro::waitFor(std::move(a)));
+        QCOMPARE(*holder.state(), AppSettings(true, true, true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSettingsNotifier)
+#include "tst_SettingsNotifier.moc"

@@ -1,0 +1,43 @@
+#include "ThemeSample.h"
+
+#include "core/theme/KeldTheme.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ThemeSample::ThemeSample(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+
+    auto *card = new QFrame;
+    card->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(16, 16, 16, 16);
+    auto *heading = new QLabel(title);
+    heading->setProperty(KeldTheme::TextProperty, QStringLiteral("titleMedium"));
+    auto *body = new QLabel(QStringLiteral("Assign custom names to your audio devices."));
+    body->setProperty(KeldTheme::TextProperty, QStringLiteral("bodySmall"));
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Enter custom name..."));
+    auto *buttons = new QHBoxLayout;
+    auto *filled = new QPushButton(QStringLiteral("Rename"));
+    filled->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
+    auto *outlined = new QPushButton(QStringLiteral("Check for Updates"));
+    outlined->setProperty(KeldTheme::RoleProperty, QStringLiteral("outlined"));
+    buttons->addWidget(filled);
+    buttons->addWidget(outlined);
+    buttons->addStretch();
+    inner->addWidget(heading);
+    inner->addWidget(body);
+    inner->addWidget(field);
+    inner->addLayout(buttons);
+    layout->addWidget(card);
+    layout->addStretch();
+    _card = card;
+}

@@ -1,5 +1,6 @@
 #include "services/AudioDeviceService.h"
 
+#include "core/ChildWatch.h"
 #include "core/logging/LogService.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 #include <optional>
@@ -51,53 +51,6 @@ AudioDevice reportDevice(AudioDeviceType type, const QString &name)
 {
     return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false, QStringLiteral("system_profiler"));
 }
-
-// Ends a child's wait: it finished, could not start, or ran out of time.
-class ChildWatch final : public QObject
-{
-    Q_OBJECT
-
-public:
-    bool ended = false;
-    bool timedOut = false;
-    bool tooLarge = false;
-
-    ChildWatch(QProcess &process, std::chrono::milliseconds limit)
-    {
-        connect(&process, &QProcess::finished, this, &ChildWatch::end);
-        connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                end();
-        });
-        connect(&process, &QProcess::readyReadStandardOutput, this, [this, &process] {
-            if (process.bytesAvailable() > AudioDeviceService::MaxReportSize && !tooLarge) {
-                tooLarge = true;
-                process.kill();
-            }
-        });
-        _timer.setSingleShot(true);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            timedOut = true;
-            end();
-        });
-        _timer.start(limit);
-    }
-
-signals:
-    void done();
-
-private:
-    void end()
-    {
-        if (ended)
-            return;
-        ended = true;
-        _timer.stop();
-        emit done();
-    }
-
-    QTimer _timer;
-};
 
 } // namespace
 
@@ -143,20 +96,19 @@ QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getMacOSDevices()
     process->setProgram(Program);
     process->setArguments({QStringLiteral("SPAudioDataType"), QStringLiteral("-json")});
     process->setStandardErrorFile(QProcess::nullDevice());
-    ChildWatch watch(*process, _timeLimit);
+    ChildWatch watch(*process, _timeLimit, MaxReportSize);
     QPointer<AudioDeviceService> self(this);
     _children.insert(process.get());
     process->start(QIODevice::ReadOnly);
-    if (!watch.ended)
-        co_await qCoro(&watch, &ChildWatch::done);
+    co_await watch.wait();
     if (!self)
         co_return _getPlatformStubs(); // shutting down; nobody reads the result
     _children.remove(process.get());
 
     ReportWalk walk;
-    if (watch.timedOut || watch.tooLarge) {
+    if (watch.timedOut() || watch.tooLarge()) {
         walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = watch.timedOut ? QStringLiteral("system_profiler did not finish within %1 ms").arg(_timeLimit.count())
+        walk.failure = watch.timedOut() ? QStringLiteral("system_profiler did not finish within %1 ms").arg(_timeLimit.count())
                                       : QStringLiteral("system_profiler wrote more than %1 bytes").arg(MaxReportSize);
         // Stop it without waiting here; it is reaped when it has gone.
         QProcess *child = process.release();
@@ -267,4 +219,3 @@ AudioDeviceService::ReportWalk AudioDeviceService::walkReport(const QByteArray &
     return walk;
 }
 
-#include "AudioDeviceService.moc"

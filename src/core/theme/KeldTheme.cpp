@@ -149,7 +149,8 @@ QString KeldTheme::styleSheet(double textScale) const
                           "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }\n")
                .arg(hex(c.muted), hex(c.accent));
     // Dialogs and tooltips.
-    css += QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }\n").arg(hex(c.surface), hex(c.border));
+    css += QStringLiteral("QDialog, QFrame[%1=\"dialog\"] { background: %2; border: 1px solid %3; border-radius: 12px; }\n")
+               .arg(role, hex(c.surface), hex(c.border));
     css += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-size: %4; }\n")
                .arg(hex(c.surface), hex(c.text), hex(c.border), px(12));
     // Scroll bars: thumb muted at 40 %, track border at 20 %.

@@ -1,0 +1,205 @@
+#include "services/UpdateService.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace {
+
+std::optional<QDateTime> &lastCheck()
+{
+    static std::optional<QDateTime> time;
+    return time;
+}
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+} // namespace
+
+UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter)
+    : UpdateService(std::move(currentVersion), prompter, Options())
+{
+}
+
+UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options)
+    : _currentVersion(std::move(currentVersion)), _prompter(&prompter), _options(std::move(options))
+{
+}
+
+QString UpdateService::platform()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("macos");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+QUrl UpdateService::requestUrl() const
+{
+    QString base = _options.baseUrl.toString(QUrl::StripTrailingSlash);
+    return QUrl(base + QStringLiteral("/wp-json/quorrel/v1/updates/sonalyn?current_version=") + _currentVersion +
+                QStringLiteral("&platform=") + platform());
+}
+
+QDateTime UpdateService::_now() const
+{
+    return _options.clock ? _options.clock() : QDateTime::currentDateTime();
+}
+
+std::optional<QDateTime> UpdateService::lastCheckTime()
+{
+    return lastCheck();
+}
+
+void UpdateService::setLastCheckTime(std::optional<QDateTime> time)
+{
+    lastCheck() = std::move(time);
+}
+
+std::optional<QString> UpdateService::decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray mediaType;
+    QByteArray charset;
+    const QList<QByteArray> parts = contentType.split(';');
+    mediaType = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed();
+        if (param.toLower().startsWith("charset="))
+            charset = param.mid(8).trimmed().replace('"', "");
+    }
+    std::optional<QStringConverter::Encoding> encoding;
+    if (!charset.isEmpty())
+        encoding = QStringConverter::encodingForName(charset.constData());
+    if (!encoding)
+        encoding = charset.isEmpty() && mediaType == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1;
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<std::optional<QJsonObject>> UpdateService::checkForUpdate() const
+{
+    // Everything this check needs is copied: the service may be gone before it ends.
+    const QUrl url = requestUrl();
+    const auto limit = _options.timeLimit;
+    const qint64 maxSize = _options.maxAnswerSize;
+
+    auto network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(url)));
+    // The limit covers the whole response: a server that trickles bytes is
+    // cut off as surely as a silent one.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    deadline.start(limit);
+    bool tooLarge = false;
+    QNetworkReply *r = reply.get();
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maxSize, &tooLarge] {
+        if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxSize) {
+            tooLarge = true;
+            r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [r, maxSize, &tooLarge] {
+        if (r->bytesAvailable() > maxSize) {
+            tooLarge = true;
+            r->abort();
+        }
+    });
+    if (!reply->isFinished())
+        co_await qCoro(r, &QNetworkReply::finished);
+    deadline.stop();
+
+    if (tooLarge || reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    const QByteArray body = reply->readAll();
+    if (body.size() > maxSize)
+        co_return std::nullopt;
+    const auto text = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    if (!text)
+        co_return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        co_return std::nullopt;
+    co_return document.object();
+}
+
+UpdateInfo UpdateService::readAnswer(const QJsonObject &answer)
+{
+    UpdateInfo info;
+    // Only the boolean true counts, not the text "true" or the number 1.
+    const QJsonValue available = answer.value(QLatin1String("update_available"));
+    info.available = available.isBool() && available.toBool();
+    info.latestVersion = textOf(answer.value(QLatin1String("latest_version")));
+    const QJsonValue url = answer.value(QLatin1String("download_url"));
+    info.downloadUrl = url.isString() ? url.toString() : QString();
+    info.releaseNotes = textOf(answer.value(QLatin1String("release_notes")));
+    return info;
+}
+
+std::optional<QUrl> UpdateService::safeDownloadUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<> UpdateService::checkOnStartup(QObject *place) const
+{
+    const UpdateService self = *this;
+    QPointer<QObject> guard(place);
+    const QDateTime now = self._now();
+    if (lastCheck() && lastCheck()->msecsTo(now) < 24LL * 60 * 60 * 1000)
+        co_return;
+    lastCheck() = now; // before the request
+    const auto answer = co_await self.checkForUpdate();
+    if (!answer)
+        co_return;
+    const UpdateInfo info = readAnswer(*answer);
+    if (!info.available || !guard || !self._prompter->isShown(guard))
+        co_return;
+    self._prompter->showMessage(guard,
+                                {QStringLiteral("Update available: v") + info.latestVersion, QStringLiteral("Download"),
+                                 std::chrono::seconds(8), true},
+                                safeDownloadUrl(info.downloadUrl));
+}
+
+QCoro::Task<bool> UpdateService::checkAndPrompt(QObject *place) const
+{
+    const UpdateService self = *this;
+    QPointer<QObject> guard(place);
+    const auto answer = co_await self.checkForUpdate();
+    lastCheck() = self._now(); // whatever the outcome
+    if (!answer)
+        co_return false;
+    const UpdateInfo info = readAnswer(*answer);
+    if (!info.available || !guard || !self._prompter->isShown(guard))
+        co_return false;
+    self._prompter->showUpdateDialog(guard, info, self._currentVersion);
+    co_return true;
+}

@@ -1,0 +1,113 @@
+#include "ui/widgets/MessageBar.h"
+
+#include "ui/widgets/Icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int Margin = 16;
+constexpr int Spacing = 8;
+} // namespace
+
+MessageBar *MessageBar::show(QWidget *place, const QString &text)
+{
+    return show(place, text, Options());
+}
+
+MessageBar *MessageBar::show(QWidget *place, const QString &text, Options options)
+{
+    if (!place)
+        return nullptr;
+    auto *bar = new MessageBar(place, text, std::move(options));
+    bar->QFrame::show();
+    bar->raise();
+    _relayout(place);
+    return bar;
+}
+
+MessageBar::MessageBar(QWidget *place, const QString &text, Options options) : QFrame(place)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("messageBar"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QColor background = options.background.isValid() ? options.background : palette().color(QPalette::Base);
+    const QColor foreground = background.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white);
+    setStyleSheet(QStringLiteral("QFrame#messageBar { background: %1; border-radius: 6px; }"
+                                 "QFrame#messageBar QLabel { color: %2; }"
+                                 "QFrame#messageBar QPushButton { background: transparent; border: none; color: %2; "
+                                 "font-weight: 600; padding: 6px 10px; }")
+                      .arg(background.name(), foreground.name()));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 8, 8, 8);
+    _text = new QLabel(text);
+    _text->setTextFormat(Qt::PlainText); // texts may come from outside
+    _text->setWordWrap(true);
+    layout->addWidget(_text, 1);
+    if (!options.actionLabel.isEmpty()) {
+        _action = new QPushButton(options.actionLabel);
+        connect(_action, &QPushButton::clicked, this, [this, onAction = options.onAction] {
+            dismiss();
+            if (onAction)
+                onAction();
+        });
+        layout->addWidget(_action);
+    }
+    _dismiss = new QPushButton(Icons::text(Icon::close));
+    _dismiss->setFont(Icons::font(18));
+    _dismiss->setToolTip(QStringLiteral("Dismiss"));
+    _dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    connect(_dismiss, &QPushButton::clicked, this, &MessageBar::dismiss);
+    layout->addWidget(_dismiss);
+
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    if (!options.persist) {
+        connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+        _timer->start(options.duration);
+    }
+    place->installEventFilter(this);
+    setAccessibleName(text);
+}
+
+QString MessageBar::text() const
+{
+    return _text->text();
+}
+
+void MessageBar::dismiss()
+{
+    QWidget *place = parentWidget();
+    hide();
+    close();
+    if (place)
+        QTimer::singleShot(0, place, [place] { _relayout(place); });
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _relayout(parentWidget());
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::_relayout(QWidget *place)
+{
+    // Newest at the bottom, older ones above it.
+    int bottom = place->height() - Margin;
+    const QList<MessageBar *> bars = place->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly);
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it) {
+        MessageBar *bar = *it;
+        if (bar->isHidden())
+            continue;
+        const int width = std::min(place->width() - 2 * Margin, 640);
+        const int height = bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height();
+        bar->setGeometry((place->width() - width) / 2, bottom - height, width, height);
+        bottom -= height + Spacing;
+    }
+}

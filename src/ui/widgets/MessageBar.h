@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// A transient bar at the bottom of a place in the window: a text, at most one
+// action, and a way to dismiss it. Bars of one place stack upward.
+class MessageBar final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MessageBar)
+
+public:
+    struct Options
+    {
+        QString actionLabel;              // no action when empty
+        std::function<void()> onAction;
+        std::chrono::milliseconds duration{4000};
+        bool persist = false;             // stays past its duration
+        QColor background;                // the theme's surface when invalid
+    };
+
+    // Shows a bar at the bottom of `place`; the bar belongs to it.
+    static MessageBar *show(QWidget *place, const QString &text);
+    static MessageBar *show(QWidget *place, const QString &text, Options options);
+
+    QString text() const;
+    QPushButton *actionButton() const { return _action; }
+    QPushButton *dismissButton() const { return _dismiss; }
+
+public slots:
+    void dismiss();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    MessageBar(QWidget *place, const QString &text, Options options);
+    static void _relayout(QWidget *place);
+
+    QLabel *_text;
+    QPushButton *_action = nullptr;
+    QPushButton *_dismiss;
+    QTimer *_timer;
+};

@@ -1,0 +1,87 @@
+#include "ui/widgets/OverlayDialog.h"
+
+#include "core/theme/KeldTheme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+OverlayDialog::OverlayDialog(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *outer = new QVBoxLayout(this);
+    outer->setAlignment(Qt::AlignCenter);
+    _panel = new QFrame;
+    _panel->setProperty(KeldTheme::RoleProperty, QStringLiteral("dialog"));
+    _panel->setAttribute(Qt::WA_StyledBackground);
+    _panel->setMaximumWidth(520);
+    _panel->setMinimumWidth(320);
+    _layout = new QVBoxLayout(_panel);
+    _layout->setContentsMargins(24, 24, 24, 16);
+    _layout->setSpacing(12);
+    outer->addWidget(_panel);
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+    }
+}
+
+void OverlayDialog::open()
+{
+    show();
+    raise();
+    setFocus();
+}
+
+void OverlayDialog::accept()
+{
+    _finish(true);
+}
+
+void OverlayDialog::reject()
+{
+    _finish(false);
+}
+
+void OverlayDialog::_finish(bool accepted)
+{
+    if (_done)
+        return;
+    _done = true;
+    hide();
+    emit finished(accepted);
+    close();
+}
+
+bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!_panel->geometry().contains(event->position().toPoint()))
+        reject();
+    event->accept();
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OverlayDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+}

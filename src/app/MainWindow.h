@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-// The one top-level window; the shell fills it.
+// The one top-level window. Closing it ends the program; hiding it doesn't.
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -10,4 +10,9 @@ class MainWindow final : public QWidget
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    void setContent(QWidget *content);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };

@@ -1,15 +1,11 @@
 #include "app/SonalynMain.h"
 
-#include "app/MainWindow.h"
-#include "app/Startup.h"
-#include "core/logging/LogService.h"
-#include "core/storage/StorageService.h"
-#include "platform/QtScreenInfo.h"
-#include "platform/QtWindowManager.h"
+#include "app/AppRuntime.h"
+#include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -18,17 +14,38 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
-// Declared so that the store goes before the log at teardown.
-struct AppContext
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
 {
-    LogService log;
-    StorageService storage;
-    QtScreenInfo screens;
-    MainWindow window;
-    QtWindowManager windows{&window, screens};
-};
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program the ordinary way, so queued writes
+// still reach the disk.
+void quitOnTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        (void)!::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
 
 void reportStartupFailure(const QString &reason)
 {
@@ -44,25 +61,25 @@ void reportStartupFailure(const QString &reason)
     box.exec();
 }
 
-QCoro::Task<> launch(AppContext *context)
+QCoro::Task<> launch(AppRuntime *runtime)
 {
     Result<> started;
     try {
-        started = co_await Startup::run(context->storage, context->log, context->windows);
+        started = co_await runtime->start();
     } catch (const std::exception &e) {
         // Nothing may escape this task: no one awaits it.
         started = Error{QString::fromLocal8Bit(e.what())};
     }
-    if (!started) {
-        reportStartupFailure(started.error());
-        QCoreApplication::exit(1);
+    if (started)
+        co_return;
+    // Another copy holding the store shows its window instead.
+    if (SingleInstance::askToShow(runtime->storage().storeDirectory(), std::chrono::seconds(3))) {
+        std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
+        QCoreApplication::exit(2);
         co_return;
     }
-    // Until the shell decides what closing means, the close button closes.
-    QObject::connect(&context->windows, &WindowManager::closeRequested, &context->windows, [context] {
-        (void)context->windows.setPreventClose(false);
-        (void)context->windows.close();
-    });
+    reportStartupFailure(started.error());
+    QCoreApplication::exit(1);
 }
 
 } // namespace
@@ -77,18 +94,24 @@ int sonalynMain(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Sonalyn"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    // The main window's close ends the program (see MainWindow), not the last
+    // window to close: a hidden window must never end it by itself.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The same style everywhere, so the system's light or dark mode has no say.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(fusion);
         QApplication::setPalette(fusion->standardPalette());
     }
+    quitOnTerminationSignals();
 
-    auto context = std::make_unique<AppContext>();
-    QTimer::singleShot(0, &context->window, [ctx = context.get()] { launch(ctx); });
+    auto runtime = std::make_unique<AppRuntime>();
+    QTimer::singleShot(0, runtime.get(), [r = runtime.get()] { launch(r); });
     const int status = QApplication::exec();
 
-    // Changes the user already sees must reach the disk.
-    context->storage.drain(std::chrono::seconds(5));
-    context->log.flush();
+    // The device timer and any child are stopped at aboutToQuit; then queued
+    // changes are written, and the runtime goes before the application.
+    runtime->finish();
+    runtime.reset();
     return status;
 }

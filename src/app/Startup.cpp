@@ -2,7 +2,9 @@
 
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "core/theme/ThemeNotifier.h"
 #include "platform/WindowManager.h"
+#include "providers/ProviderRegistry.h"
 
 #include <QPointer>
 
@@ -25,4 +27,12 @@ QCoro::Task<Result<>> Startup::run(StorageService &storage, LogService &log, Win
     if (!prepared)
         co_return prepared;
     co_return windows.setPreventClose(true);
+}
+
+void Startup::loadAppearance(ProviderRegistry &registry)
+{
+    const Result<SettingsMap> settings = registry.storage().getAllSettings();
+    const Result<> loaded = settings ? registry.theme().loadFromPrefs(settings.value()) : Result<>(settings.toError());
+    if (!loaded)
+        registry.log().error(QStringLiteral("main"), QStringLiteral("Loading the stored appearance failed"), loaded.error());
 }

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 class LogService;
+class ProviderRegistry;
 class StorageService;
 class WindowManager;
 
@@ -14,4 +15,7 @@ class Startup final
 {
 public:
     static QCoro::Task<Result<>> run(StorageService &storage, LogService &log, WindowManager &windows);
+    // The stored appearance, loaded once the UI has been built the first
+    // time; a value it can't use leaves the default appearance.
+    static void loadAppearance(ProviderRegistry &registry);
 };

@@ -2,6 +2,7 @@
 
 #include "app/BundledFonts.h"
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/ThemeRoles.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -9,11 +10,14 @@
 void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
 {
     BundledFonts::load();
+    ThemeRoles::setCurrent(theme.extension);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font());
     qApp->setStyleSheet(theme.styleSheet(1.0));
     // The content takes the palette from the application: a palette of its
     // own would be put back by the style sheet's unpolish on the next switch.
-    if (content)
+    if (content) {
         content->setStyleSheet(theme.styleSheet(textScale));
+        content->update(); // widgets that paint by role pick up the new colours
+    }
 }

@@ -70,6 +70,14 @@ Result<> QtWindowManager::hide()
     return {};
 }
 
+Result<> QtWindowManager::minimize()
+{
+    if (auto r = _checkWindow(); !r)
+        return r;
+    _window->showMinimized();
+    return {};
+}
+
 Result<> QtWindowManager::close()
 {
     if (auto r = _checkWindow(); !r)

@@ -21,6 +21,7 @@ public:
     Result<> show() override;
     Result<> focus() override;
     Result<> hide() override;
+    Result<> minimize() override;
     Result<> close() override;
     Result<> setPreventClose(bool prevent) override;
     bool isPreventClose() const override { return _preventClose; }

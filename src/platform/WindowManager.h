@@ -33,6 +33,7 @@ public:
     virtual Result<> show() = 0;
     virtual Result<> focus() = 0;
     virtual Result<> hide() = 0;
+    virtual Result<> minimize() = 0;
     // Closes the window; with prevent close set this only emits closeRequested().
     virtual Result<> close() = 0;
     // While set, the close button emits closeRequested() instead of closing.

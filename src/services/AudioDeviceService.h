@@ -17,7 +17,7 @@ class QProcess;
 // Which audio devices the machine has now, from the JSON report of
 // `system_profiler SPAudioDataType -json`; two placeholders when the tool
 // fails or reports none. Never fails and never returns an empty list.
-class AudioDeviceService final : public QObject
+class AudioDeviceService : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AudioDeviceService)
@@ -31,7 +31,7 @@ public:
                                 QObject *parent = nullptr);
     ~AudioDeviceService() override;
 
-    QCoro::Task<QList<AudioDevice>> getDevices();
+    virtual QCoro::Task<QList<AudioDevice>> getDevices();
     static QList<AudioDevice> _getPlatformStubs();
 
     // How walking one report ended.

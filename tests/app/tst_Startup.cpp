@@ -1,11 +1,26 @@
 #include "app/Startup.h"
 
+#include "app/SingleInstance.h"
+#include "app/SonalynApp.h"
+#include "core/theme/ThemeNotifier.h"
+#include "support/ShellFixture.h"
+#include "ui/widgets/ThemeRoles.h"
+
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
 #include "support/FakeWindowManager.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <limits>
+
+Q_DECLARE_METATYPE(BoxValue)
 
 #include <qcoro/qcorotask.h>
 
@@ -65,5 +80,89 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstStartup)
+class TstStartupUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The stored appearance replaces the default right after the first build.
+    void theAppearanceLoadsAfterTheFirstBuild_data()
+    {
+        QTest::addColumn<BoxValue>("family");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("stored family") << BoxValue(QStringLiteral("nord")) << QStringLiteral("nord") << false;
+        QTest::newRow("wrong type") << BoxValue(3.0) << QStringLiteral("dracula") << true;
+    }
+    void theAppearanceLoadsAfterTheFirstBuild()
+    {
+        QFETCH(BoxValue, family);
+        QFETCH(QString, shown);
+        QFETCH(bool, failed);
+        ShellFixture f;
+        QVERIFY(QCoro::waitFor(f.storage.setSetting(QStringLiteral("themeFamily"), family)));
+        QVERIFY(QCoro::waitFor(f.storage.setSetting(QStringLiteral("uiScale"), 1.25)));
+        SonalynApp app(*f.registry, f.windows, f.tray, f.prompter, AppShell::Options());
+        bool loaded = false;
+        QTimer::singleShot(0, &app, [&f, &loaded] {
+            Startup::loadAppearance(*f.registry);
+            loaded = true;
+        });
+        QCOMPARE(f.registry->theme().state()->familyId(), QStringLiteral("dracula")); // the first build
+        QTRY_VERIFY(loaded);
+        QCOMPARE(f.registry->theme().state()->familyId(), shown);
+        QCOMPARE(ThemeRoles::current(), KeldThemeExtension::fromColors(themeById(shown)->dark));
+        QCOMPARE(f.messages(QStringLiteral("main")),
+                 failed ? QStringList{QStringLiteral("Loading the stored appearance failed")} : QStringList());
+    }
+
+    void theTextScaleInEffect_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("used");
+        QTest::newRow("as stored") << 1.25 << 1.25;
+        QTest::newRow("large text") << 3.5 << 3.5;
+        QTest::newRow("zero") << 0.0 << 0.25;
+        QTest::newRow("negative") << -2.0 << 0.25;
+        QTest::newRow("huge") << 1e9 << 4.0;
+        QTest::newRow("not a number") << std::nan("") << 1.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
+    }
+    void theTextScaleInEffect()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, used);
+        QCOMPARE(SonalynApp::effectiveScale(stored), used);
+    }
+
+    // A second copy asks the first to show its window, over a socket only
+    // this user reaches.
+    void aSecondCopyBringsTheFirstBack()
+    {
+        TestHome home;
+        const QString store = home.storeDir();
+        QVERIFY(!SingleInstance::askToShow(store, std::chrono::milliseconds(500))); // nobody listening
+        SingleInstance first;
+        int shown = 0;
+        QVERIFY(first.listen(store, [&shown] { ++shown; }));
+        QCOMPARE(QFileInfo(SingleInstance::socketName(store)).permissions() & (QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        // The asking copy is another process in life; a thread of its own here.
+        std::atomic<int> answered{-1};
+        std::thread second([&] { answered = SingleInstance::askToShow(store, std::chrono::seconds(5)) ? 1 : 0; });
+        QTRY_VERIFY(answered != -1);
+        second.join();
+        QCOMPARE(answered.load(), 1);
+        QCOMPARE(shown, 1);
+        QVERIFY(SingleInstance::socketName(store) != SingleInstance::socketName(store + QStringLiteral("2")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TstStartup startup;
+    TstStartupUi ui;
+    return QTest::qExec(&startup, argc, argv) | QTest::qExec(&ui, argc, argv);
+}
 #include "tst_Startup.moc"

@@ -32,6 +32,7 @@ public:
     Result<> show() override { return record(QStringLiteral("show")); }
     Result<> focus() override { return record(QStringLiteral("focus")); }
     Result<> hide() override { return record(QStringLiteral("hide")); }
+    Result<> minimize() override { return record(QStringLiteral("minimize")); }
     Result<> close() override { return record(QStringLiteral("close")); }
     Result<> setPreventClose(bool prevent) override
     {

@@ -169,5 +169,20 @@ QString KeldTheme::styleSheet(double textScale) const
                    .arg(style.weight)
                    .arg(hex(style.color));
     }
+    // Text coloured by role, after the text styles so that it wins over them.
+    const QString colorProperty = QLatin1String(ColorProperty);
+    const std::pair<const char *, QColor> roles[] = {{"background", c.background}, {"text", c.text},
+                                                     {"surface", c.surface},       {"muted", c.muted},
+                                                     {"accent", c.accent},         {"border", c.border},
+                                                     {"success", c.success},       {"warning", c.warning},
+                                                     {"danger", c.danger}};
+    for (const auto &[name, color] : roles)
+        css += QStringLiteral("[%1=\"%2\"] { color: %3; }\n").arg(colorProperty, QLatin1String(name), hex(color));
+    css += QStringLiteral("[keldWeight=\"semibold\"] { font-weight: 600; }\n");
+    // The small rounded badge on the accent's pale tint.
+    css += QStringLiteral("QLabel[%1=\"badge\"] { color: %2; background: %3; border-radius: 8px; padding: 2px 8px; "
+                          "font-weight: 600; font-size: %4; }\n")
+               .arg(role, hex(c.accent), rgba(c.accent, 0.15), px(textStyle(Text::labelMedium).pixelSize));
+    css += QStringLiteral("[%1=\"surface\"] { background: %2; }\n").arg(role, hex(c.surface));
     return css;
 }

@@ -41,6 +41,7 @@ public:
     // (`keldRole`) or a text style (`keldText`).
     static constexpr const char *RoleProperty = "keldRole";
     static constexpr const char *TextProperty = "keldText";
+    static constexpr const char *ColorProperty = "keldColor"; // a colour role's name
     static const char *textStyleName(Text text);
 
     bool dark = true;

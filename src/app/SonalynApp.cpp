@@ -1,0 +1,34 @@
+#include "app/SonalynApp.h"
+
+#include "app/ThemeApplier.h"
+#include "core/theme/ThemeNotifier.h"
+#include "providers/ProviderRegistry.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+SonalynApp::SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
+                       AppShell::Options options, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _shell = new AppShell(registry, windows, tray, prompter, std::move(options));
+    layout->addWidget(_shell);
+    ProviderRegistry::watch(registry.theme(), this, [this](const ThemeState &state) { _apply(state); });
+}
+
+double SonalynApp::effectiveScale(double stored)
+{
+    // 0 would make every text vanish, and a huge factor overflows pixel sizes.
+    if (!std::isfinite(stored))
+        return 1.0;
+    return std::clamp(stored, 0.25, 4.0);
+}
+
+void SonalynApp::_apply(const ThemeState &state)
+{
+    ThemeApplier::apply(state.themeData(), _shell, effectiveScale(state.uiScale()));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/AppShell.h"
+
+#include <QWidget>
+
+class ThemeState;
+
+// The root of the UI: applies the appearance (the theme to the window, the
+// text scale to the content) and holds the shell.
+class SonalynApp final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SonalynApp)
+
+public:
+    SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
+               AppShell::Options options, QWidget *parent = nullptr);
+
+    AppShell *shell() const { return _shell; }
+    // The text scale put into effect for a stored one: as stored from 0.25 to
+    // 4, clamped outside, 1 when it is no number at all.
+    static double effectiveScale(double stored);
+
+private:
+    void _apply(const ThemeState &state);
+
+    AppShell *_shell;
+};

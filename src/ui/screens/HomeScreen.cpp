@@ -1,0 +1,217 @@
+#include "ui/screens/HomeScreen.h"
+
+#include "core/logging/LogService.h"
+#include "core/theme/KeldTheme.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/ProviderRegistry.h"
+#include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/IconView.h"
+#include "ui/widgets/SectionHeader.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Source = QStringLiteral("HomeScreen");
+
+QLabel *styledLabel(const QString &text, const char *textStyle, const char *color)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty(KeldTheme::TextProperty, QLatin1String(textStyle));
+    label->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    return label;
+}
+
+QWidget *centred(std::initializer_list<QWidget *> widgets)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch();
+    for (QWidget *w : widgets)
+        layout->addWidget(w, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return box;
+}
+
+// Started without waiting; a failure is written to the log, as nothing else sees it.
+QCoro::Task<> renameReported(AudioDevicesNotifier &holder, LogService &log, QString id, QString name)
+{
+    const Result<> r = co_await holder.renameDevice(id, name);
+    if (!r)
+        log.error(Source, QStringLiteral("Renaming ") + id + QStringLiteral(" failed"), r.error());
+}
+
+QCoro::Task<> clearReported(AudioDevicesNotifier &holder, LogService &log, QString id)
+{
+    const Result<> r = co_await holder.clearName(id);
+    if (!r)
+        log.error(Source, QStringLiteral("Clearing the custom name of ") + id + QStringLiteral(" failed"), r.error());
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 0);
+    layout->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new IconView(Icon::headset, 28, ThemeRoles::Role::accent));
+    header->addWidget(styledLabel(QStringLiteral("Audio Devices"), "titleLarge", "text"));
+    header->addStretch();
+    auto *refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh devices"));
+    connect(refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
+    header->addWidget(refresh);
+    layout->addLayout(header);
+    auto *explanation = styledLabel(QStringLiteral("Assign custom names to your audio devices for easy identification."),
+                                    "bodySmall", "muted");
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+    layout->addSpacing(12);
+
+    _stack = new QStackedWidget;
+    auto *progress = new QProgressBar;
+    progress->setRange(0, 0); // no percentage: it runs until the list is there
+    progress->setTextVisible(false);
+    progress->setFixedWidth(200);
+    progress->setAccessibleName(QStringLiteral("Loading devices"));
+    _stack->addWidget(centred({progress}));
+
+    _errorText = styledLabel(QString(), "bodySmall", "muted");
+    _errorText->setWordWrap(true);
+    _errorText->setAlignment(Qt::AlignCenter);
+    auto *retry = new QPushButton(QStringLiteral("Retry"));
+    retry->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
+    retry->setIcon(Icons::icon(Icon::refresh, Qt::black));
+    connect(retry, &QPushButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
+    _stack->addWidget(centred({new IconView(Icon::error, 48, ThemeRoles::Role::danger),
+                               styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText,
+                               retry}));
+
+    _stack->addWidget(centred({new IconView(Icon::speakerGroup, 64, ThemeRoles::Role::muted),
+                               styledLabel(QStringLiteral("No audio devices found"), "bodyLarge", "muted")}));
+
+    _scroll = new QScrollArea;
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _list = new QWidget;
+    _listLayout = new QVBoxLayout(_list);
+    _listLayout->setContentsMargins(0, 0, 8, 16);
+    _listLayout->setSpacing(10);
+    _scroll->setWidget(_list);
+    _list->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _stack->addWidget(_scroll);
+    layout->addWidget(_stack, 1);
+
+    // The first drawing makes the holder, which starts the first enumeration.
+    ProviderRegistry::watch(_registry.audioDevices(), this, [this](const DeviceListState &state) { _draw(state); });
+}
+
+QStringList HomeScreen::sectionTitles() const
+{
+    QStringList titles;
+    for (QWidget *header : _headers)
+        titles << static_cast<SectionHeader *>(header)->title();
+    return titles;
+}
+
+QString HomeScreen::errorText() const
+{
+    return _errorText->text();
+}
+
+void HomeScreen::_draw(const DeviceListState &state)
+{
+    if (state.isLoading()) {
+        _dropCards();
+        _body = Body::loading;
+    } else if (state.isError()) {
+        _dropCards();
+        _errorText->setText(state.error());
+        _body = Body::error;
+    } else if (state.devices().isEmpty()) {
+        _dropCards();
+        _body = Body::empty;
+    } else {
+        _drawDevices(state.devices());
+        _body = Body::devices;
+    }
+    _stack->setCurrentIndex(int(_body));
+}
+
+void HomeScreen::_dropCards()
+{
+    for (DeviceCard *card : _cards)
+        delete card;
+    _cards.clear();
+    qDeleteAll(_headers);
+    _headers.clear();
+}
+
+void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
+{
+    QList<AudioDevice> ordered;
+    qsizetype outputs = 0;
+    for (const AudioDevice &d : devices)
+        if (d.type() == AudioDeviceType::output) {
+            ordered << d;
+            ++outputs;
+        }
+    for (const AudioDevice &d : devices)
+        if (d.type() == AudioDeviceType::input)
+            ordered << d;
+
+    // Cards stay at their places in the list; only their devices change.
+    while (_listLayout->count() > 0)
+        delete _listLayout->takeAt(0);
+    qDeleteAll(_headers);
+    _headers.clear();
+    while (qsizetype(_cards.size()) > ordered.size()) {
+        delete _cards.back();
+        _cards.pop_back();
+    }
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (i < qsizetype(_cards.size())) {
+            _cards[size_t(i)]->setDevice(ordered[i]);
+            continue;
+        }
+        auto *card = new DeviceCard(ordered[i]);
+        connect(card, &DeviceCard::renameRequested, this, &HomeScreen::_rename);
+        connect(card, &DeviceCard::clearRequested, this, &HomeScreen::_clear);
+        _cards.push_back(card);
+    }
+
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (i == 0 && outputs > 0) {
+            _headers << new SectionHeader(Icon::speaker, QStringLiteral("Output Devices (%1)").arg(outputs));
+            _listLayout->addWidget(_headers.last());
+        }
+        if (i == outputs) {
+            _headers << new SectionHeader(Icon::mic, QStringLiteral("Input Devices (%1)").arg(ordered.size() - outputs));
+            _listLayout->addWidget(_headers.last());
+        }
+        _listLayout->addWidget(_cards[size_t(i)]);
+    }
+    _listLayout->addStretch();
+}
+
+void HomeScreen::_rename(const QString &deviceId, const QString &name)
+{
+    renameReported(_registry.audioDevices(), _registry.log(), deviceId, name);
+}
+
+void HomeScreen::_clear(const QString &deviceId)
+{
+    clearReported(_registry.audioDevices(), _registry.log(), deviceId);
+}

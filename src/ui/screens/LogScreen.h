@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+class ProviderRegistry;
+
+// The debug log page.
+class LogScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LogScreen(ProviderRegistry &registry, QWidget *parent = nullptr);
+
+private:
+    ProviderRegistry &_registry;
+};

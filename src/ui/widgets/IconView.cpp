@@ -1,0 +1,31 @@
+#include "ui/widgets/IconView.h"
+
+#include <QPainter>
+
+IconView::IconView(Icon icon, int size, ThemeRoles::Role role, bool outlined, QWidget *parent)
+    : QWidget(parent), _icon(icon), _size(size), _role(role), _outlined(outlined)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void IconView::setIcon(Icon icon, bool outlined)
+{
+    _icon = icon;
+    _outlined = outlined;
+    update();
+}
+
+void IconView::setRole(ThemeRoles::Role role)
+{
+    _role = role;
+    update();
+}
+
+void IconView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(Icons::font(_size, _outlined));
+    painter.setPen(isEnabled() ? ThemeRoles::color(_role) : ThemeRoles::color(ThemeRoles::Role::muted));
+    painter.drawText(rect(), Qt::AlignCenter, Icons::text(_icon));
+}

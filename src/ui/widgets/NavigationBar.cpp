@@ -1,0 +1,115 @@
+#include "ui/widgets/NavigationBar.h"
+
+#include "core/theme/KeldTheme.h"
+#include "ui/widgets/IconView.h"
+#include "ui/widgets/ThemeRoles.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+namespace {
+
+// One destination: its icon over its label.
+class DestinationButton final : public QAbstractButton
+{
+public:
+    DestinationButton(const NavigationBar::Destination &d, NavigationBar::Mode mode, QWidget *parent)
+        : QAbstractButton(parent), _icon(d.icon), _mode(mode)
+    {
+        setText(d.label);
+        setCheckable(true);
+        setAccessibleName(d.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        // Label text scales with the rest of the content's text.
+        setProperty(KeldTheme::TextProperty, QStringLiteral("labelSmall"));
+    }
+
+    QSize sizeHint() const override
+    {
+        const int label = fontMetrics().height();
+        return _mode == NavigationBar::Mode::rail ? QSize(80, 40 + label + 12) : QSize(72, 32 + label + 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool selected = isChecked();
+        const QColor accent = ThemeRoles::color(ThemeRoles::Role::accent);
+        const QRect pill(width() / 2 - 28, 6, 56, 30);
+        if (selected) {
+            QColor tint = accent;
+            tint.setAlphaF(0.15f);
+            painter.setBrush(tint);
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(pill, 15, 15);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(accent, 2));
+            painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
+        }
+        painter.setFont(Icons::font(24, !selected));
+        painter.setPen(selected ? accent : ThemeRoles::color(ThemeRoles::Role::muted));
+        painter.drawText(pill, Qt::AlignCenter, Icons::text(_icon));
+        // Rail labels are always in the text colour; the bar marks the selection.
+        const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::color(ThemeRoles::Role::text)
+                             : selected                         ? accent
+                                                                : ThemeRoles::color(ThemeRoles::Role::muted);
+        painter.setFont(font());
+        painter.setPen(label);
+        painter.drawText(QRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4), Qt::AlignHCenter | Qt::AlignTop,
+                         text());
+    }
+
+private:
+    Icon _icon;
+    NavigationBar::Mode _mode;
+};
+
+} // namespace
+
+NavigationBar::NavigationBar(Mode mode, const QList<Destination> &destinations, int selected, QWidget *parent)
+    : QWidget(parent), _mode(mode), _selected(selected)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty(KeldTheme::RoleProperty, QStringLiteral("surface"));
+    QBoxLayout *layout = mode == Mode::rail ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
+                                            : static_cast<QBoxLayout *>(new QHBoxLayout(this));
+    layout->setContentsMargins(8, 12, 8, mode == Mode::rail ? 12 : 4);
+    layout->setSpacing(mode == Mode::rail ? 8 : 0);
+    if (mode == Mode::rail) {
+        // The app's emblem; it does nothing when clicked.
+        auto *emblem = new IconView(Icon::headset, 32, ThemeRoles::Role::accent);
+        layout->addWidget(emblem, 0, Qt::AlignHCenter);
+        layout->addSpacing(12);
+    }
+    for (int i = 0; i < destinations.size(); ++i) {
+        auto *button = new DestinationButton(destinations[i], mode, this);
+        button->setChecked(i == selected);
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            for (int j = 0; j < _buttons.size(); ++j)
+                _buttons[j]->setChecked(j == i);
+            _selected = i;
+            emit destinationChosen(i);
+        });
+        _buttons << button;
+        layout->addWidget(button, mode == Mode::rail ? 0 : 1, Qt::AlignHCenter);
+    }
+    if (mode == Mode::rail)
+        layout->addStretch();
+}
+
+QAbstractButton *NavigationBar::button(int index) const
+{
+    return _buttons.value(index);
+}
+
+void NavigationBar::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeRoles::color(ThemeRoles::Role::surface));
+    QWidget::paintEvent(event);
+}

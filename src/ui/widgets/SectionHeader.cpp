@@ -1,0 +1,28 @@
+#include "ui/widgets/SectionHeader.h"
+
+#include "core/theme/KeldTheme.h"
+#include "ui/widgets/IconView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+SectionHeader::SectionHeader(Icon icon, const QString &title, int iconSize, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 4);
+    layout->setSpacing(8);
+    layout->addWidget(new IconView(icon, iconSize, ThemeRoles::Role::accent));
+    _title = new QLabel(title);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleSmall"));
+    _title->setProperty(KeldTheme::ColorProperty, QStringLiteral("accent"));
+    _title->setProperty("keldWeight", QStringLiteral("semibold"));
+    layout->addWidget(_title);
+    layout->addStretch();
+    setAccessibleName(title);
+}
+
+QString SectionHeader::title() const
+{
+    return _title->text();
+}

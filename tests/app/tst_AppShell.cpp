@@ -1,0 +1,180 @@
+#include "app/AppShell.h"
+
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
+#include "support/LocalHttpServer.h"
+#include "support/ShellFixture.h"
+#include "ui/screens/HomeScreen.h"
+#include "ui/screens/LogScreen.h"
+#include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/NavigationBar.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TstAppShell : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> _f;
+    std::unique_ptr<AppShell> _shell;
+
+    void makeShell(int width = 1000, AppShell::Options options = {})
+    {
+        _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, std::move(options));
+        _shell->resize(width, 700);
+        _shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
+    }
+
+    HomeScreen *home() { return qobject_cast<HomeScreen *>(_shell->currentPage()); }
+
+private slots:
+    void init() { _f = std::make_unique<ShellFixture>(); }
+    void cleanup()
+    {
+        _shell.reset();
+        _f.reset();
+    }
+
+    void startsOnTheDevicesPageAndNavigates()
+    {
+        makeShell();
+        QCOMPARE(_shell->selectedIndex(), 0);
+        QVERIFY(home());
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        home()->cards()[0]->nameField()->setText(QStringLiteral("half-typed"));
+
+        QTest::mouseClick(_shell->navigation()->button(3), Qt::LeftButton);
+        QCOMPARE(_shell->selectedIndex(), 3);
+        QVERIFY(qobject_cast<LogScreen *>(_shell->currentPage()));
+        QTest::mouseClick(_shell->navigation()->button(0), Qt::LeftButton);
+        QVERIFY(home());
+        // The page was made anew and its unsubmitted text is gone.
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        QCOMPARE(home()->cards()[0]->nameField()->text(), QString());
+    }
+
+    // At 840 and wider, the rail; narrower, the bottom bar. Crossing the
+    // line keeps the page index and remakes the page.
+    void railOrBottomBar_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("wide to narrow") << 1000 << 800;
+        QTest::newRow("narrow to exactly 840") << 800 << 840;
+        QTest::newRow("840 to 839") << 840 << 839;
+    }
+    void railOrBottomBar()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        makeShell(from);
+        QCOMPARE(_shell->usesRail(), from >= 840);
+        QCOMPARE(_shell->navigation()->mode(), from >= 840 ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar);
+        _shell->select(2);
+        QPointer<QWidget> page = _shell->currentPage();
+        _shell->resize(to, 700);
+        QCOMPARE(_shell->usesRail(), to >= 840);
+        QCOMPARE(_shell->selectedIndex(), 2);
+        QTRY_VERIFY(!page); // remade
+        QVERIFY(_shell->currentPage());
+        // A change within one side keeps the page.
+        page = _shell->currentPage();
+        _shell->resize(to >= 840 ? to + 100 : to - 100, 700);
+        QVERIFY(page);
+    }
+
+    void closeRequests_data()
+    {
+        QTest::addColumn<bool>("minimizeToTray");
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("close") << false << true
+                               << QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")} << false;
+        QTest::newRow("to the tray") << true << true << QStringList{QStringLiteral("hide")} << true;
+        QTest::newRow("no tray to hide in") << true << false << QStringList{QStringLiteral("minimize")} << false;
+    }
+    void closeRequests()
+    {
+        QFETCH(bool, minimizeToTray);
+        QFETCH(bool, trayAvailable);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, logged);
+        QVERIFY(QCoro::waitFor(_f->registry->settings().setMinimizeToTray(minimizeToTray)));
+        _f->tray.available = trayAvailable;
+        makeShell();
+        _f->windows.calls.clear();
+        emit _f->windows.closeRequested();
+        QCOMPARE(_f->windows.calls, calls);
+        QCOMPARE(_f->messages(QStringLiteral("AppShell")),
+                 logged ? QStringList{QStringLiteral("Minimized to tray")} : QStringList());
+    }
+
+    void theTray()
+    {
+        makeShell();
+        QCOMPARE(_f->tray.calls, (QStringList{QStringLiteral("initialise(Sonalyn, :/icon.png, Sonalyn)"),
+                                              QStringLiteral("setContextMenu")}));
+        QCOMPARE(_f->tray.menu.size(), 3);
+        QCOMPARE(_f->tray.menu[0].label, QStringLiteral("Show Sonalyn"));
+        QVERIFY(_f->tray.menu[1].label.isEmpty()); // the separator
+        QCOMPARE(_f->tray.menu[2].label, QStringLiteral("Quit"));
+
+        _f->windows.calls.clear();
+        _f->tray.click(Tray::MouseEvent::rightMouseUp);
+        QCOMPARE(_f->tray.calls.last(), QStringLiteral("popUpContextMenu"));
+        QVERIFY(_f->windows.calls.isEmpty());
+        _f->tray.click(Tray::MouseEvent::leftMouseUp);
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+        _f->windows.calls.clear();
+        _f->tray.choose(QStringLiteral("Show Sonalyn"));
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+        _f->windows.calls.clear();
+        _f->tray.click(Tray::MouseEvent::other);
+        QVERIFY(_f->windows.calls.isEmpty());
+    }
+
+    void quitClosesTheWindowAndTheProgram()
+    {
+        makeShell();
+        _f->windows.calls.clear();
+        _f->tray.choose(QStringLiteral("Quit"));
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")}));
+    }
+
+    void theLaunchUpdateCheck_data()
+    {
+        QTest::addColumn<bool>("autoUpdate");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void theLaunchUpdateCheck()
+    {
+        QFETCH(bool, autoUpdate);
+        UpdateService::setLastCheckTime(std::nullopt);
+        LocalHttpServer server;
+        server.body = "{\"update_available\":false}";
+        QVERIFY(QCoro::waitFor(_f->registry->settings().setAutoUpdate(autoUpdate)));
+        AppShell::Options options;
+        options.launchCheckDelay = 300ms;
+        options.update.baseUrl = server.baseUrl();
+        QElapsedTimer timer;
+        timer.start();
+        makeShell(1000, options);
+        if (autoUpdate) {
+            QTRY_COMPARE(server.requests.size(), 1);
+            QVERIFY(timer.elapsed() >= 300); // not before the delay
+        } else {
+            QTest::qWait(600);
+            QCOMPARE(server.requests.size(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TstAppShell)
+#include "tst_AppShell.moc"

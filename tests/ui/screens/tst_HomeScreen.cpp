@@ -1,0 +1,188 @@
+#include "ui/screens/HomeScreen.h"
+
+#include "core/storage/BoxCodec.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "support/FakeDeviceService.h"
+#include "support/ShellFixture.h"
+#include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/IconButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+AudioDevice device(const QString &name, AudioDeviceType type)
+{
+    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false, QStringLiteral("system_profiler"));
+}
+
+} // namespace
+
+// The page against the real holder; the enumeration is faked where the
+// system's report can't produce the state (an empty list).
+class TstHomeScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> _f;
+    std::unique_ptr<HomeScreen> _page;
+
+    void showPage(int width = 900)
+    {
+        _page = std::make_unique<HomeScreen>(*_f->registry);
+        _page->resize(width, 700);
+        _page->show();
+    }
+
+    DeviceCard *card(int i) { return _page->cards()[size_t(i)]; }
+
+private slots:
+    void init() { _f = std::make_unique<ShellFixture>(); }
+    void cleanup()
+    {
+        _page.reset();
+        _f.reset();
+    }
+
+    void showsLoadingThenBothSections()
+    {
+        showPage();
+        QCOMPARE(_page->body(), HomeScreen::Body::loading);
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+        QCOMPARE(_page->sectionTitles(), (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+        QCOMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
+        QCOMPARE(card(0)->idLabel()->text(), QStringLiteral("ID: macos-out-4160761821830986960"));
+        QVERIFY(card(0)->systemNameLabel()->isHidden());
+        QVERIFY(card(0)->defaultBadge()->isHidden());
+        QVERIFY(card(0)->clearButton()->isHidden());
+        QCOMPARE(card(0)->nameField()->placeholderText(), QStringLiteral("Enter custom name..."));
+        QCOMPARE(card(1)->device().type(), AudioDeviceType::input);
+        // Refresh shows the progress indicator again.
+        _f->registry->audioDevices().refresh();
+        QCOMPARE(_page->body(), HomeScreen::Body::loading);
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+    }
+
+    void placeholdersShowBothSectionsWithTheBadge()
+    {
+        _f->profiler.setExitCode(1);
+        showPage();
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+        QCOMPARE(_page->sectionTitles(), (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(card(i)->defaultBadge()->isVisibleTo(_page.get()));
+            QCOMPARE(card(i)->defaultBadge()->text(), QStringLiteral("Default"));
+        }
+    }
+
+    void anErrorOffersRetry()
+    {
+        _f = std::make_unique<ShellFixture>(false); // the store is not open
+        showPage();
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::error);
+        QCOMPARE(_page->errorText(), QStringLiteral("The store is not open"));
+        QVERIFY(QCoro::waitFor(_f->storage.init()));
+        QPushButton *retry = nullptr;
+        for (QPushButton *b : _page->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Retry"))
+                retry = b;
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+    }
+
+    void anEmptyListSaysSo()
+    {
+        auto service = std::make_unique<FakeDeviceService>(_f->log);
+        FakeDeviceService *fake = service.get();
+        _f->registry->overrideAudioDeviceService(std::move(service));
+        showPage();
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::empty);
+        QVERIFY(_page->cards().empty());
+        fake->devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
+        QCoro::waitFor(_f->registry->audioDevices().refresh());
+        QCOMPARE(_page->body(), HomeScreen::Body::devices);
+        QCOMPARE(_page->sectionTitles(), QStringList{QStringLiteral("Output Devices (1)")});
+    }
+
+    void renamesByEnterAndByButton()
+    {
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        const QString id = card(0)->device().id();
+        QTest::keyClicks(card(0)->nameField(), QStringLiteral("  Desk  "));
+        QTest::keyClick(card(0)->nameField(), Qt::Key_Return);
+        QTRY_COMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("Desk"));
+        QCOMPARE(card(0)->nameField()->text(), QStringLiteral("Desk"));
+        QCOMPARE(card(0)->systemNameLabel()->text(), QStringLiteral("System: MacBook Pro Speakers"));
+        QVERIFY(card(0)->systemNameLabel()->isVisibleTo(_page.get()));
+        QVERIFY(card(0)->clearButton()->isVisibleTo(_page.get()));
+        QCOMPARE(*_f->storage.getAllCustomNames().value().find(id), QStringLiteral("Desk"));
+
+        card(1)->nameField()->setText(QStringLiteral("Mic"));
+        QTest::mouseClick(card(1)->renameButton(), Qt::LeftButton);
+        QTRY_COMPARE(card(1)->displayNameLabel()->text(), QStringLiteral("Mic"));
+        // Typed text in a card whose name did not change stays.
+        card(1)->nameField()->setText(QStringLiteral("still typing"));
+        card(0)->nameField()->setText(QStringLiteral("Desk 2"));
+        QTest::keyClick(card(0)->nameField(), Qt::Key_Return);
+        QTRY_COMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("Desk 2"));
+        QCOMPARE(card(1)->nameField()->text(), QStringLiteral("still typing"));
+    }
+
+    void aBlankNameDoesNothing()
+    {
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        const qsizetype lines = _f->log.entries().size();
+        card(0)->nameField()->setText(QStringLiteral("   "));
+        QTest::mouseClick(card(0)->renameButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(_f->log.entries().size(), lines);
+        QVERIFY(_f->storage.getAllCustomNames().value().isEmpty());
+    }
+
+    void clearingEmptiesTheFieldAtOnce()
+    {
+        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(AudioDevice::idFor(AudioDeviceType::output,
+                                                                            QStringLiteral("MacBook Pro Speakers")),
+                                                          QStringLiteral("Desk"))));
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        QCOMPARE(card(0)->nameField()->text(), QStringLiteral("Desk"));
+        QTest::mouseClick(card(0)->clearButton(), Qt::LeftButton);
+        QCOMPARE(card(0)->nameField()->text(), QString()); // before the holder answers
+        QTRY_COMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
+        QVERIFY(card(0)->systemNameLabel()->isHidden());
+        QVERIFY(card(0)->clearButton()->isHidden());
+        QVERIFY(_f->storage.getAllCustomNames().value().isEmpty());
+    }
+
+    void aNarrowCardPutsTheButtonUnderTheField()
+    {
+        showPage(900);
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        QVERIFY(card(0)->editAreaIsWide());
+        card(0)->nameField()->setText(QStringLiteral("typed"));
+        _page->resize(380, 700);
+        QTRY_VERIFY(!card(0)->editAreaIsWide());
+        QCOMPARE(card(0)->nameField()->text(), QStringLiteral("typed"));
+        QTRY_VERIFY(card(0)->renameButton()->geometry().top() > card(0)->nameField()->geometry().bottom());
+    }
+
+    void namesFromOutsideAreShownAsTheyAre()
+    {
+        _f->profiler.setReport(StandInProfiler::outputs({QStringLiteral("<b>Bose</b>")}));
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(1));
+        QCOMPARE(card(0)->displayNameLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("<b>Bose</b>"));
+        QCOMPARE(card(0)->idLabel()->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TstHomeScreen)
+#include "tst_HomeScreen.moc"

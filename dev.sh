@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=${SONALYN_BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev)
+# The end-to-end tests run the real program on an X server of their own.
+TEST_PACKAGES=(python3 xvfb xdotool trayer xclip)
 
 install_missing() {
     command -v dpkg-query >/dev/null || return 0 # not Debian/Ubuntu: see the README
@@ -41,7 +43,7 @@ run)
     exec "$BUILD_DIR/host/sonalyn"
     ;;
 test)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     # Tests run headless, each in a HOME of its own; Qt wants a private runtime folder.
     XDG_RUNTIME_DIR=$(mktemp -d)

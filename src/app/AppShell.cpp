@@ -66,7 +66,8 @@ void AppShell::resizeEvent(QResizeEvent *event)
 
 void AppShell::select(int index)
 {
-    if (index < 0 || index >= Destinations.size())
+    // Choosing the page already shown keeps it, and what it holds.
+    if (index < 0 || index >= Destinations.size() || (index == _selectedIndex && _page))
         return;
     _selectedIndex = index;
     _build();
@@ -76,6 +77,8 @@ void AppShell::_build()
 {
     _rail = width() >= RailWidth || !testAttribute(Qt::WA_Resized);
     // The page that was shown is dropped with whatever it held; a new one is made.
+    // The keyboard stays on the navigation when it was there.
+    const bool navigationHadFocus = _navigation && _navigation->isAncestorOf(QApplication::focusWidget());
     // Deleted later: the old bar may be the one whose click asked for this.
     if (_frame) {
         _frame->hide();
@@ -104,6 +107,8 @@ void AppShell::_build()
         row->addWidget(_navigation);
     }
     _frame->show();
+    if (navigationHadFocus)
+        _navigation->button(_selectedIndex)->setFocus();
     _built = true;
 }
 
@@ -175,5 +180,8 @@ void AppShell::quit()
     // Dialogs over the window close with it.
     (void)_windows.setPreventClose(false);
     (void)_windows.close();
-    QCoreApplication::quit();
+    if (_options.quitApplication)
+        _options.quitApplication();
+    else
+        QCoreApplication::exit(0); // not quit(): that asks every window again, and a hidden one may refuse
 }

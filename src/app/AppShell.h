@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class NavigationBar;
 class ProviderRegistry;
@@ -28,6 +29,8 @@ public:
     {
         std::chrono::milliseconds launchCheckDelay{3000};
         UpdateService::Options update;
+        // Ends the event loop; QCoreApplication::exit(0) unless given.
+        std::function<void()> quitApplication;
     };
 
     AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,

@@ -23,5 +23,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The program ends with this window, not with whichever window closes last
     // (a pop-up closing while this one is hidden must not end it).
     if (event->isAccepted())
-        QCoreApplication::quit();
+        QCoreApplication::exit(0); // not quit(): that asks every window again, and a hidden one may refuse
 }

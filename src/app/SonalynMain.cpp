@@ -37,7 +37,7 @@ void quitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte;
         (void)!::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        QCoreApplication::exit(0); // not quit(): that asks every window again, and a hidden one may refuse
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;

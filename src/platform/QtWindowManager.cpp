@@ -82,7 +82,12 @@ Result<> QtWindowManager::close()
 {
     if (auto r = _checkWindow(); !r)
         return r;
-    _window->close();
+    // From the loop: asked while the window handles its own close event, a
+    // direct close() would be ignored as a nested one.
+    QTimer::singleShot(0, _window, [window = _window] {
+        if (window)
+            window->close();
+    });
     return {};
 }
 

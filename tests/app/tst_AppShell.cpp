@@ -22,8 +22,11 @@ class TstAppShell : public QObject
     std::unique_ptr<ShellFixture> _f;
     std::unique_ptr<AppShell> _shell;
 
+    int _quits = 0;
+
     void makeShell(int width = 1000, AppShell::Options options = {})
     {
+        options.quitApplication = [this] { ++_quits; };
         _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, std::move(options));
         _shell->resize(width, 700);
         _shell->show();
@@ -143,8 +146,10 @@ private slots:
     {
         makeShell();
         _f->windows.calls.clear();
+        _quits = 0;
         _f->tray.choose(QStringLiteral("Quit"));
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")}));
+        QCOMPARE(_quits, 1);
     }
 
     void theLaunchUpdateCheck_data()

@@ -15,6 +15,10 @@ QProcess *startSonalyn(const TestHome &home, QObject *parent)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         env.remove(QLatin1String(name));
     process->setProcessEnvironment(env);
@@ -56,15 +60,15 @@ class TstSonalynProcess : public QObject
 {
     Q_OBJECT
 
-    void expectRefusal(const TestHome &home, const QString &reason)
+    void expectRefusal(const TestHome &home, const QString &reason, int status = 1)
     {
         const auto before = snapshot(home.storeDir());
         QScopedPointer<QProcess> second(startSonalyn(home, nullptr));
         QVERIFY(second->waitForFinished(30000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QVERIFY(second->exitCode() != 0);
+        QCOMPARE(second->exitCode(), status);
         const QString err = QString::fromLocal8Bit(second->readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("Sonalyn could not start: ")) && err.contains(reason), qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
         QCOMPARE(snapshot(home.storeDir()), before);
     }
 
@@ -81,8 +85,9 @@ private slots:
             QVERIFY2(QFileInfo::exists(home.storeDir() + QLatin1Char('/') + QLatin1String(name)), name);
         QCOMPARE(app->state(), QProcess::Running);
 
-        // A second copy is refused while this one runs, and changes nothing.
-        expectRefusal(home, QStringLiteral("Another running copy"));
+        // A second copy is refused by the store while this one runs, changes
+        // nothing, and has the running copy show its window instead.
+        expectRefusal(home, QStringLiteral("Sonalyn is already running"), 2);
         QCOMPARE(app->state(), QProcess::Running);
         app->kill();
         app->waitForFinished();
@@ -92,6 +97,7 @@ private slots:
     {
         TestHome home;
         storeAutoUpdateOff(home, handFrame(textKey("k") + "\x0e"));
+        expectRefusal(home, QStringLiteral("Sonalyn could not start: "));
         expectRefusal(home, QStringLiteral("settings.dolm"));
         QVERIFY(logText(home).isEmpty());
     }

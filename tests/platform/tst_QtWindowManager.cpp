@@ -80,14 +80,24 @@ private slots:
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QCOMPARE(requests.count(), 1);
+        // A close asked while the close request is handled still closes.
+        connect(&manager, &WindowManager::closeRequested, &manager, [&manager] {
+            (void)manager.setPreventClose(false);
+            (void)manager.close();
+        });
+        QVERIFY(!window.close());
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(manager.show());
+        QVERIFY(manager.setPreventClose(true));
+        disconnect(&manager, &WindowManager::closeRequested, &manager, nullptr);
         QVERIFY(manager.hide());
         QVERIFY(!window.isVisible());
         QVERIFY(manager.show());
         QVERIFY(window.isVisible());
         QVERIFY(manager.setPreventClose(false));
         QVERIFY(manager.close());
-        QVERIFY(!window.isVisible());
-        QCOMPARE(requests.count(), 1);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(requests.count(), 2);
     }
 
     void reportsAMissingWindow()

@@ -242,7 +242,9 @@ QList<BoxKey> Box::keys() const
 
 QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
 {
-    const Result<int> result = co_await Awaiter{_enqueueChange(std::move(key), std::move(value))};
+    const std::shared_ptr<Completion> completion = _enqueueChange(std::move(key), std::move(value));
+    Awaiter awaiter{completion.get()};
+    const Result<int> result = co_await awaiter;
     if (!result)
         co_return result.toError();
     co_return {};
@@ -250,7 +252,9 @@ QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
 
 QCoro::Task<Result<>> Box::remove(BoxKey key)
 {
-    const Result<int> result = co_await Awaiter{_enqueueChange(std::move(key), std::nullopt)};
+    const std::shared_ptr<Completion> completion = _enqueueChange(std::move(key), std::nullopt);
+    Awaiter awaiter{completion.get()};
+    const Result<int> result = co_await awaiter;
     if (!result)
         co_return result.toError();
     co_return {};
@@ -262,10 +266,11 @@ QCoro::Task<Result<int>> Box::clear()
     op->kind = Op::Kind::Clear;
     op->id = _nextOpId++;
     op->completion = std::make_shared<Completion>();
-    auto completion = op->completion;
+    const std::shared_ptr<Completion> completion = op->completion;
     _queue.push_back(std::move(op));
     _schedule();
-    co_return co_await Awaiter{completion};
+    Awaiter awaiter{completion.get()};
+    co_return co_await awaiter;
 }
 
 std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)

@@ -70,9 +70,11 @@ private:
         std::coroutine_handle<> waiter;
     };
 
+    // Holds a plain pointer and is awaited as a named variable: GCC 12
+    // destroys a temporary operand of co_await twice.
     struct Awaiter
     {
-        std::shared_ptr<Completion> completion;
+        Completion *completion;
         bool await_ready() const noexcept { return completion->done; }
         void await_suspend(std::coroutine_handle<> h) noexcept { completion->waiter = h; }
         Result<int> await_resume() const { return completion->result; }

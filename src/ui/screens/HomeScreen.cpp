@@ -104,6 +104,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     _scroll = new QScrollArea;
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus); // Tab goes straight to the cards
     _list = new QWidget;
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 8, 16);

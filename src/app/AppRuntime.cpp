@@ -34,7 +34,7 @@ QCoro::Task<Result<>> AppRuntime::start()
         co_return started;
 
     _registry = std::make_unique<ProviderRegistry>(_storage, _log);
-    auto *app = new SonalynApp(*_registry, _windows, _tray, _prompter, AppShell::Options());
+    auto *app = new SonalynApp(*_registry, _windows, _tray, _prompter, _opener, AppShell::Options());
     _window.setContent(app);
     // Right after the first build, as its own task.
     QTimer::singleShot(0, this, [this] { Startup::loadAppearance(*_registry); });

@@ -29,14 +29,14 @@ const QString CurrentVersion = QStringLiteral("1.0.2");
 } // namespace
 
 AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                   QWidget *parent)
-    : AppShell(registry, windows, tray, prompter, Options(), parent)
+                   UrlOpener &opener, QWidget *parent)
+    : AppShell(registry, windows, tray, prompter, opener, Options(), parent)
 {
 }
 
 AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                   Options options, QWidget *parent)
-    : QWidget(parent), _registry(registry), _windows(windows), _tray(tray), _prompter(prompter),
+                   UrlOpener &opener, Options options, QWidget *parent)
+    : QWidget(parent), _registry(registry), _windows(windows), _tray(tray), _prompter(prompter), _opener(opener),
       _options(std::move(options))
 {
     auto *layout = new QVBoxLayout(this);
@@ -115,8 +115,8 @@ void AppShell::_build()
 QWidget *AppShell::_makePage(int index)
 {
     switch (index) {
-    case 1: return new SettingsScreen(_registry, _prompter);
-    case 2: return new AboutScreen();
+    case 1: return new SettingsScreen(_registry, _prompter, _options.update);
+    case 2: return new AboutScreen(_opener);
     case 3: return new LogScreen(_registry);
     default: return new HomeScreen(_registry);
     }

@@ -13,6 +13,7 @@ class NavigationBar;
 class ProviderRegistry;
 class Tray;
 class UpdatePrompter;
+class UrlOpener;
 class WindowManager;
 
 // The main window's content: navigation between the four pages, the tray
@@ -34,9 +35,9 @@ public:
     };
 
     AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-             QWidget *parent = nullptr);
-    AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter, Options options,
-             QWidget *parent = nullptr);
+             UrlOpener &opener, QWidget *parent = nullptr);
+    AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
+             UrlOpener &opener, Options options, QWidget *parent = nullptr);
     ~AppShell() override;
 
     int selectedIndex() const { return _selectedIndex; }
@@ -64,6 +65,7 @@ private:
     WindowManager &_windows;
     Tray &_tray;
     UpdatePrompter &_prompter;
+    UrlOpener &_opener;
     Options _options;
     int _selectedIndex = 0;
     bool _rail = true;

@@ -10,12 +10,12 @@
 #include <cmath>
 
 SonalynApp::SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                       AppShell::Options options, QWidget *parent)
+                       UrlOpener &opener, AppShell::Options options, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _shell = new AppShell(registry, windows, tray, prompter, std::move(options));
+    _shell = new AppShell(registry, windows, tray, prompter, opener, std::move(options));
     layout->addWidget(_shell);
     ProviderRegistry::watch(registry.theme(), this, [this](const ThemeState &state) { _apply(state); });
 }

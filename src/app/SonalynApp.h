@@ -15,7 +15,7 @@ class SonalynApp final : public QWidget
 
 public:
     SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-               AppShell::Options options, QWidget *parent = nullptr);
+               UrlOpener &opener, AppShell::Options options, QWidget *parent = nullptr);
 
     AppShell *shell() const { return _shell; }
     // The text scale put into effect for a stored one: as stored from 0.25 to

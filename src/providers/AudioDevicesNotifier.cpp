@@ -37,6 +37,10 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     const QList<AudioDevice> devices = co_await _service.getDevices();
     if (!self)
         co_return;
+    // A clear of all names issued before this read has emptied the store first.
+    co_await _storage.customNamesSettled();
+    if (!self)
+        co_return;
     // Read only now, so a name stored while the enumeration ran is included.
     const Result<CustomNamesMap> names = _storage.getAllCustomNames();
     if (!names) {

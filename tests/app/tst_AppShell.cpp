@@ -27,7 +27,8 @@ class TstAppShell : public QObject
     void makeShell(int width = 1000, AppShell::Options options = {})
     {
         options.quitApplication = [this] { ++_quits; };
-        _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, std::move(options));
+        _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, _f->opener,
+                                            std::move(options));
         _shell->resize(width, 700);
         _shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));

@@ -102,7 +102,7 @@ private slots:
         ShellFixture f;
         QVERIFY(QCoro::waitFor(f.storage.setSetting(QStringLiteral("themeFamily"), family)));
         QVERIFY(QCoro::waitFor(f.storage.setSetting(QStringLiteral("uiScale"), 1.25)));
-        SonalynApp app(*f.registry, f.windows, f.tray, f.prompter, AppShell::Options());
+        SonalynApp app(*f.registry, f.windows, f.tray, f.prompter, f.opener, AppShell::Options());
         bool loaded = false;
         QTimer::singleShot(0, &app, [&f, &loaded] {
             Startup::loadAppearance(*f.registry);

@@ -268,9 +268,25 @@ QCoro::Task<Result<int>> Box::clear()
     op->completion = std::make_shared<Completion>();
     const std::shared_ptr<Completion> completion = op->completion;
     _queue.push_back(std::move(op));
+    ++_pendingClears;
     _schedule();
     Awaiter awaiter{completion.get()};
     co_return co_await awaiter;
+}
+
+QCoro::Task<> Box::clearsDone()
+{
+    if (_pendingClears == 0)
+        co_return;
+    auto op = std::make_unique<Op>();
+    op->kind = Op::Kind::Barrier;
+    op->id = _nextOpId++;
+    op->completion = std::make_shared<Completion>();
+    const std::shared_ptr<Completion> completion = op->completion;
+    _queue.push_back(std::move(op));
+    _schedule();
+    Awaiter awaiter{completion.get()};
+    co_await awaiter;
 }
 
 std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)
@@ -348,6 +364,7 @@ void Box::_runOne()
     case Op::Kind::Append: _runAppend(*op); break;
     case Op::Kind::Clear: _runClear(*op); break;
     case Op::Kind::Compact: _runCompact(*op); break;
+    case Op::Kind::Barrier: _complete(op->completion, 0); break;
     }
 }
 
@@ -431,6 +448,7 @@ void Box::_runAppend(Op &op)
 
 void Box::_runClear(Op &op)
 {
+    --_pendingClears;
     if (_broken || ::ftruncate(_fd, 0) != 0) {
         const int error = _broken ? EIO : errno;
         _complete(op.completion, fileError(QStringLiteral("Could not clear"), filePath(), error));

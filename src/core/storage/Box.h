@@ -46,6 +46,9 @@ public:
     // Empties the file first, memory afterwards; yields the number of entries removed.
     QCoro::Task<Result<int>> clear();
 
+    // Completes once every clear issued so till now has run (at once when none is pending).
+    QCoro::Task<> clearsDone();
+
     // Runs the queued file operations now, up to `timeout`; true when none is left.
     bool drain(std::chrono::milliseconds timeout);
     bool hasPendingOperations() const { return !_queue.empty(); }
@@ -82,7 +85,7 @@ private:
 
     struct Op
     {
-        enum class Kind { Append, Clear, Compact };
+        enum class Kind { Append, Clear, Compact, Barrier };
         Kind kind = Kind::Append;
         quint64 id = 0;
         BoxKey key;
@@ -121,4 +124,5 @@ private:
     std::deque<std::unique_ptr<Op>> _queue;
     quint64 _nextOpId = 1;
     bool _scheduled = false;
+    int _pendingClears = 0;
 };

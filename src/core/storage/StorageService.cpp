@@ -150,6 +150,12 @@ QCoro::Task<Result<>> StorageService::clearAllCustomNames()
     co_return {};
 }
 
+QCoro::Task<> StorageService::customNamesSettled()
+{
+    if (_deviceNames)
+        co_await _deviceNames->clearsDone();
+}
+
 bool StorageService::drain(std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;

@@ -51,6 +51,9 @@ public:
     QCoro::Task<Result<>> removeCustomName(QString deviceId);
     // The names leave memory only once the file is empty.
     QCoro::Task<Result<>> clearAllCustomNames();
+    // Completes once every clear of the names issued so far has run, so that
+    // a read after it can't see a name that is being removed.
+    QCoro::Task<> customNamesSettled();
 
     // Writes out what is still queued, within `timeout`; used at exit.
     bool drain(std::chrono::milliseconds timeout);

@@ -140,6 +140,22 @@ QString KeldTheme::styleSheet(double textScale) const
     css += QStringLiteral("QPushButton[%1=\"text\"], QToolButton[%1=\"text\"] { background: transparent; color: %2; "
                           "border: none; padding: 8px 12px; }\n")
                .arg(role, hex(c.accent));
+    // Outlined and filled buttons in the danger colour (destructive actions).
+    css += QStringLiteral("QPushButton[%1=\"outlined\"][keldTone=\"danger\"] { color: %2; border-color: %2; }\n"
+                          "QPushButton[%1=\"outlined\"][keldTone=\"accent\"] { color: %3; border-color: %3; }\n"
+                          "QPushButton[%1=\"filled\"][keldTone=\"danger\"] { background: %2; color: white; }\n")
+               .arg(role, hex(c.danger), hex(c.accent));
+    // The segmented selector: one row of joined buttons, the chosen one tinted.
+    css += QStringLiteral("QPushButton[%1=\"segment\"] { background: transparent; color: %2; border: 1px solid %3; "
+                          "padding: 8px 14px; }\n"
+                          "QPushButton[%1=\"segment\"]:checked { background: %4; color: %5; }\n")
+               .arg(role, hex(c.text), hex(c.border), rgba(c.accent, 0.25), hex(c.text));
+    // Switches: a rounded track, filled with the accent when on.
+    css += QStringLiteral("QCheckBox::indicator { width: 34px; height: 16px; border-radius: 10px; border: 2px solid %1; "
+                          "background: transparent; }\n"
+                          "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
+                          "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: %2; }\n")
+               .arg(hex(c.muted), hex(c.accent));
     // Input fields: the focused outline is the accent, 2 wide.
     css += QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 7px 10px; }\n"
                           "QLineEdit:focus { border: 2px solid %4; padding: 6px 9px; }\n")
@@ -178,7 +194,11 @@ QString KeldTheme::styleSheet(double textScale) const
                                                      {"danger", c.danger}};
     for (const auto &[name, color] : roles)
         css += QStringLiteral("[%1=\"%2\"] { color: %3; }\n").arg(colorProperty, QLatin1String(name), hex(color));
+    // Sizes outside the text styles, still scaled with them.
+    for (int size : {11, 12, 13, 14, 15, 16, 18, 20, 24, 28})
+        css += QStringLiteral("[keldSize=\"%1\"] { font-size: %2; }\n").arg(size).arg(px(size));
     css += QStringLiteral("[keldWeight=\"semibold\"] { font-weight: 600; }\n");
+    css += QStringLiteral("[keldWeight=\"bold\"] { font-weight: 700; }\n");
     // The small rounded badge on the accent's pale tint.
     css += QStringLiteral("QLabel[%1=\"badge\"] { color: %2; background: %3; border-radius: 8px; padding: 2px 8px; "
                           "font-weight: 600; font-size: %4; }\n")

@@ -1,13 +1,179 @@
 #include "ui/screens/AboutScreen.h"
 
+#include "core/theme/KeldTheme.h"
+#include "platform/UrlOpener.h"
+#include "ui/widgets/IconView.h"
+#include "ui/widgets/LinkLabel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-AboutScreen::AboutScreen(QWidget *parent) : QWidget(parent)
+const QUrl AboutScreen::ContactUrl(QStringLiteral("mailto:support@nimbrel.com"));
+const QUrl AboutScreen::WebsiteUrl(QStringLiteral("https://nimbrel.com"));
+const QUrl AboutScreen::DonationUrl(QStringLiteral("https://nimbrel.com/donate"));
+
+namespace {
+
+QLabel *text(const QString &content, int size, const char *color, const char *weight = nullptr)
 {
-    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(content);
+    label->setWordWrap(true);
+    label->setProperty("keldSize", QString::number(size));
+    label->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    if (weight)
+        label->setProperty("keldWeight", QLatin1String(weight));
+    return label;
+}
+
+QFrame *card(QVBoxLayout *&layout)
+{
+    auto *frame = new QFrame;
+    frame->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    return frame;
+}
+
+// A filled dot of 5 by 5 in the accent colour, level with a first text line.
+class Dot final : public QWidget
+{
+public:
+    Dot() { setFixedSize(5, 5); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ThemeRoles::color(ThemeRoles::Role::accent));
+        p.drawEllipse(rect());
+    }
+};
+
+} // namespace
+
+AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), _opener(opener)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setSpacing(14);
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new IconView(Icon::info, 28, ThemeRoles::Role::accent));
     auto *title = new QLabel(QStringLiteral("About"));
-    title->setProperty("keldText", QStringLiteral("titleLarge"));
-    layout->addWidget(title);
+    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+    title->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    header->addWidget(title);
+    header->addStretch();
+    layout->addLayout(header);
+
+    auto *block = new QVBoxLayout;
+    block->setSpacing(6);
+    block->addWidget(new IconView(Icon::headset, 64, ThemeRoles::Role::accent), 0, Qt::AlignHCenter);
+    for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, "text", "bold"), text(QStringLiteral("v1.0.0"), 14, "muted"),
+                         text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
+        line->setAlignment(Qt::AlignHCenter);
+        block->addWidget(line);
+    }
+    auto *description = text(QStringLiteral("Assign persistent custom names to your audio input and output devices. "
+                                            "No more confusion from generic names like \"Headphones (2)\"."),
+                             13, "muted");
+    description->setAlignment(Qt::AlignHCenter);
+    description->setMaximumWidth(460);
+    description->setMinimumWidth(320);
+    block->addWidget(description, 0, Qt::AlignHCenter);
+    layout->addLayout(block);
+
+    QVBoxLayout *facts;
+    layout->addWidget(card(facts));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnMinimumWidth(0, 120);
+    grid->setColumnStretch(1, 1);
+    const std::pair<const char *, const char *> rows[] = {
+        {"Bundle ID", "com.nimbrel.sonalyn"},
+        {"Framework", "Qt 6 (C++)"},
+        {"Theme System", "Keld Theme System (13 families)"},
+        {"Storage", "Box store: a local key-value store on this computer"},
+        {"Platforms", "Windows, macOS, Linux, Android, iOS"}};
+    int row = 0;
+    for (const auto &[name, value] : rows) {
+        auto *label = text(QLatin1String(name), 13, "muted", "semibold");
+        label->setFixedWidth(120);
+        grid->addWidget(label, row, 0, Qt::AlignTop);
+        grid->addWidget(text(QLatin1String(value), 13, "text"), row, 1, Qt::AlignTop);
+        ++row;
+    }
+    facts->addLayout(grid);
+
+    QVBoxLayout *how;
+    layout->addWidget(card(how));
+    how->addWidget(text(QStringLiteral("How It Works"), 14, "text", "semibold"));
+    for (const char *bullet : {"On Windows: reads audio devices from the registry via PowerShell",
+                               "Custom names are stored locally in the Box store and persist across reboots",
+                               "Device identity is tracked by hardware ID, not by system name",
+                               "Other platforms show stub devices (audio APIs are Windows-specific)"}) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        auto *dotBox = new QVBoxLayout;
+        dotBox->setContentsMargins(0, 7, 0, 0);
+        dotBox->addWidget(new Dot);
+        dotBox->addStretch();
+        line->addLayout(dotBox);
+        line->addWidget(text(QLatin1String(bullet), 13, "muted"), 1);
+        how->addLayout(line);
+    }
+
+    QVBoxLayout *author;
+    layout->addWidget(card(author));
+    author->addWidget(text(QStringLiteral("Author"), 14, "text", "semibold"));
+    auto addLine = [author](Icon icon, QWidget *content) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new IconView(icon, 16, ThemeRoles::Role::muted));
+        line->addWidget(content);
+        line->addStretch();
+        author->addLayout(line);
+    };
+    addLine(Icon::person, text(QStringLiteral("Nimbrel"), 13, "text"));
+    const std::tuple<Icon, const char *, const QUrl *> links[] = {
+        {Icon::email, "support@nimbrel.com", &ContactUrl},
+        {Icon::language, "nimbrel.com", &WebsiteUrl},
+        {Icon::favorite, "Support this project", &DonationUrl}};
+    for (const auto &[icon, label, url] : links) {
+        auto *link = new LinkLabel(QLatin1String(label));
+        link->setProperty("keldSize", QStringLiteral("13"));
+        connect(link, &LinkLabel::activated, this, [this, target = *url] { _openUrl(target); });
+        _links << link;
+        addLine(icon, link);
+    }
     layout->addStretch();
+}
+
+QCoro::Task<> AboutScreen::_openUrl(QUrl url)
+{
+    // A link no application handles does nothing, and nothing is shown.
+    UrlOpener &opener = _opener;
+    const bool handled = co_await opener.canOpen(url);
+    if (handled)
+        co_await opener.open(url);
 }

@@ -1,13 +1,142 @@
 #include "ui/screens/LogScreen.h"
 
+#include "core/logging/LogService.h"
+#include "core/theme/KeldTheme.h"
+#include "core/theme/ThemeNotifier.h"
+#include "providers/ProviderRegistry.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/IconView.h"
+#include "ui/widgets/MessageBar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+void LogModel::setEntries(QList<LogEntry> entries)
+{
+    beginResetModel();
+    _entries = std::move(entries);
+    endResetModel();
+}
+
+int LogModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_entries.size());
+}
+
+QVariant LogModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _entries.size())
+        return {};
+    // Row 0 is the newest entry.
+    const LogEntry &entry = _entries[_entries.size() - 1 - index.row()];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return entry.toString();
+    if (role == Qt::ForegroundRole) {
+        using Role = ThemeRoles::Role;
+        const QString &level = entry.level();
+        const Role color = level == QLatin1String("ERROR") ? Role::danger
+                           : level == QLatin1String("WARN") ? Role::warning
+                           : level == QLatin1String("INFO") ? Role::accent
+                                                            : Role::muted;
+        return ThemeRoles::color(color);
+    }
+    return {};
+}
+
+Qt::ItemFlags LogModel::flags(const QModelIndex &index) const
+{
+    // Plain rows: neither selectable nor editable.
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
 
 LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new IconView(Icon::terminal, 28, ThemeRoles::Role::accent));
     auto *title = new QLabel(QStringLiteral("Debug Log"));
-    title->setProperty("keldText", QStringLiteral("titleLarge"));
-    layout->addWidget(title);
-    layout->addStretch();
+    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+    title->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    header->addWidget(title);
+    header->addStretch();
+    _copy = new IconButton(Icon::contentCopy, ThemeRoles::Role::muted, QStringLiteral("Copy to clipboard"));
+    _clear = new IconButton(Icon::deleteOutline, ThemeRoles::Role::muted, QStringLiteral("Clear log"));
+    _refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh"));
+    header->addWidget(_copy);
+    header->addWidget(_clear);
+    header->addWidget(_refresh);
+    layout->addLayout(header);
+
+    _count = new QLabel;
+    _count->setProperty("keldSize", QStringLiteral("12"));
+    _count->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    layout->addWidget(_count);
+
+    _body = new QStackedWidget;
+    auto *empty = new QLabel(QStringLiteral("No log entries yet."));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    _body->addWidget(empty);
+    _list = new QListView;
+    _list->setModel(&_model);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setUniformItemSizes(true); // thousands of rows lay out at once
+    _list->setTextElideMode(Qt::ElideNone);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setAccessibleName(QStringLiteral("Log entries"));
+    // Monospace at the small label size; the size scales with the content's text.
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    _list->setFont(mono);
+    _list->setProperty("keldSize", QStringLiteral("11"));
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    _body->addWidget(_list);
+    layout->addWidget(_body, 1);
+
+    connect(_copy, &IconButton::clicked, this, &LogScreen::_copyToClipboard);
+    connect(_clear, &IconButton::clicked, this, [this] {
+        _registry.log().clear();
+        _draw();
+    });
+    connect(_refresh, &IconButton::clicked, this, &LogScreen::_draw);
+    // A theme change draws the page again (and recolours the rows).
+    connect(&_registry.theme(), &StateNotifier::stateChanged, this, &LogScreen::_draw);
+    _draw();
+}
+
+void LogScreen::_draw()
+{
+    _model.setEntries(_registry.log().entries());
+    const int count = _model.rowCount();
+    _count->setText(QString::number(count) + QStringLiteral(" entries"));
+    _body->setCurrentIndex(count == 0 ? 0 : 1);
+}
+
+QString LogScreen::countText() const
+{
+    return _count->text();
+}
+
+bool LogScreen::showsEmptyState() const
+{
+    return _body->currentIndex() == 0;
+}
+
+void LogScreen::_copyToClipboard()
+{
+    QGuiApplication::clipboard()->setText(_registry.log().exportText());
+    MessageBar::Options options;
+    options.background = ThemeRoles::color(ThemeRoles::Role::success);
+    MessageBar::show(this, QStringLiteral("Log copied to clipboard"), options);
 }

@@ -1,0 +1,54 @@
+#include "ui/widgets/SwitchRow.h"
+
+#include "core/theme/KeldTheme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setProperty(KeldTheme::TextProperty, QStringLiteral("bodyMedium"));
+    titleLabel->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setProperty("keldSize", QStringLiteral("12"));
+    subtitleLabel->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    layout->addLayout(texts, 1);
+    _switch = new QCheckBox;
+    _switch->setAccessibleName(title);
+    _switch->setAccessibleDescription(subtitle);
+    _switch->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(_switch);
+    setCursor(Qt::PointingHandCursor);
+    // The switch itself doesn't flip: it shows the value once it is stored.
+    connect(_switch, &QCheckBox::clicked, this, [this](bool checked) {
+        _switch->setChecked(!checked);
+        emit toggleRequested(checked);
+    });
+}
+
+bool SwitchRow::isOn() const
+{
+    return _switch->isChecked();
+}
+
+void SwitchRow::setOn(bool on)
+{
+    _switch->setChecked(on);
+}
+
+void SwitchRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit toggleRequested(!_switch->isChecked());
+    QWidget::mouseReleaseEvent(event);
+}

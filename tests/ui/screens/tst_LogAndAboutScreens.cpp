@@ -1,0 +1,128 @@
+#include "core/theme/ThemeNotifier.h"
+#include "support/ShellFixture.h"
+#include "ui/screens/AboutScreen.h"
+#include "ui/screens/LogScreen.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/LinkLabel.h"
+#include "ui/widgets/MessageBar.h"
+#include "ui/widgets/ThemeRoles.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QTest>
+
+class TstLogAndAboutScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> _f;
+
+    QStringList rows(LogScreen &page)
+    {
+        QStringList out;
+        QAbstractItemModel *model = page.list()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            out << model->index(i, 0).data().toString();
+        return out;
+    }
+
+private slots:
+    void init() { _f = std::make_unique<ShellFixture>(); }
+    void cleanup() { _f.reset(); }
+
+    void newestFirstColouredByLevel()
+    {
+        _f->log.info(QStringLiteral("t"), QStringLiteral("first"));
+        _f->log.warn(QStringLiteral("t"), QStringLiteral("second"));
+        _f->log.error(QStringLiteral("t"), QStringLiteral("<b>third</b>"), QStringLiteral("why"));
+        _f->log.log(QStringLiteral("DEBUG"), QStringLiteral("t"), QStringLiteral("fourth"));
+        LogScreen page(*_f->registry);
+        page.show();
+        QCOMPARE(page.countText(), QStringLiteral("4 entries"));
+        const QStringList shown = rows(page);
+        QVERIFY(shown[0].endsWith(QStringLiteral("[DEBUG] [t] fourth")));
+        QVERIFY(shown[1].endsWith(QStringLiteral("[ERROR] [t] <b>third</b> | why"))); // plain text
+        QVERIFY(shown[3].endsWith(QStringLiteral("[INFO] [t] first")));
+        QAbstractItemModel *model = page.list()->model();
+        const auto color = [model](int row) { return model->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
+        QCOMPARE(color(0), ThemeRoles::color(ThemeRoles::Role::muted));
+        QCOMPARE(color(1), ThemeRoles::color(ThemeRoles::Role::danger));
+        QCOMPARE(color(2), ThemeRoles::color(ThemeRoles::Role::warning));
+        QCOMPARE(color(3), ThemeRoles::color(ThemeRoles::Role::accent));
+        QVERIFY(!(model->index(0, 0).flags() & Qt::ItemIsSelectable));
+    }
+
+    // A snapshot per drawing: new lines appear on Refresh (or a theme change).
+    void aSnapshotPerDrawing()
+    {
+        _f->log.info(QStringLiteral("t"), QStringLiteral("one"));
+        LogScreen page(*_f->registry);
+        _f->log.info(QStringLiteral("t"), QStringLiteral("two"));
+        QCOMPARE(page.countText(), QStringLiteral("1 entries"));
+        QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
+        QCOMPARE(page.countText(), QStringLiteral("2 entries"));
+        _f->log.info(QStringLiteral("t"), QStringLiteral("three"));
+        _f->registry->theme().setVariant(ThemeVariant::light);
+        QCOMPARE(page.countText(), QStringLiteral("3 entries"));
+    }
+
+    void copyAndClear()
+    {
+        _f->log.info(QStringLiteral("t"), QStringLiteral("one"));
+        _f->log.warn(QStringLiteral("t"), QStringLiteral("two"));
+        LogScreen page(*_f->registry);
+        page.resize(800, 600);
+        page.show();
+        QTest::mouseClick(page.copyButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), _f->log.exportText()); // oldest first
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(_f->log.entries().first().toString()));
+        QCOMPARE(page.findChildren<MessageBar *>().last()->text(), QStringLiteral("Log copied to clipboard"));
+
+        QTest::mouseClick(page.clearButton(), Qt::LeftButton);
+        QCOMPARE(page.countText(), QStringLiteral("0 entries"));
+        QVERIFY(page.showsEmptyState());
+        QTest::mouseClick(page.copyButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QCOMPARE(page.findChildren<MessageBar *>().last()->text(), QStringLiteral("Log copied to clipboard"));
+    }
+
+    void fiveThousandRows()
+    {
+        for (int i = 0; i < 5001; ++i)
+            _f->log.info(QStringLiteral("t"), QString::number(i));
+        LogScreen page(*_f->registry);
+        QCOMPARE(page.countText(), QStringLiteral("5000 entries"));
+        QCOMPARE(page.list()->model()->rowCount(), 5000);
+    }
+
+    // Links go through the opener's can-open check; nothing opens when no
+    // application handles the scheme.
+    void aboutLinks_data()
+    {
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("handled") << true;
+        QTest::newRow("no mail program") << false;
+    }
+    void aboutLinks()
+    {
+        QFETCH(bool, handled);
+        _f->opener.canOpenAnswer = handled;
+        AboutScreen page(_f->opener);
+        page.resize(800, 700);
+        page.show();
+        const QList<LinkLabel *> links = page.links();
+        QCOMPARE(links.size(), 3);
+        QCOMPARE(links[0]->text(), QStringLiteral("support@nimbrel.com"));
+        for (LinkLabel *link : links)
+            QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_COMPARE(_f->opener.asked.size(), 3);
+        QCOMPARE(_f->opener.asked,
+                 (QList<QUrl>{AboutScreen::ContactUrl, AboutScreen::WebsiteUrl, AboutScreen::DonationUrl}));
+        QCOMPARE(_f->opener.opened, handled ? _f->opener.asked : QList<QUrl>());
+        QCOMPARE(AboutScreen::ContactUrl.scheme(), QStringLiteral("mailto"));
+    }
+};
+
+QTEST_MAIN(TstLogAndAboutScreens)
+#include "tst_LogAndAboutScreens.moc"

@@ -1,0 +1,196 @@
+#include "ui/screens/SettingsScreen.h"
+
+#include "core/storage/BoxCodec.h"
+#include "core/theme/ThemeNotifier.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
+#include "support/ShellFixture.h"
+#include "ui/widgets/MessageBar.h"
+#include "ui/widgets/OverlayDialog.h"
+#include "ui/widgets/SwitchRow.h"
+#include "ui/widgets/ThemeRoles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTcpServer>
+#include <QTest>
+
+class TstSettingsScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> _f;
+    std::unique_ptr<SettingsScreen> _page;
+
+    void showPage(UpdateService::Options options = {})
+    {
+        _page = std::make_unique<SettingsScreen>(*_f->registry, _f->prompter, std::move(options));
+        _page->resize(900, 1200);
+        _page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_page.get()));
+    }
+
+    QByteArray settingsFile() { return readAll(_f->home.storeDir() + QStringLiteral("/settings.dolm")); }
+
+    // The keys of the frames in the settings file, in file order.
+    QStringList writtenKeys()
+    {
+        QStringList keys;
+        const QByteArray bytes = settingsFile();
+        qsizetype pos = 0;
+        while (pos < bytes.size()) {
+            const quint32 length = BoxCodec::intactFrameLength(bytes.constData() + pos, bytes.size() - pos);
+            if (!length)
+                break;
+            keys << BoxCodec::decodeFrame(bytes.constData() + pos, length).value().key.text();
+            pos += length;
+        }
+        return keys;
+    }
+
+private slots:
+    void init() { _f = std::make_unique<ShellFixture>(); }
+    void cleanup()
+    {
+        _page.reset();
+        _f.reset();
+    }
+
+    void showsTheDefaults()
+    {
+        showPage();
+        QCOMPARE(_page->themeBox()->currentText(), QStringLiteral("Dracula"));
+        QCOMPARE(_page->themeBox()->count(), 13);
+        QCOMPARE(_page->themeBox()->itemText(0), QStringLiteral("Hacker Terminal"));
+        QCOMPARE(_page->themeBox()->itemText(12), QStringLiteral("Nord"));
+        QVERIFY(_page->variantButton(0)->isChecked());
+        QCOMPARE(_page->variantButton(2)->text(), QStringLiteral("Hi-Con"));
+        QCOMPARE(_page->scaleLabel()->text(), QStringLiteral("100%"));
+        QCOMPARE(_page->scaleSlider()->value(), 10);
+        QVERIFY(!_page->dyslexiaRow()->isOn());
+        QVERIFY(_page->autoUpdateRow()->isOn());
+        QVERIFY(!_page->minimizeToTrayRow()->isOn());
+        QCOMPARE(settingsFile().size(), 0); // showing writes nothing
+    }
+
+    void percentages_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::newRow("1.25") << 1.25 << QStringLiteral("125%") << 15;
+        QTest::newRow("half away from zero") << 1.125 << QStringLiteral("113%") << 13;
+        QTest::newRow("below the slider") << 0.3 << QStringLiteral("30%") << 0;
+        QTest::newRow("above the slider") << 3.5 << QStringLiteral("350%") << 30;
+    }
+    void percentages()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QCOMPARE(SettingsScreen::percentText(scale), text);
+        QCOMPARE(SettingsScreen::sliderPosition(scale), position);
+    }
+
+    // Every value the slider reports stores all four keys, in order.
+    void movingTheSliderStoresEachStep()
+    {
+        showPage();
+        QSlider *slider = _page->scaleSlider();
+        slider->setFocus();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(slider, Qt::Key_Right);
+        QCOMPARE(_page->scaleLabel()->text(), QStringLiteral("150%"));
+        QCOMPARE(_f->registry->theme().state()->uiScale(), 1.5);
+        QTRY_COMPARE(writtenKeys().size(), 40);
+        for (int step = 0; step < 10; ++step)
+            QCOMPARE(writtenKeys().mid(step * 4, 4),
+                     (QStringList{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
+                                  QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
+        QVERIFY(qAbs(_f->storage.getSetting(QStringLiteral("uiScale"), 0.0).value() - 1.5) < 1e-9);
+    }
+
+    void hiConStoresAndRecolours()
+    {
+        showPage();
+        QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
+        QVERIFY(_page->variantButton(2)->isChecked());
+        QCOMPARE(_f->registry->theme().state()->variant(), ThemeVariant::highContrast);
+        QTRY_COMPARE(_f->storage.getSetting(QStringLiteral("themeVariant"), QString()).value(),
+                     QStringLiteral("highContrast"));
+        // The selector can't be emptied: a click on the chosen segment keeps it.
+        QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
+        QVERIFY(_page->variantButton(2)->isChecked());
+    }
+
+    void anUnknownFamilyLeavesNoEntrySelected()
+    {
+        QVERIFY(_f->registry->theme().loadFromPrefs(
+            [] { SettingsMap m; m.insert(QStringLiteral("themeFamily"), QStringLiteral("solarized")); return m; }()));
+        showPage();
+        QCOMPARE(_page->themeBox()->currentIndex(), -1);
+        emit _page->themeBox()->activated(12);
+        QCOMPARE(_f->registry->theme().state()->familyId(), QStringLiteral("nord"));
+        QCOMPARE(_page->themeBox()->currentText(), QStringLiteral("Nord"));
+    }
+
+    void switchesShowAValueOnlyOnceStored()
+    {
+        showPage();
+        QCheckBox *toggle = _page->minimizeToTrayRow()->toggle();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->isChecked()); // not before the store has it
+        QTRY_VERIFY(toggle->isChecked());
+        QVERIFY(_f->storage.getSetting(QStringLiteral("minimizeToTray"), false).value());
+        // A click on the row, not the switch, toggles too.
+        QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(_f->registry->settings().state()->runAtStartup());
+    }
+
+    void aManualCheckWithNoServerSaysUpToDate()
+    {
+        QTcpServer closed; // a port nobody answers on
+        closed.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        UpdateService::Options options;
+        options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        showPage(options);
+        QTest::mouseClick(_page->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
+        QCOMPARE(_page->findChildren<MessageBar *>().first()->text(), QStringLiteral("You are running the latest version."));
+    }
+
+    void clearAll_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("clear all") << true;
+    }
+    void clearAll()
+    {
+        QFETCH(bool, confirm);
+        const QString id = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
+        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(id, QStringLiteral("Desk"))));
+        QTRY_VERIFY(_f->registry->audioDevices().state()->isData());
+        showPage();
+        QTest::mouseClick(_page->clearAllButton(), Qt::LeftButton);
+        auto *dialog = _page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? QStringLiteral("clearAll") : QStringLiteral("cancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!_page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"))); // closed at once
+        QTRY_VERIFY(_f->registry->audioDevices().state()->isData());
+        const bool named = _f->registry->audioDevices().state()->devices().first().isRenamed();
+        QCOMPARE(named, !confirm);
+        QCOMPARE(_f->storage.getAllCustomNames().value().isEmpty(), confirm);
+        if (confirm)
+            QCOMPARE(QFileInfo(_f->home.storeDir() + QStringLiteral("/devicenames.dolm")).size(), 0);
+    }
+};
+
+QTEST_MAIN(TstSettingsScreen)
+#include "tst_SettingsScreen.moc"

@@ -8,6 +8,9 @@
 #include "ui/screens/LogScreen.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/NavigationBar.h"
+#include "ui/widgets/OverlayDialog.h"
+
+#include <QPushButton>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -27,6 +30,8 @@ class TstAppShell : public QObject
     void makeShell(int width = 1000, AppShell::Options options = {})
     {
         options.quitApplication = [this] { ++_quits; };
+        if (options.update.baseUrl.host() != QLatin1String("127.0.0.1"))
+            options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
         _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, _f->opener,
                                             std::move(options));
         _shell->resize(width, 700);
@@ -146,6 +151,14 @@ private slots:
     void quitClosesTheWindowAndTheProgram()
     {
         makeShell();
+        // Also with the clear-all dialog open over the settings page.
+        _shell->select(1);
+        auto *clearAll = _shell->currentPage()->findChild<QPushButton *>();
+        for (QPushButton *b : _shell->currentPage()->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Clear All Names"))
+                clearAll = b;
+        QTest::mouseClick(clearAll, Qt::LeftButton);
+        QVERIFY(_shell->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog")));
         _f->windows.calls.clear();
         _quits = 0;
         _f->tray.choose(QStringLiteral("Quit"));

@@ -31,6 +31,9 @@ struct ShellFixture
         profiler.setReportFile(QStringLiteral("normal.json"));
         if (openStore && !QCoro::waitFor(storage.init()))
             qFatal("the store did not open");
+        // No test may reach the maker's update server.
+        if (openStore && !QCoro::waitFor(storage.setSetting(QStringLiteral("autoUpdate"), false)))
+            qFatal("the store did not take autoUpdate");
         ProviderRegistry::Options options;
         options.deviceCheckPeriod = std::chrono::hours(1);
         registry = std::make_unique<ProviderRegistry>(storage, log, options);

@@ -40,7 +40,7 @@ class TstSettingsScreen : public QObject
     {
         QStringList keys;
         const QByteArray bytes = settingsFile();
-        qsizetype pos = 0;
+        qsizetype pos = BoxCodec::encodePut(QStringLiteral("autoUpdate"), false).value().size(); // the fixture's
         while (pos < bytes.size()) {
             const quint32 length = BoxCodec::intactFrameLength(bytes.constData() + pos, bytes.size() - pos);
             if (!length)
@@ -71,9 +71,11 @@ private slots:
         QCOMPARE(_page->scaleLabel()->text(), QStringLiteral("100%"));
         QCOMPARE(_page->scaleSlider()->value(), 10);
         QVERIFY(!_page->dyslexiaRow()->isOn());
-        QVERIFY(_page->autoUpdateRow()->isOn());
+        QVERIFY(!_page->autoUpdateRow()->isOn()); // stored off by the fixture
         QVERIFY(!_page->minimizeToTrayRow()->isOn());
-        QCOMPARE(settingsFile().size(), 0); // showing writes nothing
+        const QByteArray before = settingsFile();
+        QTest::qWait(50);
+        QCOMPARE(settingsFile(), before); // showing writes nothing
     }
 
     void percentages_data()

@@ -7,7 +7,7 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
-for file in bin/sonalyn share/applications/sonalyn.desktop share/icons/hicolor/256x256/apps/sonalyn.png; do
+for file in bin/sonalyn bin/sonalyn-box share/applications/sonalyn.desktop share/icons/hicolor/256x256/apps/sonalyn.png; do
     [ -e "$work/prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 ls "$work/prefix"/lib*/libApp.so.* > /dev/null || { echo "missing after install: libApp"; exit 1; }

@@ -1,6 +1,7 @@
 #include "core/storage/Box.h"
 
 #include "core/storage/BoxCodec.h"
+#include "core/storage/BoxScan.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,34 +192,14 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         return fileError(QStringLiteral("Could not read"), boxPath, errno);
     data.truncate(size);
 
-    qint64 pos = 0;
-    bool damaged = false;
-    while (pos < size) {
-        const quint32 length = BoxCodec::intactFrameLength(data.constData() + pos, size - pos);
-        if (length == 0) {
-            damaged = true;
-            break;
-        }
-        auto frame = BoxCodec::decodeFrame(data.constData() + pos, length);
-        if (!frame)
-            return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": the frame at byte %1 cannot be read (")
-                             .arg(pos) +
-                         frame.error() + QStringLiteral(")")};
-        auto &f = frame.value();
-        if (f.value) {
-            auto it = box->_entries.find(f.key);
-            if (it != box->_entries.end()) {
-                ++box->_superseded;
-                *it = Entry{std::move(*f.value), length, pos, 0};
-            } else {
-                box->_entries.insert(f.key, Entry{std::move(*f.value), length, pos, 0});
-            }
-        } else if (box->_entries.remove(f.key)) {
-            ++box->_superseded;
-        }
-        pos += length;
-    }
-    if (damaged) {
+    auto scan = BoxScan::scan(data);
+    if (!scan)
+        return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": ") + scan.error()};
+    for (auto it = scan.value().entries.cbegin(); it != scan.value().entries.cend(); ++it)
+        box->_entries.insert(it.key(), Entry{it->value, it->frameLength, it->offset, 0});
+    box->_superseded = scan.value().superseded;
+    const qint64 pos = scan.value().intactLength;
+    if (scan.value().badFrame) {
         printLine("Recovering corrupted box.");
         if (::ftruncate(fd, off_t(pos)) != 0)
             return fileError(QStringLiteral("Could not repair"), boxPath, errno);

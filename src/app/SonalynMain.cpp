@@ -84,7 +84,7 @@ QCoro::Task<> launch(AppRuntime *runtime)
 
 } // namespace
 
-int sonalynMain(int argc, char *argv[])
+int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
 {
     // A write beyond the file-size limit should fail with an error the store
     // can handle, not end the process.
@@ -104,6 +104,8 @@ int sonalynMain(int argc, char *argv[])
         QApplication::setPalette(fusion->standardPalette());
     }
     quitOnTerminationSignals();
+    if (onLoopReady)
+        QTimer::singleShot(0, onLoopReady);
 
     auto runtime = std::make_unique<AppRuntime>();
     QTimer::singleShot(0, runtime.get(), [r = runtime.get()] { launch(r); });

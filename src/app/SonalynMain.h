@@ -2,4 +2,6 @@
 
 // The application's entry, called by the host executable with its arguments.
 // Runs the event loop and returns the process's exit status.
-int sonalynMain(int argc, char *argv[]);
+// `onLoopReady` runs once the application object exists (the host's own
+// platform set-up).
+int sonalynMain(int argc, char *argv[], void (*onLoopReady)() = nullptr);

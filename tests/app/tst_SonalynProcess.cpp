@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +103,57 @@ private slots:
         expectRefusal(home, QStringLiteral("Sonalyn could not start: "));
         expectRefusal(home, QStringLiteral("settings.dolm"));
         QVERIFY(logText(home).isEmpty());
+    }
+
+    // Files where folders should be (root ignores permissions, so these are
+    // what makes a path unusable here): a clear refusal, nothing overwritten.
+    void refusesAHostileStore_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("box file is a folder") << QStringLiteral("settings.dolm") << QStringLiteral("settings.dolm");
+        QTest::newRow("lock file is a folder") << QStringLiteral("settings.lock") << QStringLiteral("settings.lock");
+        QTest::newRow("second box is a folder") << QStringLiteral("devicenames.dolm")
+                                                << QStringLiteral("devicenames.dolm");
+    }
+    void refusesAHostileStore()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        TestHome home;
+        if (folder != QLatin1String("settings.dolm"))
+            storeAutoUpdateOff(home);
+        QDir().mkpath(home.storeDir() + QLatin1Char('/') + folder);
+        writeFile(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep"), "untouched");
+        expectRefusal(home, reason);
+        QCOMPARE(readAll(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep")), QByteArray("untouched"));
+    }
+
+    // As a user who may not write the store folder (root ignores the bits,
+    // so the program runs as nobody here).
+    void refusesAStoreItMayNotWrite()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("needs root and setpriv to run the program as another user");
+        TestHome home;
+        storeAutoUpdateOff(home);
+        for (const QString &dir : QStringList{home.path(), home.path() + QStringLiteral("/Documents"), home.storeDir()})
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        const auto before = snapshot(home.storeDir());
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                              QStringLiteral("--clear-groups"), QStringLiteral(SONALYN_BINARY)});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(app.readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
+        QCOMPARE(snapshot(home.storeDir()), before);
+        QVERIFY(!QFileInfo::exists(home.storeDir() + QStringLiteral("/settings.lock")));
     }
 
     void refusesADocumentsPathThatIsNotAFolder()

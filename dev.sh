@@ -3,6 +3,9 @@
 #   ./dev.sh run    install what is missing, build, start the app
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 # Extra CMake options may be given in SONALYN_CMAKE_ARGS (e.g. -DSONALYN_SANITIZE=ON).
+# The test command also runs the suite under ASan+UBSan and a short fuzzing
+# run of each target; SONALYN_QUICK=1 skips those, SONALYN_FUZZ_SECONDS sets
+# the length of each fuzzing run (60 by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +13,8 @@ BUILD_DIR=${SONALYN_BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev)
 # The end-to-end tests run the real program on an X server of their own.
 TEST_PACKAGES=(python3 xvfb xdotool trayer xclip)
+# The sanitizer build and the fuzz targets are built with clang.
+RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 
 install_missing() {
     command -v dpkg-query >/dev/null || return 0 # not Debian/Ubuntu: see the README
@@ -25,12 +30,41 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
+build() { # build [DIR [extra cmake args...]]
+    local dir=${1:-$BUILD_DIR}
+    shift || true
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     # shellcheck disable=SC2086
-    cmake -S . -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SONALYN_CMAKE_ARGS:-}
-    cmake --build "$BUILD_DIR" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
+    cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SONALYN_CMAKE_ARGS:-} "$@"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
+}
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# a bounded run of each fuzz target from its seed corpus.
+reliability() {
+    install_missing "${RELIABILITY_PACKAGES[@]}"
+    build "$BUILD_DIR-asan" -DCMAKE_CXX_COMPILER=clang++ -DSONALYN_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure --parallel 2 -E 'e2e_|install_'
+    # shellcheck disable=SC2086
+    cmake -S . -B "$BUILD_DIR-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SONALYN_CMAKE_ARGS:-} \
+        -DCMAKE_CXX_COMPILER=clang++ -DSONALYN_FUZZ=ON -DSONALYN_BUILD_TESTS=OFF
+    cmake --build "$BUILD_DIR-fuzz" --parallel "$(nproc)" --target fuzz_box fuzz_report fuzz_update
+    local seconds=${SONALYN_FUZZ_SECONDS:-60}
+    for target in box report update; do
+        local corpus="$BUILD_DIR-fuzz/corpus-$target"
+        mkdir -p "$corpus"
+        cp -n tests/fuzz/corpus/$target/* "$corpus/" 2>/dev/null || true
+        echo "fuzzing $target for ${seconds}s"
+        "$BUILD_DIR-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -artifact_prefix="$BUILD_DIR-fuzz/crash-$target-" "$corpus" 2>&1 | grep -E '^stat::number_of_executed_units|ERROR' || true
+        if ls "$BUILD_DIR-fuzz/crash-$target-"* >/dev/null 2>&1; then
+            echo "fuzz_$target found a crash: $(ls "$BUILD_DIR-fuzz/crash-$target-"*)" >&2
+            return 1
+        fi
+    done
+    echo "fuzz: 3 passed, 0 failed"
 }
 
 case "${1:-}" in
@@ -51,6 +85,7 @@ test)
     export XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen
     trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
     ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel 2
+    [ -n "${SONALYN_QUICK:-}" ] || reliability
     ;;
 *)
     echo "usage: $0 run|test" >&2

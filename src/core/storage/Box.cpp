@@ -95,6 +95,22 @@ void syncDirectory(const QString &dir)
     }
 }
 
+Box::FaultInjector &faultInjector()
+{
+    static Box::FaultInjector injector;
+    return injector;
+}
+
+// True (with errno set) when a fault is injected into `operation`.
+bool injected(Box::FileOperation operation)
+{
+    const auto &injector = faultInjector();
+    const int error = injector ? injector(operation) : 0;
+    if (error != 0)
+        errno = error;
+    return error != 0;
+}
+
 void printLine(const char *line)
 {
     std::fputs(line, stdout);
@@ -103,6 +119,11 @@ void printLine(const char *line)
 }
 
 } // namespace
+
+void Box::setFaultInjector(FaultInjector injector)
+{
+    faultInjector() = std::move(injector);
+}
 
 Box::Box(QString homeDir, QString name, int lockFd, int fd)
     : _home(std::move(homeDir)), _name(std::move(name)), _lockFd(lockFd), _fd(fd)
@@ -383,17 +404,18 @@ void Box::_rollBack(Op &op)
 
 void Box::_runAppend(Op &op)
 {
+    _repair();
     if (_broken) {
         _rollBack(op);
         _complete(op.completion, Error{QStringLiteral("The store file ") + QDir::toNativeSeparators(filePath()) +
                                        QStringLiteral(" is damaged after an earlier failed write")});
         return;
     }
-    if (!writeAll(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
+    if (injected(FileOperation::append) || !writeAll(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
         const int error = errno;
         // A partial frame left behind would make the next open drop every
-        // later change along with it.
-        if (::ftruncate(_fd, off_t(_writeOffset)) != 0)
+        // later change along with it; until it is cut, nothing is appended.
+        if (injected(FileOperation::cutBack) || ::ftruncate(_fd, off_t(_writeOffset)) != 0)
             _broken = true;
         _rollBack(op);
         _complete(op.completion, fileError(QStringLiteral("Could not write to"), filePath(), error));
@@ -427,10 +449,35 @@ void Box::_runAppend(Op &op)
     _complete(op.completion, 0);
 }
 
+void Box::_repair()
+{
+    if (!_broken)
+        return;
+    if (_needsReopen) {
+        // The file on disk is complete (the rename was done); take it up again.
+        const int fd = injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || qint64(st.st_size) < _writeOffset) {
+            ::close(fd);
+            return;
+        }
+        ::close(_fd);
+        _fd = fd;
+        _needsReopen = false;
+    }
+    // Cut back what a failed append may have left.
+    if (injected(FileOperation::cutBack) || ::ftruncate(_fd, off_t(_writeOffset)) != 0)
+        return;
+    _broken = false;
+}
+
 void Box::_runClear(Op &op)
 {
     --_pendingClears;
-    if (_broken || ::ftruncate(_fd, 0) != 0) {
+    _repair();
+    if (_broken || injected(FileOperation::clear) || ::ftruncate(_fd, 0) != 0) {
         const int error = _broken ? EIO : errno;
         _complete(op.completion, fileError(QStringLiteral("Could not clear"), filePath(), error));
         return;
@@ -467,31 +514,37 @@ void Box::_runCompact(Op &op)
             frames.emplace_back(later->previous.offset, &later->previous);
     std::sort(frames.begin(), frames.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
+    _repair();
+    bool renamed = false;
     Result<qint64> written = _broken ? Result<qint64>(Error{QStringLiteral("The store file is damaged")})
-                                     : _writeCompactionFile(frames);
-    if (!written) {
+                                     : _writeCompactionFile(frames, renamed);
+    if (!written && !renamed) {
         // The pending flag stays set: no further compaction in this run.
         for (auto &dependent : op.dependents)
             _complete(dependent, written.toError());
         return;
     }
+    // The compacted file is in place (even if its handle could not be taken
+    // up again yet): the copied entries have their new offsets.
     qint64 offset = 0;
     for (auto &[oldOffset, entry] : frames) {
         entry->offset = offset;
         offset += entry->frameLength;
     }
-    _writeOffset = written.value();
+    _writeOffset = offset;
     _compactionPending = false;
     _superseded = 0;
     for (auto &dependent : op.dependents)
-        _complete(dependent, 0);
+        _complete(dependent, written ? Result<int>(0) : Result<int>(written.toError()));
 }
 
-Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames)
+Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames, bool &renamed)
 {
     const QString compactPath = _home + QLatin1Char('/') + _name + QStringLiteral(".dolmc");
     const QByteArray compactName = encodedPath(compactPath);
-    const int out = ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = injected(FileOperation::openCompaction)
+                        ? -1
+                        : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         return fileError(QStringLiteral("Could not create"), compactPath, errno);
     auto fail = [&](Error error) -> Result<qint64> {
@@ -518,37 +571,40 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
             pos += got;
             left -= got;
             if (filled == CopyBufferSize) {
-                if (!writeAll(out, buffer.constData(), filled))
+                if (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled))
                     return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
                 filled = 0;
             }
         }
         total += entry->frameLength;
     }
-    if (filled > 0 && !writeAll(out, buffer.constData(), filled))
+    if (filled > 0 && (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled)))
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
     // On disk before it replaces the box file, so a power cut can't leave a
     // short box behind. (macOS's fsync stops at the drive's cache.)
 #ifdef F_FULLFSYNC
-    if (::fcntl(out, F_FULLFSYNC) != 0 && ::fsync(out) != 0)
+    if (injected(FileOperation::syncCompaction) || (::fcntl(out, F_FULLFSYNC) != 0 && ::fsync(out) != 0))
 #else
-    if (::fsync(out) != 0)
+    if (injected(FileOperation::syncCompaction) || ::fsync(out) != 0)
 #endif
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
     if (::close(out) != 0) {
         ::unlink(compactName.constData());
         return fileError(QStringLiteral("Could not write to"), compactPath, errno);
     }
-    if (::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
+    if (injected(FileOperation::rename) || ::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
         const int error = errno;
         ::unlink(compactName.constData());
         return fileError(QStringLiteral("Could not replace"), filePath(), error);
     }
+    renamed = true;
     syncDirectory(_home);
 
-    const int fd = ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        _broken = true; // the old handle now points at a file no one will read
+        // The old handle now points at a file no one will read.
+        _broken = true;
+        _needsReopen = true;
         return fileError(QStringLiteral("Could not reopen"), filePath(), errno);
     }
     ::close(_fd);

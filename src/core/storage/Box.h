@@ -13,6 +13,7 @@
 #include <chrono>
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // One named key-value map, held wholly in memory and persisted as an
@@ -52,6 +53,12 @@ public:
     // Runs the queued file operations now, up to `timeout`; true when none is left.
     bool drain(std::chrono::milliseconds timeout);
     bool hasPendingOperations() const { return !_queue.empty(); }
+
+    // The file operations a fault can be injected into, for tests of failure
+    // handling: the injector returns the errno to fail with, or 0.
+    enum class FileOperation { append, cutBack, clear, openCompaction, writeCompaction, syncCompaction, rename, reopen };
+    using FaultInjector = std::function<int(FileOperation)>;
+    static void setFaultInjector(FaultInjector injector);
 
     int supersededCount() const { return _superseded; }
     qint64 writeOffset() const { return _writeOffset; }
@@ -107,8 +114,10 @@ private:
     void _runAppend(Op &op);
     void _runClear(Op &op);
     void _runCompact(Op &op);
-    Result<qint64> _writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames);
+    Result<qint64> _writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames, bool &renamed);
     void _rollBack(Op &op);
+    // Brings a box back after a failed cut or reopen, once the fault is gone.
+    void _repair();
     Op *_laterChangeOf(const BoxKey &key);
     static void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
 
@@ -117,6 +126,7 @@ private:
     int _lockFd = -1;
     int _fd = -1;
     bool _broken = false; // the file could not be brought back after a failed write
+    bool _needsReopen = false;
     QHash<BoxKey, Entry> _entries;
     int _superseded = 0;
     qint64 _writeOffset = 0;

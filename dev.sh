@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 BUILD_DIR=${SONALYN_BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev)
 # The end-to-end tests run the real program on an X server of their own.
-TEST_PACKAGES=(python3 xvfb xdotool trayer xclip)
+TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 

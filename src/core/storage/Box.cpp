@@ -216,8 +216,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     auto scan = BoxScan::scan(data);
     if (!scan)
         return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": ") + scan.error()};
-    for (auto it = scan.value().entries.cbegin(); it != scan.value().entries.cend(); ++it)
-        box->_entries.insert(it.key(), Entry{it->value, it->frameLength, it->offset, 0});
+    box->_entries = std::move(scan.value().entries);
     box->_superseded = scan.value().superseded;
     const qint64 pos = scan.value().intactLength;
     if (scan.value().badFrame) {
@@ -553,6 +552,10 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
         return error;
     };
 
+    // Frames come in file order, so one read buffer serves many of them.
+    QByteArray input(CopyBufferSize, Qt::Uninitialized);
+    qint64 inputStart = 0;
+    qsizetype inputLength = 0;
     QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
     qsizetype filled = 0;
     qint64 total = 0;
@@ -560,16 +563,21 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
         qint64 pos = offset;
         qint64 left = entry->frameLength;
         while (left > 0) {
-            const qsizetype want = qsizetype(std::min<qint64>(left, CopyBufferSize - filled));
-            const qsizetype got = readAt(_fd, buffer.data() + filled, want, pos);
-            if (got < 0)
-                return fail(fileError(QStringLiteral("Could not read"), filePath(), errno));
-            if (got < want)
-                return fail(Error{QDir::toNativeSeparators(filePath()) +
-                                  QStringLiteral(" ends before a frame it should hold")});
-            filled += got;
-            pos += got;
-            left -= got;
+            if (pos < inputStart || pos >= inputStart + inputLength) {
+                inputStart = pos;
+                inputLength = readAt(_fd, input.data(), CopyBufferSize, pos);
+                if (inputLength < 0)
+                    return fail(fileError(QStringLiteral("Could not read"), filePath(), errno));
+                if (inputLength == 0)
+                    return fail(Error{QDir::toNativeSeparators(filePath()) +
+                                      QStringLiteral(" ends before a frame it should hold")});
+            }
+            const qsizetype available = qsizetype(inputStart + inputLength - pos);
+            const qsizetype chunk = qsizetype(std::min<qint64>({left, available, CopyBufferSize - filled}));
+            std::memcpy(buffer.data() + filled, input.constData() + (pos - inputStart), size_t(chunk));
+            filled += chunk;
+            pos += chunk;
+            left -= chunk;
             if (filled == CopyBufferSize) {
                 if (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled))
                     return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));

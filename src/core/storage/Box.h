@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "core/storage/BoxKey.h"
+#include "core/storage/BoxScan.h"
 #include "core/storage/BoxValue.h"
 
 #include <QHash>
@@ -65,13 +66,7 @@ public:
     bool compactionPending() const { return _compactionPending; }
 
 private:
-    struct Entry
-    {
-        BoxValue value;
-        quint32 frameLength = 0;
-        qint64 offset = -1;      // -1 while its frame is not written
-        quint64 pendingOp = 0;   // the queued operation that writes it, 0 once written
-    };
+    using Entry = BoxScan::Entry;
 
     struct Completion
     {

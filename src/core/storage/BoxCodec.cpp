@@ -253,6 +253,12 @@ Error truncated()
 
 Result<QString> strictUtf8(const char *data, qsizetype n)
 {
+    // Most texts are ASCII, which needs no decoder.
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = quint8(data[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(data, n);
     // Keep a leading byte-order mark as the character it is.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

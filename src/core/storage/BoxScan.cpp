@@ -6,6 +6,7 @@ Result<BoxScan> BoxScan::scan(const QByteArray &data)
 {
     BoxScan result;
     const qint64 size = data.size();
+    result.entries.reserve(qsizetype(size / 48)); // a typical frame's length
     qint64 pos = 0;
     while (pos < size) {
         const quint32 length = BoxCodec::intactFrameLength(data.constData() + pos, size - pos);
@@ -22,9 +23,9 @@ Result<BoxScan> BoxScan::scan(const QByteArray &data)
             auto it = result.entries.find(f.key);
             if (it != result.entries.end()) {
                 ++result.superseded;
-                *it = Entry{std::move(*f.value), length, pos};
+                *it = Entry{std::move(*f.value), length, pos, 0};
             } else {
-                result.entries.insert(f.key, Entry{std::move(*f.value), length, pos});
+                result.entries.insert(f.key, Entry{std::move(*f.value), length, pos, 0});
             }
         } else if (result.entries.remove(f.key)) {
             ++result.superseded;

@@ -17,7 +17,8 @@ struct BoxScan
     {
         BoxValue value;
         quint32 frameLength = 0;
-        qint64 offset = 0;
+        qint64 offset = -1;     // -1 while its frame is not written
+        quint64 pendingOp = 0;  // for an open box: the queued operation that writes it
     };
 
     QHash<BoxKey, Entry> entries;

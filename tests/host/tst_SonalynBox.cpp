@@ -16,27 +16,6 @@
 
 namespace {
 
-QByteArray f64(double d)
-{
-    quint64 bits;
-    std::memcpy(&bits, &d, 8);
-    char b[8];
-    qToLittleEndian(bits, b);
-    return QByteArray(b, 8);
-}
-
-QByteArray u32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray typed(int type, const QByteArray &payload = {})
-{
-    return QByteArray(1, char(type)) + payload;
-}
-
 struct Run
 {
     int status;

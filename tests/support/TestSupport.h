@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,29 @@ inline QByteArray handFrame(const QByteArray &keyAndValue)
     char crc[4];
     qToLittleEndian(BoxCodec::crc32(frame.constData(), frame.size()), crc);
     return frame + QByteArray(crc, 4);
+}
+
+// Little-endian pieces of hand-built frames.
+inline QByteArray f64(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    char b[8];
+    qToLittleEndian(bits, b);
+    return QByteArray(b, 8);
+}
+
+inline QByteArray u32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+// A value as its type byte and payload.
+inline QByteArray typed(int type, const QByteArray &payload = {})
+{
+    return QByteArray(1, char(type)) + payload;
 }
 
 // The bytes of a one-byte-length text key.

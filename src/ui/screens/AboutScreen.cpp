@@ -4,6 +4,7 @@
 #include "platform/UrlOpener.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/LinkLabel.h"
+#include "ui/widgets/PageParts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -30,17 +31,6 @@ QLabel *text(const QString &content, int size, const char *color, const char *we
     return label;
 }
 
-QFrame *card(QVBoxLayout *&layout)
-{
-    auto *frame = new QFrame;
-    frame->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(8);
-    return frame;
-}
-
 // A filled dot of 5 by 5 in the accent colour, level with a first text line.
 class Dot final : public QWidget
 {
@@ -62,28 +52,9 @@ protected:
 
 AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), _opener(opener)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
+    QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->setSpacing(14);
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(new IconView(Icon::info, 28, ThemeRoles::Role::accent));
-    auto *title = new QLabel(QStringLiteral("About"));
-    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
-    title->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
-    header->addWidget(title);
-    header->addStretch();
-    layout->addLayout(header);
+    layout->addLayout(PageParts::header(Icon::info, QStringLiteral("About")));
 
     auto *block = new QVBoxLayout;
     block->setSpacing(6);
@@ -103,7 +74,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), 
     layout->addLayout(block);
 
     QVBoxLayout *facts;
-    layout->addWidget(card(facts));
+    layout->addWidget(PageParts::card(facts));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
@@ -126,7 +97,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), 
     facts->addLayout(grid);
 
     QVBoxLayout *how;
-    layout->addWidget(card(how));
+    layout->addWidget(PageParts::card(how));
     how->addWidget(text(QStringLiteral("How It Works"), 14, "text", "semibold"));
     for (const char *bullet : {"On Windows: reads audio devices from the registry via PowerShell",
                                "Custom names are stored locally in the Box store and persist across reboots",
@@ -144,7 +115,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), 
     }
 
     QVBoxLayout *author;
-    layout->addWidget(card(author));
+    layout->addWidget(PageParts::card(author));
     author->addWidget(text(QStringLiteral("Author"), 14, "text", "semibold"));
     auto addLine = [author](Icon icon, QWidget *content) {
         auto *line = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
 
 #include <QHBoxLayout>
@@ -64,11 +65,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     layout->setContentsMargins(24, 20, 24, 0);
     layout->setSpacing(4);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(new IconView(Icon::headset, 28, ThemeRoles::Role::accent));
-    header->addWidget(styledLabel(QStringLiteral("Audio Devices"), "titleLarge", "text"));
-    header->addStretch();
+    QHBoxLayout *header = PageParts::header(Icon::headset, QStringLiteral("Audio Devices"));
     auto *refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh devices"));
     connect(refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
     header->addWidget(refresh);

@@ -7,6 +7,7 @@
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/MessageBar.h"
+#include "ui/widgets/PageParts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,14 +61,7 @@ LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pare
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(6);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new IconView(Icon::terminal, 28, ThemeRoles::Role::accent));
-    auto *title = new QLabel(QStringLiteral("Debug Log"));
-    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
-    title->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
-    header->addWidget(title);
-    header->addStretch();
+    QHBoxLayout *header = PageParts::header(Icon::terminal, QStringLiteral("Debug Log"));
     _copy = new IconButton(Icon::contentCopy, ThemeRoles::Role::muted, QStringLiteral("Copy to clipboard"));
     _clear = new IconButton(Icon::deleteOutline, ThemeRoles::Role::muted, QStringLiteral("Clear log"));
     _refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh"));

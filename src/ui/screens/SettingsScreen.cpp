@@ -9,6 +9,7 @@
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
+#include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
 #include "ui/widgets/SwitchRow.h"
 
@@ -39,17 +40,6 @@ QLabel *label(const QString &text, const char *color, bool semibold = false)
     if (semibold)
         l->setProperty("keldWeight", QStringLiteral("semibold"));
     return l;
-}
-
-QFrame *card(QVBoxLayout *&layout)
-{
-    auto *frame = new QFrame;
-    frame->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(8);
-    return frame;
 }
 
 QFrame *divider()
@@ -102,32 +92,13 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
                                UpdateService::Options updateOptions, QWidget *parent)
     : QWidget(parent), _registry(registry), _prompter(prompter), _updateOptions(std::move(updateOptions))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
-    layout->setSpacing(12);
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(new IconView(Icon::settings, 28, ThemeRoles::Role::accent));
-    auto *title = label(QStringLiteral("Settings"), "text");
-    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
-    header->addWidget(title);
-    header->addStretch();
-    layout->addLayout(header);
+    QVBoxLayout *layout = PageParts::scrollingColumn(this);
+    layout->addLayout(PageParts::header(Icon::settings, QStringLiteral("Settings")));
 
     // Appearance.
     layout->addWidget(new SectionHeader(Icon::palette, QStringLiteral("Appearance"), 18));
     QVBoxLayout *appearance;
-    layout->addWidget(card(appearance));
+    layout->addWidget(PageParts::card(appearance));
     appearance->addWidget(label(QStringLiteral("Theme"), "text", true));
     _theme = new QComboBox;
     _theme->setAccessibleName(QStringLiteral("Theme"));
@@ -184,7 +155,7 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     // Behavior.
     layout->addWidget(new SectionHeader(Icon::tune, QStringLiteral("Behavior"), 18));
     QVBoxLayout *behaviour;
-    layout->addWidget(card(behaviour));
+    layout->addWidget(PageParts::card(behaviour));
     _runAtStartup = new SwitchRow(QStringLiteral("Run at Startup"), QStringLiteral("Launch Sonalyn when you log in"));
     behaviour->addWidget(_runAtStartup);
     behaviour->addWidget(divider());
@@ -194,7 +165,7 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     // Updates.
     layout->addWidget(new SectionHeader(Icon::systemUpdate, QStringLiteral("Updates"), 18));
     QVBoxLayout *updates;
-    layout->addWidget(card(updates));
+    layout->addWidget(PageParts::card(updates));
     _autoUpdate = new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
     updates->addWidget(_autoUpdate);
     updates->addWidget(divider());
@@ -221,7 +192,7 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     // Data.
     layout->addWidget(new SectionHeader(Icon::storage, QStringLiteral("Data"), 18));
     QVBoxLayout *dataCard;
-    layout->addWidget(card(dataCard));
+    layout->addWidget(PageParts::card(dataCard));
     dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), "text"));
     auto *warning = label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."), "muted");
     warning->setProperty("keldSize", QStringLiteral("12"));

@@ -11,27 +11,6 @@ Q_DECLARE_METATYPE(BoxValue)
 
 namespace {
 
-QByteArray f64(double d)
-{
-    quint64 bits;
-    std::memcpy(&bits, &d, 8);
-    char b[8];
-    qToLittleEndian(bits, b);
-    return QByteArray(b, 8);
-}
-
-QByteArray u32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray typed(int type, const QByteArray &payload = {})
-{
-    return QByteArray(1, char(type)) + payload;
-}
-
 BoxValue decodeOnly(const QByteArray &frame)
 {
     auto decoded = BoxCodec::decodeFrame(frame.constData(), quint32(frame.size()));

@@ -25,3 +25,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (event->isAccepted())
         QCoreApplication::exit(0); // not quit(): that asks every window again, and a hidden one may refuse
 }
+
+#ifdef SONALYN_BENCH_STARTUP
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+// Benchmark builds only: when the first frame is painted, say when, and end.
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+}
+#endif

@@ -15,4 +15,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+#ifdef SONALYN_BENCH_STARTUP
+    void paintEvent(QPaintEvent *event) override;
+#endif
 };

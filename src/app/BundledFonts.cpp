@@ -24,8 +24,6 @@ const Loaded &loaded()
 {
     static const Loaded fonts = [] {
         Loaded l;
-        for (const char *file : {"Regular", "Bold", "Italic", "BoldItalic"})
-            addFont(QStringLiteral(":/fonts/AtkinsonHyperlegible-%1.ttf").arg(QLatin1String(file)), l.ok);
         l.icons = addFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), l.ok);
         l.outlinedIcons = addFont(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular.woff2"), l.ok);
         return l;
@@ -38,6 +36,18 @@ const Loaded &loaded()
 bool BundledFonts::load()
 {
     return loaded().ok;
+}
+
+bool BundledFonts::loadDyslexiaFont()
+{
+    // Only when a theme asks for it: four files fewer before the first frame.
+    static const bool ok = [] {
+        bool all = true;
+        for (const char *file : {"Regular", "Bold", "Italic", "BoldItalic"})
+            addFont(QStringLiteral(":/fonts/AtkinsonHyperlegible-%1.ttf").arg(QLatin1String(file)), all);
+        return all;
+    }();
+    return ok;
 }
 
 QString BundledFonts::iconFamily()

@@ -7,8 +7,10 @@
 class BundledFonts final
 {
 public:
-    // Registers them with the font database once; true when all loaded.
+    // Registers the icon fonts with the font database once; true when loaded.
     static bool load();
+    // Registers the dyslexia-friendly font once; true when loaded.
+    static bool loadDyslexiaFont();
 
     static QString dyslexiaFamily() { return QStringLiteral("Atkinson Hyperlegible"); }
     static QString iconFamily();         // filled icons

@@ -10,6 +10,8 @@
 void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
 {
     BundledFonts::load();
+    if (theme.fontFamily == BundledFonts::dyslexiaFamily())
+        BundledFonts::loadDyslexiaFont();
     ThemeRoles::setCurrent(theme.extension);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font());

@@ -49,6 +49,7 @@ private slots:
     void bundledFontsLoad()
     {
         QVERIFY(BundledFonts::load());
+        QVERIFY(BundledFonts::loadDyslexiaFont());
         QVERIFY(QFontDatabase::families().contains(BundledFonts::dyslexiaFamily()));
         QVERIFY(!BundledFonts::iconFamily().isEmpty());
         QVERIFY(!BundledFonts::outlinedIconFamily().isEmpty());

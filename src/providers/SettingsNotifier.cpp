@@ -15,7 +15,8 @@ void SettingsNotifier::_load()
     // A stored value of another type (a store edited by hand) is reported by
     // the typed read; the switch then keeps its default and nothing is written.
     auto read = [this](const QString &key, bool fallback) {
-        return _storage.getSetting(key, fallback).ok() ? _storage.getSetting(key, fallback).value() : fallback;
+        const Result<bool> stored = _storage.getSetting(key, fallback);
+        return stored ? stored.value() : fallback;
     };
     const bool runAtStartup = read(QStringLiteral("runAtStartup"), false);
     const bool minimizeToTray = read(QStringLiteral("minimizeToTray"), false);

@@ -67,6 +67,29 @@ QString typeName<QString>() { return QStringLiteral("text"); }
 
 } // namespace
 
+namespace {
+
+// A copy of `box` in key order, each value through `convert` (none: left out).
+template <typename V, typename Convert>
+OrderedMap<V> copyOf(const Box &box, Convert convert)
+{
+    OrderedMap<V> map;
+    bool integerKeys = false; // an integer key 7 and a text key "7" share a text form
+    for (const BoxKey &key : box.keys()) {
+        integerKeys = integerKeys || !key.isText();
+        std::optional<V> value = convert(box.value(key));
+        if (!value)
+            continue;
+        if (integerKeys)
+            map.insert(key.toString(), std::move(*value));
+        else
+            map.append(key.toString(), std::move(*value));
+    }
+    return map;
+}
+
+} // namespace
+
 template <typename T>
 Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
 {
@@ -95,35 +118,17 @@ Result<SettingsMap> StorageService::getAllSettings() const
 {
     if (!_settings)
         return notOpen();
-    SettingsMap map;
-    bool integerKeys = false; // an integer key 7 and a text key "7" share a text form
-    for (const BoxKey &key : _settings->keys()) {
-        integerKeys = integerKeys || !key.isText();
-        if (integerKeys)
-            map.insert(key.toString(), _settings->value(key));
-        else
-            map.append(key.toString(), _settings->value(key));
-    }
-    return map;
+    return copyOf<BoxValue>(*_settings, [](const BoxValue &v) { return std::optional<BoxValue>(v); });
 }
 
 Result<CustomNamesMap> StorageService::getAllCustomNames() const
 {
     if (!_deviceNames)
         return notOpen();
-    CustomNamesMap map;
-    bool integerKeys = false;
-    for (const BoxKey &key : _deviceNames->keys()) {
-        const BoxValue v = _deviceNames->value(key);
-        integerKeys = integerKeys || !key.isText();
-        if (!v.isText())
-            continue;
-        if (integerKeys)
-            map.insert(key.toString(), v.toText());
-        else
-            map.append(key.toString(), v.toText());
-    }
-    return map;
+    // A value that is not text is left out without a message.
+    return copyOf<QString>(*_deviceNames, [](const BoxValue &v) {
+        return v.isText() ? std::optional<QString>(v.toText()) : std::nullopt;
+    });
 }
 
 QCoro::Task<Result<>> StorageService::setCustomName(QString deviceId, QString name)

@@ -138,10 +138,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QList<BoxKey> keys = box.entries.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const BoxKey &key : keys) {
-        const BoxValue &value = box.entries.value(key).value;
+    for (const BoxKey &key : box.entries.keys()) {
+        const BoxValue value = box.entries.valueOf(*box.entries.find(key));
         const QJsonObject line{{QStringLiteral("key"), keyJson(key)},
                                {QStringLiteral("type"), int(value.type())},
                                {QStringLiteral("value"), valueJson(value)}};

@@ -1,16 +1,24 @@
 // Opening a box file from arbitrary bytes: the frame scan the store runs at open.
+#include "core/storage/BoxCodec.h"
 #include "core/storage/BoxScan.h"
+
+#include <cstdlib>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto scan = BoxScan::scan(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    auto scan = BoxScan::scan(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (scan) {
-        // Whatever was read must be writable again as the same frame.
-        for (auto it = scan.value().entries.cbegin(); it != scan.value().entries.cend(); ++it)
-            (void)it->value.typeName();
+        // Entries are decoded only when read: whatever the scan accepted
+        // must decode, and be writable again.
+        BoxIndex &entries = scan.value().entries;
+        entries.forEach([&entries](const QByteArray &key, BoxIndex::Entry &entry) {
+            if (!BoxCodec::decodeValue(entry.valueBytes) ||
+                !BoxCodec::encodePut(BoxCodec::decodeKey(key), entries.valueOf(entry)))
+                std::abort();
+        });
     }
     return 0;
 }

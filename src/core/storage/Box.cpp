@@ -213,7 +213,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         return fileError(QStringLiteral("Could not read"), boxPath, errno);
     data.truncate(size);
 
-    auto scan = BoxScan::scan(data);
+    auto scan = BoxScan::scan(std::move(data));
     if (!scan)
         return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": ") + scan.error()};
     box->_entries = std::move(scan.value().entries);
@@ -230,15 +230,8 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
 
 BoxValue Box::value(const BoxKey &key, const BoxValue &defaultValue) const
 {
-    auto it = _entries.constFind(key);
-    return it == _entries.cend() ? defaultValue : it->value;
-}
-
-QList<BoxKey> Box::keys() const
-{
-    QList<BoxKey> keys = _entries.keys();
-    std::sort(keys.begin(), keys.end());
-    return keys;
+    const Entry *entry = _entries.find(key);
+    return entry ? _entries.valueOf(*entry) : defaultValue;
 }
 
 QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
@@ -293,8 +286,8 @@ QCoro::Task<> Box::clearsDone()
 std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)
 {
     auto completion = std::make_shared<Completion>();
-    auto entry = _entries.find(key);
-    if (!value && entry == _entries.end()) {
+    Entry *entry = _entries.find(key);
+    if (!value && !entry) {
         completion->done = true; // nothing to delete, nothing to write
         return completion;
     }
@@ -312,20 +305,20 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
     op->isDelete = !value;
     op->frame = std::move(frame).value();
     op->completion = completion;
-    if (entry != _entries.end()) {
+    if (entry) {
         op->hadPrevious = true;
         op->previous = *entry;
         ++_superseded;
     }
     // Memory changes now; readers see the change before it is written.
     if (value) {
-        Entry next{std::move(*value), quint32(op->frame.size()), -1, op->id};
-        if (entry != _entries.end())
+        Entry next{std::make_shared<const BoxValue>(std::move(*value)), {}, quint32(op->frame.size()), -1, op->id};
+        if (entry)
             *entry = std::move(next);
         else
             _entries.insert(key, std::move(next));
     } else {
-        _entries.erase(entry);
+        _entries.remove(key);
     }
     _queue.push_back(std::move(op));
     _schedule();
@@ -423,8 +416,8 @@ void Box::_runAppend(Op &op)
 
     const qint64 offset = _writeOffset;
     _writeOffset += op.frame.size();
-    auto entry = _entries.find(op.key);
-    if (entry != _entries.end() && entry->pendingOp == op.id) {
+    Entry *entry = _entries.find(op.key);
+    if (entry && entry->pendingOp == op.id) {
         entry->offset = offset;
         entry->pendingOp = 0;
     } else if (Op *later = _laterChangeOf(op.key); later && later->hadPrevious && later->previous.pendingOp == op.id) {
@@ -483,15 +476,7 @@ void Box::_runClear(Op &op)
     }
     _writeOffset = 0;
     // Changes issued after the clear stay: they are written after it.
-    int removed = 0;
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it->pendingOp > op.id) {
-            ++it;
-        } else {
-            it = _entries.erase(it);
-            ++removed;
-        }
-    }
+    const int removed = _entries.removeIf([&op](const Entry &entry) { return entry.pendingOp <= op.id; });
     for (auto &later : _queue)
         later->hadPrevious = false;
     _superseded = 0;
@@ -504,9 +489,10 @@ void Box::_runCompact(Op &op)
     // a pending change may still have to restore.
     std::vector<std::pair<qint64, Entry *>> frames;
     frames.reserve(size_t(_entries.size()));
-    for (auto it = _entries.begin(); it != _entries.end(); ++it)
-        if (it->pendingOp == 0 && it->offset >= 0)
-            frames.emplace_back(it->offset, &*it);
+    _entries.forEach([&frames](const QByteArray &, Entry &entry) {
+        if (entry.pendingOp == 0 && entry.offset >= 0)
+            frames.emplace_back(entry.offset, &entry);
+    });
     for (auto &later : _queue)
         if (later->kind == Op::Kind::Append && later->hadPrevious && later->previous.pendingOp == 0 &&
             later->previous.offset >= 0)

@@ -2,10 +2,9 @@
 
 #include "core/Result.h"
 #include "core/storage/BoxKey.h"
-#include "core/storage/BoxScan.h"
+#include "core/storage/BoxIndex.h"
 #include "core/storage/BoxValue.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -35,11 +34,11 @@ public:
     QString name() const { return _name; }
     QString filePath() const;
 
-    bool contains(const BoxKey &key) const { return _entries.contains(key); }
+    bool contains(const BoxKey &key) const { return _entries.find(key) != nullptr; }
     BoxValue value(const BoxKey &key, const BoxValue &defaultValue = {}) const;
     qsizetype count() const { return _entries.size(); }
     // All keys in key order.
-    QList<BoxKey> keys() const;
+    QList<BoxKey> keys() const { return _entries.keys(); }
 
     // Completes once the frame is appended (and any compaction it set off has run).
     QCoro::Task<Result<>> put(BoxKey key, BoxValue value);
@@ -66,7 +65,7 @@ public:
     bool compactionPending() const { return _compactionPending; }
 
 private:
-    using Entry = BoxScan::Entry;
+    using Entry = BoxIndex::Entry;
 
     struct Completion
     {
@@ -122,7 +121,7 @@ private:
     int _fd = -1;
     bool _broken = false; // the file could not be brought back after a failed write
     bool _needsReopen = false;
-    QHash<BoxKey, Entry> _entries;
+    BoxIndex _entries;
     int _superseded = 0;
     qint64 _writeOffset = 0;
     bool _compactionPending = false;

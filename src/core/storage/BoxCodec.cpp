@@ -510,9 +510,56 @@ Result<BoxValue> readValue(Reader &r, int depth)
 
 } // namespace
 
+namespace {
+
+// zlib's table extended for sixteen bytes a step (slicing-by-16).
+struct CrcTables
+{
+    quint32 t[16][256];
+};
+
+const CrcTables &crcTables()
+{
+    static const CrcTables tables = [] {
+        CrcTables c;
+        const z_crc_t *base = ::get_crc_table();
+        for (int i = 0; i < 256; ++i)
+            c.t[0][i] = quint32(base[i]);
+        for (int k = 1; k < 16; ++k)
+            for (int i = 0; i < 256; ++i)
+                c.t[k][i] = (c.t[k - 1][i] >> 8) ^ c.t[0][c.t[k - 1][i] & 0xff];
+        return c;
+    }();
+    return tables;
+}
+
+} // namespace
+
 quint32 BoxCodec::crc32(const char *data, qsizetype length)
 {
-    return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
+    // zlib walks inputs shorter than about 48 bytes one byte at a time, which
+    // makes checking a file of small frames several times slower than
+    // checking the same bytes in one piece; short inputs take sixteen at a time.
+    if (length >= 256)
+        return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
+    const CrcTables &c = crcTables();
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    quint32 crc = 0xFFFFFFFFU;
+    const auto slice = [&c](quint32 word, int table) {
+        return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^
+               c.t[table + 1][(word >> 16) & 0xff] ^ c.t[table][word >> 24];
+    };
+    for (; length >= 16; p += 16, length -= 16)
+        crc = slice(qFromLittleEndian<quint32>(p) ^ crc, 12) ^ slice(qFromLittleEndian<quint32>(p + 4), 8) ^
+              slice(qFromLittleEndian<quint32>(p + 8), 4) ^ slice(qFromLittleEndian<quint32>(p + 12), 0);
+    if (length >= 8) {
+        crc = slice(qFromLittleEndian<quint32>(p) ^ crc, 4) ^ slice(qFromLittleEndian<quint32>(p + 4), 0);
+        p += 8;
+        length -= 8;
+    }
+    for (; length > 0; ++p, --length)
+        crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
+    return crc ^ 0xFFFFFFFFU;
 }
 
 Result<QByteArray> BoxCodec::encodePut(const BoxKey &key, const BoxValue &value)
@@ -560,4 +607,133 @@ Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)
         return value.toError();
     frame.value = std::move(value).value();
     return frame; // bytes after the value are skipped
+}
+
+namespace {
+
+Result<void> checkUtf8(const char *data, qsizetype n)
+{
+    // ASCII needs no decoder; eight bytes are tested at a time.
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= quint8(data[i]);
+    if ((high & 0x8080808080808080ULL) == 0)
+        return {};
+    auto text = strictUtf8(data, n);
+    return text ? Result<void>() : text.toError();
+}
+
+// The value types nearly every frame holds are checked in place; the others
+// are decoded once and thrown away.
+Result<void> checkValue(Reader r)
+{
+    quint8 type;
+    const char *data;
+    quint32 n;
+    double d;
+    if (!r.u8(type))
+        return truncated();
+    switch (Type(type)) {
+    case Type::Null:
+        return {};
+    case Type::Integer:
+        if (!r.f64(d))
+            return truncated();
+        if (auto i = toInteger(d); !i)
+            return i.toError();
+        return {};
+    case Type::Double:
+        return r.f64(d) ? Result<void>() : truncated();
+    case Type::Bool:
+        return r.u8(type) ? Result<void>() : truncated();
+    case Type::Text:
+        if (!r.u32(n) || !r.bytes(qsizetype(n), data))
+            return truncated();
+        return checkUtf8(data, qsizetype(n));
+    default:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+Result<BoxCodec::FrameView> BoxCodec::viewFrame(const char *data, quint32 length)
+{
+    const char *body = data + 4;
+    Reader r(body, qsizetype(length) - 8);
+    quint8 kind;
+    const char *keyData;
+    if (!r.u8(kind))
+        return truncated();
+    if (kind == 0) {
+        quint32 k;
+        if (!r.u32(k))
+            return truncated();
+    } else if (kind == 1) {
+        quint8 n;
+        if (!r.u8(n) || !r.bytes(n, keyData))
+            return truncated();
+        if (auto valid = checkUtf8(keyData, n); !valid)
+            return Error{QStringLiteral("key: ") + valid.error()};
+    } else {
+        return Error{QStringLiteral("unknown key type %1").arg(kind)};
+    }
+    const qsizetype keyLength = qsizetype(length) - 8 - r.remaining();
+    FrameView view{QByteArrayView(body, keyLength), QByteArrayView(body + keyLength, r.remaining())};
+    if (view.value.isEmpty())
+        return view;
+    if (quint8(view.value.front()) <= quint8(Type::Text)) {
+        if (auto checked = checkValue(r); !checked)
+            return checked.toError();
+    } else if (auto value = readValue(r, 0); !value) {
+        return value.toError();
+    }
+    return view;
+}
+
+BoxKey BoxCodec::decodeKey(QByteArrayView encodedKey)
+{
+    Reader r(encodedKey.data(), encodedKey.size());
+    auto key = readKey(r);
+    return key ? std::move(key).value() : BoxKey();
+}
+
+Result<BoxValue> BoxCodec::decodeValue(QByteArrayView bytes)
+{
+    Reader r(bytes.data(), bytes.size());
+    return readValue(r, 0);
+}
+
+void BoxCodec::encodeKey(const BoxKey &key, EncodedKey &out)
+{
+    out.length = 0;
+    if (!key.isText()) {
+        out.bytes[0] = 0;
+        qToLittleEndian(key.integer(), out.bytes + 1);
+        out.length = 5;
+        return;
+    }
+    const QString &text = key.text();
+    if (text.size() > 255)
+        return; // more than 255 bytes in any encoding
+    qsizetype i = 0;
+    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+        out.bytes[2 + i] = char(text[i].unicode());
+    if (i < text.size()) {
+        auto bytes = utf8(text);
+        if (!bytes || bytes.value().size() > 255)
+            return;
+        std::memcpy(out.bytes + 2, bytes.value().constData(), size_t(bytes.value().size()));
+        i = bytes.value().size();
+    }
+    out.bytes[0] = 1;
+    out.bytes[1] = char(quint8(i));
+    out.length = 2 + i;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/Result.h"
-#include "core/storage/BoxKey.h"
-#include "core/storage/BoxValue.h"
+#include "core/storage/BoxIndex.h"
 
 #include <QByteArray>
-#include <QHash>
 
 #include <optional>
 
@@ -13,15 +11,7 @@
 // frames are applied from the start up to the first bad one.
 struct BoxScan
 {
-    struct Entry
-    {
-        BoxValue value;
-        quint32 frameLength = 0;
-        qint64 offset = -1;     // -1 while its frame is not written
-        quint64 pendingOp = 0;  // for an open box: the queued operation that writes it
-    };
-
-    QHash<BoxKey, Entry> entries;
+    BoxIndex entries; // keeps the bytes it was read from
     int goodFrames = 0;
     int superseded = 0;             // replaced or deleted entries
     qint64 intactLength = 0;        // the bytes up to the first bad frame
@@ -29,5 +19,5 @@ struct BoxScan
 
     // Fails only on a frame whose checksum is right but whose contents can't
     // be decoded; the error names its offset.
-    static Result<BoxScan> scan(const QByteArray &data);
+    static Result<BoxScan> scan(QByteArray data);
 };

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -533,6 +534,40 @@ const CrcTables &crcTables()
     return tables;
 }
 
+quint32 crcSlice(const CrcTables &c, quint32 word, int table)
+{
+    return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^ c.t[table + 1][(word >> 16) & 0xff] ^
+           c.t[table][word >> 24];
+}
+
+quint32 crcStep16(const CrcTables &c, quint32 crc, const uchar *p)
+{
+    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 12) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 8) ^
+           crcSlice(c, qFromLittleEndian<quint32>(p + 8), 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 12), 0);
+}
+
+// Continues a CRC (kept inverted, as zlib does inside) over short input.
+quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p, qsizetype length)
+{
+    for (; length >= 16; p += 16, length -= 16)
+        crc = crcStep16(c, crc, p);
+    if (length >= 8) {
+        crc = crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 0);
+        p += 8;
+        length -= 8;
+    }
+    for (; length > 0; ++p, --length)
+        crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
+    return crc;
+}
+
+quint32 zlibCrc(const char *data, qsizetype length)
+{
+    return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
+}
+
+constexpr qsizetype ShortInput = 256;
+
 } // namespace
 
 quint32 BoxCodec::crc32(const char *data, qsizetype length)
@@ -540,26 +575,40 @@ quint32 BoxCodec::crc32(const char *data, qsizetype length)
     // zlib walks inputs shorter than about 48 bytes one byte at a time, which
     // makes checking a file of small frames several times slower than
     // checking the same bytes in one piece; short inputs take sixteen at a time.
-    if (length >= 256)
-        return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
+    if (length >= ShortInput)
+        return zlibCrc(data, length);
+    return crcTail(crcTables(), 0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
+}
+
+void BoxCodec::crc32Many(const char *const data[], const qsizetype lengths[], quint32 crcs[], int count)
+{
+    // Four inputs side by side: each step waits on the one before it in the
+    // same input, so one input alone leaves the processor idle.
     const CrcTables &c = crcTables();
-    const auto *p = reinterpret_cast<const uchar *>(data);
-    quint32 crc = 0xFFFFFFFFU;
-    const auto slice = [&c](quint32 word, int table) {
-        return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^
-               c.t[table + 1][(word >> 16) & 0xff] ^ c.t[table][word >> 24];
-    };
-    for (; length >= 16; p += 16, length -= 16)
-        crc = slice(qFromLittleEndian<quint32>(p) ^ crc, 12) ^ slice(qFromLittleEndian<quint32>(p + 4), 8) ^
-              slice(qFromLittleEndian<quint32>(p + 8), 4) ^ slice(qFromLittleEndian<quint32>(p + 12), 0);
-    if (length >= 8) {
-        crc = slice(qFromLittleEndian<quint32>(p) ^ crc, 4) ^ slice(qFromLittleEndian<quint32>(p + 4), 0);
-        p += 8;
-        length -= 8;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uchar *p[4];
+        qsizetype left[4];
+        quint32 crc[4];
+        qsizetype common = ShortInput;
+        for (int k = 0; k < 4; ++k) {
+            p[k] = reinterpret_cast<const uchar *>(data[i + k]);
+            left[k] = lengths[i + k];
+            crc[k] = 0xFFFFFFFFU;
+            common = std::min(common, left[k]);
+        }
+        for (; common >= 16; common -= 16)
+            for (int k = 0; k < 4; ++k) {
+                crc[k] = crcStep16(c, crc[k], p[k]);
+                p[k] += 16;
+                left[k] -= 16;
+            }
+        for (int k = 0; k < 4; ++k)
+            crcs[i + k] = left[k] >= ShortInput ? zlibCrc(data[i + k], lengths[i + k])
+                                                : crcTail(c, crc[k], p[k], left[k]) ^ 0xFFFFFFFFU;
     }
-    for (; length > 0; ++p, --length)
-        crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
-    return crc ^ 0xFFFFFFFFU;
+    for (; i < count; ++i)
+        crcs[i] = crc32(data[i], lengths[i]);
 }
 
 Result<QByteArray> BoxCodec::encodePut(const BoxKey &key, const BoxValue &value)
@@ -582,15 +631,23 @@ Result<QByteArray> BoxCodec::encodeDelete(const BoxKey &key)
     return finishFrame(w);
 }
 
-quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
+quint32 BoxCodec::frameLength(const char *data, qsizetype available)
 {
     if (available < 4)
         return 0;
     const quint32 length = qFromLittleEndian<quint32>(data);
-    if (length < MinFrameLength || qint64(length) > qint64(available))
-        return 0;
-    const quint32 stored = qFromLittleEndian<quint32>(data + length - 4);
-    return stored == crc32(data, length - 4) ? length : 0;
+    return length < MinFrameLength || qint64(length) > qint64(available) ? 0 : length;
+}
+
+quint32 BoxCodec::storedCrc(const char *data, quint32 length)
+{
+    return qFromLittleEndian<quint32>(data + length - 4);
+}
+
+quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
+{
+    const quint32 length = frameLength(data, available);
+    return length && storedCrc(data, length) == crc32(data, length - 4) ? length : 0;
 }
 
 Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)

@@ -75,16 +75,23 @@ void BM_ReadAndCrcFloor(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndCrcFloor)->Unit(benchmark::kMillisecond);
 
+// Puts awaited one after another by a coroutine on a running event loop, as
+// the app awaits them (a nested event loop per put would be measured too).
+QCoro::Task<> putEach(benchmark::State &state, Box &box)
+{
+    int i = 0;
+    for (auto _ : state) {
+        // Distinct keys: no compaction sets in.
+        const Result<> r = co_await box.put(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers"));
+        benchmark::DoNotOptimize(r.ok());
+    }
+}
+
 void BM_Put(benchmark::State &state)
 {
     const QString dir = writeBox(QStringLiteral("put"), {});
     auto box = std::move(Box::open(dir, QStringLiteral("box"))).value();
-    int i = 0;
-    for (auto _ : state) {
-        // Distinct keys: no compaction sets in.
-        const Result<> r = QCoro::waitFor(box->put(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers")));
-        benchmark::DoNotOptimize(r.ok());
-    }
+    QCoro::waitFor(putEach(state, *box));
 }
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr qsizetype CopyBufferSize = 64000;
+constexpr int MaxOperationsPerTurn = 64;
 
 QString systemError(int error)
 {
@@ -327,7 +328,7 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
 
 void Box::_schedule()
 {
-    if (_scheduled || _queue.empty())
+    if (_scheduled || _running || _queue.empty())
         return;
     _scheduled = true;
     QMetaObject::invokeMethod(this, &Box::_runNext, Qt::QueuedConnection);
@@ -336,8 +337,14 @@ void Box::_schedule()
 void Box::_runNext()
 {
     _scheduled = false;
-    if (!_queue.empty())
+    // Operations queued meanwhile (an awaiting caller often issues the next
+    // change as soon as one completes) run in the same turn: waking the event
+    // loop again costs more than the write. A bounded number, so that a caller
+    // writing without end can't keep the loop from its other work.
+    _running = true;
+    for (int ran = 0; ran < MaxOperationsPerTurn && !_queue.empty(); ++ran)
         _runOne();
+    _running = false;
     _schedule();
 }
 

@@ -128,5 +128,6 @@ private:
     std::deque<std::unique_ptr<Op>> _queue;
     quint64 _nextOpId = 1;
     bool _scheduled = false;
+    bool _running = false; // inside _runNext, which picks up what is queued meanwhile
     int _pendingClears = 0;
 };

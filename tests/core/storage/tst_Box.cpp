@@ -424,21 +424,31 @@ private slots:
         for (int i = 0; i <= 60; ++i)
             QVERIFY(wait(box->put(other, double(i))));
         QCOMPARE(box->supersededCount(), 60);
-        auto trigger = box->put(other, 61.0);
-        QCoreApplication::sendPostedEvents(box.get(), QEvent::MetaCall); // runs exactly the append
-        QVERIFY(box->compactionPending());
         {
             FileSizeLimit limit(4096);
-            auto failing = box->put(Key, QString(10000, QLatin1Char('x')));
+            // The put of Key is issued when a change queued behind the
+            // trigger completes: after the compaction was queued, before it runs.
+            bool pendingWhenIssued = false;
+            auto putAfter = [&box, &pendingWhenIssued]() -> QCoro::Task<Result<>> {
+                const Result<> third = co_await box->put(QStringLiteral("third"), true);
+                if (!third)
+                    co_return third;
+                pendingWhenIssued = box->compactionPending();
+                co_return co_await box->put(Key, QString(10000, QLatin1Char('x')));
+            };
+            auto trigger = box->put(other, 61.0);
+            auto failing = putAfter();
             QVERIFY(wait(std::move(trigger)));
             QVERIFY(!wait(std::move(failing)));
+            QVERIFY(pendingWhenIssued);
         }
         QVERIFY(!box->compactionPending());
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));
         // The restored entry's frame offset is right: a second compaction copies it.
         for (int i = 0; i < 61; ++i)
             QVERIFY(wait(box->put(other, 100.0 + i)));
-        QCOMPARE(readAll(boxFile()), frameOf(Key, QStringLiteral("v0")) + frameOf(other, 160.0));
+        QCOMPARE(readAll(boxFile()), frameOf(Key, QStringLiteral("v0")) + frameOf(QStringLiteral("third"), true) +
+                                         frameOf(other, 160.0));
         box.reset();
         box = open();
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));

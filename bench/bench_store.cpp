@@ -77,21 +77,29 @@ BENCHMARK(BM_ReadAndCrcFloor)->Unit(benchmark::kMillisecond);
 
 // Puts awaited one after another by a coroutine on a running event loop, as
 // the app awaits them (a nested event loop per put would be measured too).
-QCoro::Task<> putEach(benchmark::State &state, Box &box)
+// Every 10,000 puts the box starts again empty: real boxes hold a few dozen
+// entries, and an index of a million would measure its own growth.
+QCoro::Task<> putEach(benchmark::State &state, const QString &dir)
 {
+    std::unique_ptr<Box> box;
     int i = 0;
     for (auto _ : state) {
+        if (i % 10000 == 0) {
+            state.PauseTiming();
+            box.reset();
+            QFile::remove(dir + QStringLiteral("/box.dolm"));
+            box = std::move(Box::open(dir, QStringLiteral("box"))).value();
+            state.ResumeTiming();
+        }
         // Distinct keys: no compaction sets in.
-        const Result<> r = co_await box.put(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers"));
+        const Result<> r = co_await box->put(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers"));
         benchmark::DoNotOptimize(r.ok());
     }
 }
 
 void BM_Put(benchmark::State &state)
 {
-    const QString dir = writeBox(QStringLiteral("put"), {});
-    auto box = std::move(Box::open(dir, QStringLiteral("box"))).value();
-    QCoro::waitFor(putEach(state, *box));
+    QCoro::waitFor(putEach(state, writeBox(QStringLiteral("put"), {})));
 }
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 

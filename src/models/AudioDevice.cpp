@@ -30,6 +30,12 @@ QString AudioDevice::idFor(AudioDeviceType type, const QString &systemName)
     return prefix + hashMagnitude(nameHash(systemName));
 }
 
+QString AudioDevice::linuxIdFor(AudioDeviceType type, const QString &nodeName)
+{
+    const QString prefix = type == AudioDeviceType::output ? QStringLiteral("linux-out-") : QStringLiteral("linux-in-");
+    return prefix + hashMagnitude(nameHash(nodeName));
+}
+
 AudioDevice AudioDevice::copyWith(const QString &customName) const
 {
     return AudioDevice(_id, _systemName, customName, _type, _isDefault, _detectionMethod);

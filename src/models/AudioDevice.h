@@ -21,6 +21,12 @@ public:
     // these ids, so the scheme (and the hash) must never change: a change
     // would orphan every name users have given.
     static QString idFor(AudioDeviceType type, const QString &systemName);
+    // The id of a device from the Linux sound server: "linux-out-" or
+    // "linux-in-" and the magnitude of the same hash, taken over the server's
+    // node name (alsa_output.usb-...), not the description. Node names
+    // survive reboots, tell two identical devices apart, and stay put when
+    // the user renames the device in the system, so no custom name is orphaned.
+    static QString linuxIdFor(AudioDeviceType type, const QString &nodeName);
     // FNV-1a, 64 bits, over the UTF-8 bytes of `text`.
     static quint64 nameHash(const QString &text);
     // The absolute value of `hash` read as a signed 64-bit integer, in decimal.

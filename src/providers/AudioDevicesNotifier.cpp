@@ -26,6 +26,7 @@ AudioDevicesNotifier::~AudioDevicesNotifier() = default;
 
 void AudioDevicesNotifier::dispose()
 {
+    _disposed = true;
     if (_deviceCheckTimer)
         _deviceCheckTimer->stop();
 }
@@ -103,6 +104,19 @@ void AudioDevicesNotifier::_startDeviceChangeListener(std::chrono::milliseconds 
     // Ticks don't wait for earlier ones; each compares its own result.
     connect(_deviceCheckTimer, &QTimer::timeout, this, [this] { _checkForDeviceChanges(); });
     _deviceCheckTimer->start(period);
+    connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
+}
+
+void AudioDevicesNotifier::_onSystemReport()
+{
+    if (_disposed)
+        return;
+    // The system says the set changed: before any tick has recorded a set,
+    // compare with the list on screen, or this change would only be recorded.
+    if (_lastDeviceIds.isEmpty() && state()->isData())
+        for (const AudioDevice &device : state()->devices())
+            _lastDeviceIds.insert(device.id());
+    _checkForDeviceChanges();
 }
 
 QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()

@@ -18,7 +18,8 @@ class StorageService;
 
 // The device list the user sees: the enumerated devices with the stored
 // custom names laid over them. Enumerates again whenever the set of device
-// ids changes, checked every few seconds.
+// ids changes, checked every few seconds and at once when the system
+// reports a device added or removed.
 class AudioDevicesNotifier final : public StateHolder<DeviceListState>
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ public:
 
 private:
     void _startDeviceChangeListener(std::chrono::milliseconds period);
+    void _onSystemReport();
     void _replaceDevices(const QString &deviceId, const std::optional<QString> &customName);
 
     AudioDeviceService &_service;
@@ -55,4 +57,5 @@ private:
     LogService &_log;
     QTimer *_deviceCheckTimer = nullptr;
     QSet<QString> _lastDeviceIds;
+    bool _disposed = false;
 };

@@ -1,9 +1,12 @@
 #include "providers/ProviderRegistry.h"
 
 #include "core/theme/ThemeNotifier.h"
+#include "platform/LoginItem.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "services/AudioDeviceService.h"
+
+#include <QCoreApplication>
 
 ProviderRegistry::ProviderRegistry(StorageService &storage, LogService &log, QObject *parent)
     : ProviderRegistry(storage, log, Options(), parent)
@@ -43,10 +46,17 @@ AudioDevicesNotifier &ProviderRegistry::audioDevices()
     return *_audioDevices;
 }
 
+LoginItem &ProviderRegistry::loginItem()
+{
+    if (!_loginItem)
+        _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
+    return *_loginItem;
+}
+
 SettingsNotifier &ProviderRegistry::settings()
 {
     if (!_settings)
-        _settings = std::make_unique<SettingsNotifier>(storage());
+        _settings = std::make_unique<SettingsNotifier>(storage(), loginItem(), log());
     return *_settings;
 }
 

@@ -8,6 +8,7 @@
 class AudioDeviceService;
 class AudioDevicesNotifier;
 class LogService;
+class LoginItem;
 class SettingsNotifier;
 class StorageService;
 class ThemeNotifier;
@@ -38,6 +39,8 @@ public:
     LogService &log() { return _log; }
     AudioDeviceService &audioDeviceService();
     AudioDevicesNotifier &audioDevices();
+    // This program's start-at-login entry, for the running executable.
+    LoginItem &loginItem();
     SettingsNotifier &settings();
     ThemeNotifier &theme();
 
@@ -59,6 +62,7 @@ private:
     Options _options;
     std::unique_ptr<AudioDeviceService> _audioDeviceService;
     std::unique_ptr<AudioDevicesNotifier> _audioDevices;
+    std::unique_ptr<LoginItem> _loginItem;
     std::unique_ptr<SettingsNotifier> _settings;
     std::unique_ptr<ThemeNotifier> _theme;
 };

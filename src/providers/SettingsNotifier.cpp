@@ -1,13 +1,27 @@
 #include "providers/SettingsNotifier.h"
 
+#include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "platform/LoginItem.h"
 
 #include <QPointer>
+
+namespace {
+const QString Source = QStringLiteral("SettingsNotifier");
+const QString RunAtStartup = QStringLiteral("runAtStartup");
+}
 
 SettingsNotifier::SettingsNotifier(StorageService &storage, QObject *parent)
     : StateHolder(std::make_shared<const AppSettings>(), parent), _storage(storage)
 {
     _load();
+}
+
+SettingsNotifier::SettingsNotifier(StorageService &storage, LoginItem &loginItem, LogService &log, QObject *parent)
+    : SettingsNotifier(storage, parent)
+{
+    _loginItem = &loginItem;
+    _log = &log;
 }
 
 void SettingsNotifier::_load()
@@ -18,7 +32,7 @@ void SettingsNotifier::_load()
         const Result<bool> stored = _storage.getSetting(key, fallback);
         return stored ? stored.value() : fallback;
     };
-    const bool runAtStartup = read(QStringLiteral("runAtStartup"), false);
+    const bool runAtStartup = read(RunAtStartup, false);
     const bool minimizeToTray = read(QStringLiteral("minimizeToTray"), false);
     const bool autoUpdate = read(QStringLiteral("autoUpdate"), true);
     setState(std::make_shared<const AppSettings>(runAtStartup, minimizeToTray, autoUpdate));
@@ -30,13 +44,32 @@ QCoro::Task<Result<>> SettingsNotifier::_set(QString key, bool value, AppSetting
     const Result<> stored = co_await _storage.setSetting(std::move(key), value);
     if (!stored || !self)
         co_return stored; // the state keeps the old value
+    if (changes.runAtStartup)
+        _applyLoginItem(value);
     setState(std::make_shared<const AppSettings>(state()->copyWith(changes)));
     co_return {};
 }
 
+// The stored switch is what the user chose; an entry that can't be written
+// is reported, and the switch still shows the choice.
+void SettingsNotifier::_applyLoginItem(bool enabled)
+{
+    if (!_loginItem)
+        return;
+    const Result<> applied = _loginItem->setEnabled(enabled);
+    if (!applied)
+        _log->error(Source,
+                    enabled ? QStringLiteral("Could not add the start-at-login entry")
+                            : QStringLiteral("Could not remove the start-at-login entry"),
+                    applied.error());
+    else
+        _log->info(Source, (enabled ? QStringLiteral("Start at login on: ") : QStringLiteral("Start at login off: ")) +
+                               _loginItem->entryPath());
+}
+
 QCoro::Task<Result<>> SettingsNotifier::setRunAtStartup(bool value)
 {
-    return _set(QStringLiteral("runAtStartup"), value, {.runAtStartup = value});
+    return _set(RunAtStartup, value, {.runAtStartup = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setMinimizeToTray(bool value)

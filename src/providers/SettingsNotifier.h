@@ -6,10 +6,13 @@
 
 #include <qcoro/qcorotask.h>
 
+class LogService;
+class LoginItem;
 class StorageService;
 
 // Holds the behaviour switches: read from the store at construction, and
-// changed only by storing first, then showing.
+// changed only by storing first, then showing. Given a login item, a stored
+// "Run at Startup" also adds or removes the program's start-at-login entry.
 class SettingsNotifier final : public StateHolder<AppSettings>
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ class SettingsNotifier final : public StateHolder<AppSettings>
 
 public:
     explicit SettingsNotifier(StorageService &storage, QObject *parent = nullptr);
+    SettingsNotifier(StorageService &storage, LoginItem &loginItem, LogService &log, QObject *parent = nullptr);
 
     QCoro::Task<Result<>> setRunAtStartup(bool value);
     QCoro::Task<Result<>> setMinimizeToTray(bool value);
@@ -25,6 +29,9 @@ public:
 private:
     void _load();
     QCoro::Task<Result<>> _set(QString key, bool value, AppSettings::Changes changes);
+    void _applyLoginItem(bool enabled);
 
     StorageService &_storage;
+    LoginItem *_loginItem = nullptr;
+    LogService *_log = nullptr;
 };

@@ -10,9 +10,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include "services/SoundServerDevices.h"
+#endif
 
 #include <cmath>
 #include <optional>
@@ -81,10 +85,63 @@ QList<AudioDevice> AudioDeviceService::_getPlatformStubs()
                         AudioDeviceType::input, true, QStringLiteral("stub"))};
 }
 
+bool AudioDeviceService::_usesSystemProfiler()
+{
+#ifdef Q_OS_LINUX
+    return !QStandardPaths::findExecutable(Program).isEmpty();
+#else
+    return true;
+#endif
+}
+
+bool AudioDeviceService::isWatchingForChanges() const
+{
+#ifdef Q_OS_LINUX
+    return _soundServer && _soundServer->isWatching();
+#else
+    return false;
+#endif
+}
+
 QCoro::Task<QList<AudioDevice>> AudioDeviceService::getDevices()
 {
     _log.info(Source, QStringLiteral("Starting device enumeration"));
-    co_return co_await _getMacOSDevices();
+    if (_usesSystemProfiler())
+        co_return co_await _getMacOSDevices();
+    co_return co_await _getLinuxDevices();
+}
+
+QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getLinuxDevices()
+{
+#ifdef Q_OS_LINUX
+    _log.info(Source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
+    if (!_soundServer) {
+        _soundServer = new SoundServerDevices(this);
+        connect(_soundServer, &SoundServerDevices::devicesChanged, this, &AudioDeviceService::devicesChanged);
+    }
+    QPointer<AudioDeviceService> self(this);
+    const Result<QList<SoundServerDevice>> listed = co_await _soundServer->list(_timeLimit);
+    if (!self)
+        co_return _getPlatformStubs(); // shutting down; nobody reads the result
+    // After every enumeration: a server that went away and came back is watched again.
+    _soundServer->watch();
+
+    QList<AudioDevice> devices;
+    if (!listed) {
+        _log.error(Source, QStringLiteral("Sound server enumeration failed"), listed.error());
+    } else {
+        for (const SoundServerDevice &found : listed.value())
+            devices.append(AudioDevice(AudioDevice::linuxIdFor(found.type, found.nodeName), found.description,
+                                       std::nullopt, found.type, false, QStringLiteral("pulseaudio")));
+        _log.info(Source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
+    }
+    if (!devices.isEmpty())
+        co_return devices;
+    _log.warn(Source, QStringLiteral("No Linux devices found, using stubs"));
+    co_return _getPlatformStubs();
+#else
+    co_return _getPlatformStubs(); // never chosen here: system_profiler is used
+#endif
 }
 
 QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getMacOSDevices()

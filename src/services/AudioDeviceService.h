@@ -13,10 +13,12 @@
 
 class LogService;
 class QProcess;
+class SoundServerDevices;
 
-// Which audio devices the machine has now, from the JSON report of
-// `system_profiler SPAudioDataType -json`; two placeholders when the tool
-// fails or reports none. Never fails and never returns an empty list.
+// Which audio devices the machine has now: from the JSON report of
+// `system_profiler SPAudioDataType -json` on macOS, or wherever that tool is
+// on PATH; otherwise, on Linux, from the sound server. Two placeholders when
+// the source fails or reports none. Never fails and never returns an empty list.
 class AudioDeviceService : public QObject
 {
     Q_OBJECT
@@ -47,10 +49,21 @@ public:
     // Kills every system_profiler still running (at quit).
     void stopChildren();
 
+    // True while the system reports device changes as they happen (the
+    // Linux sound server, once asked), so devicesChanged will come.
+    bool isWatchingForChanges() const;
+
+signals:
+    // The system reported a device added or removed.
+    void devicesChanged();
+
 private:
+    static bool _usesSystemProfiler();
     QCoro::Task<QList<AudioDevice>> _getMacOSDevices();
+    QCoro::Task<QList<AudioDevice>> _getLinuxDevices();
 
     LogService &_log;
     std::chrono::milliseconds _timeLimit;
     QSet<QProcess *> _children;
+    SoundServerDevices *_soundServer = nullptr; // made at first use, on Linux
 };

@@ -10,6 +10,10 @@
 
 #include <unistd.h>
 
+#ifdef Q_OS_LINUX
+#include "support/PrivateSoundServer.h"
+#endif
+
 namespace {
 
 QProcess *startSonalyn(const TestHome &home, QObject *parent)
@@ -167,6 +171,96 @@ private slots:
         QVERIFY(QString::fromLocal8Bit(app->readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
         QCOMPARE(readAll(home.path() + QStringLiteral("/Documents")), before);
     }
+
+#ifdef Q_OS_LINUX
+    // Without system_profiler on PATH, the program asks the sound server.
+    void listsTheSoundServersDevices()
+    {
+        TestHome home;
+        storeAutoUpdateOff(home);
+        PrivateSoundServer server;
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(server.loadSource(QStringLiteral("sonalyn_test_mic"), QStringLiteral("Mic")) >= 0);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(SONALYN_BINARY), {});
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")), 30000);
+        QVERIFY(logText(home).contains(QStringLiteral("Found 2 Linux audio device(s) via the sound server")));
+        app.kill();
+        app.waitForFinished();
+    }
+
+    // Never starts a sound server. The user's client configuration turns
+    // autospawn on and names a stand-in daemon that leaves a mark; with no
+    // server running, the program falls back to the placeholders and the
+    // mark stays absent, while pactl, as a check of the trap, leaves it.
+    // libpulse never autospawns for root, so as root both run as nobody.
+    void neverStartsASoundServer()
+    {
+        TestHome home;
+        storeAutoUpdateOff(home);
+        const QString runtime = home.path() + QStringLiteral("/runtime");
+        const QString mark = home.path() + QStringLiteral("/spawned");
+        const QString daemon = home.path() + QStringLiteral("/stand-in-daemon");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeFile(daemon, "#!/bin/sh\necho \"$@\" > '" + mark.toUtf8() + "'\n"));
+        QFile::setPermissions(daemon, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                          QFile::ExeOther);
+        QVERIFY(writeFile(home.path() + QStringLiteral("/.config/pulse/client.conf"),
+                          "autospawn = yes\ndaemon-binary = " + daemon.toUtf8() + "\n"));
+
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty(), "setpriv is needed as root");
+            QVERIFY(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) == 0);
+            QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                QVERIFY(::chown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0);
+        }
+        auto start = [&](QProcess &process, const QString &program, const QStringList &arguments) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER", "PULSE_CLIENTCONFIG", "DISPLAY"})
+                env.remove(QLatin1String(name));
+            process.setProcessEnvironment(env);
+            if (root)
+                process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                                     QStringLiteral("--clear-groups"), program} +
+                                                             arguments);
+            else
+                process.start(program, arguments);
+        };
+
+        QProcess app;
+        start(app, QStringLiteral(SONALYN_BINARY), {});
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")), 30000);
+        const QString log = logText(home);
+        for (const QString &line : {QStringLiteral("[INFO] [AudioDeviceService] Enumerating Linux audio devices via the sound server"),
+                                    QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | "),
+                                    QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")})
+            QVERIFY2(log.contains(line), qPrintable(log));
+        app.kill();
+        app.waitForFinished();
+        QVERIFY(!QFileInfo::exists(mark));
+        QVERIFY(!QFileInfo::exists(runtime + QStringLiteral("/pulse/native")));
+
+        QProcess pactl;
+        start(pactl, QStringLiteral("pactl"), {QStringLiteral("info")});
+        QVERIFY(pactl.waitForFinished(30000));
+        QTRY_VERIFY2(QFileInfo::exists(mark), "pactl did not autospawn: the trap is not set");
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TstSonalynProcess)

@@ -18,6 +18,8 @@ private slots:
         QTest::newRow("trailing space") << QStringLiteral("USB Audio CODEC ") << QStringLiteral("3183555468590703161");
         QTest::newRow("non-ASCII") << QStringLiteral("\u00dcn\u00efc\u00f6d\u00e9 \U0001F3A7")
                                    << QStringLiteral("5753560676134198292");
+        QTest::newRow("node name") << QStringLiteral("alsa_output.usb-Generic_USB_Audio-00.analog-stereo")
+                                   << QStringLiteral("3452838280004617066");
     }
     void idsNeverChange()
     {
@@ -25,6 +27,8 @@ private slots:
         QFETCH(QString, number);
         QCOMPARE(AudioDevice::idFor(AudioDeviceType::output, name), QStringLiteral("macos-out-") + number);
         QCOMPARE(AudioDevice::idFor(AudioDeviceType::input, name), QStringLiteral("macos-in-") + number);
+        QCOMPARE(AudioDevice::linuxIdFor(AudioDeviceType::output, name), QStringLiteral("linux-out-") + number);
+        QCOMPARE(AudioDevice::linuxIdFor(AudioDeviceType::input, name), QStringLiteral("linux-in-") + number);
     }
 
     void hashMagnitudeCoversTheWholeRange()

@@ -5,6 +5,10 @@
 #include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 
+#ifdef Q_OS_LINUX
+#include "support/PrivateSoundServer.h"
+#endif
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -244,6 +248,42 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(_log->entries().size(), lines);
     }
+
+#ifdef Q_OS_LINUX
+    // With the tick an hour away, only the sound server's own report can
+    // bring a plugged device in, or take an unplugged one out.
+    void theSoundServerReportsPluggedDevicesAtOnce()
+    {
+        _profiler.reset(); // no system_profiler: the sound server is asked
+        PrivateSoundServer server;
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        _service = std::make_unique<AudioDeviceService>(*_log);
+        auto holder = makeHolder(1h);
+        QCOMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
+        QTRY_VERIFY(_service->isWatchingForChanges());
+
+        const int plugged = server.loadSink(QStringLiteral("sonalyn_test_headset"), QStringLiteral("Headset"));
+        QVERIFY(plugged >= 0);
+        QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral("Headset")}));
+        QCOMPARE(holder->state()->devices().last().id(),
+                 AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_headset")));
+        QVERIFY(messages(*_log).contains(QStringLiteral("Device change detected (was 1, now 2)")));
+
+        QVERIFY(server.unload(plugged));
+        QTRY_COMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
+
+        // Once disposed, reports change nothing.
+        holder->dispose();
+        const qsizetype lines = _log->entries().size();
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_late"), QStringLiteral("Late")) >= 0);
+        QTest::qWait(500);
+        QCOMPARE(_log->entries().size(), lines);
+        holder.reset();
+        _service.reset(); // before the server goes
+    }
+#endif
 
     void setEquals()
     {

@@ -1,7 +1,9 @@
 #include "providers/SettingsNotifier.h"
 
+#include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
+#include "platform/XdgLoginItem.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -116,6 +118,65 @@ private slots:
         auto b = holder.setMinimizeToTray(true);
         QVERIFY(QCoro::waitFor(std::move(b)) && QCoro::waitFor(std::move(a)));
         QCOMPARE(*holder.state(), AppSettings(true, true, true));
+    }
+
+    // The switch acts on a real autostart entry in the temporary HOME.
+    void runAtStartupAddsAndRemovesTheEntry()
+    {
+        const QString entry = _home->path() + QStringLiteral("/.config/autostart/sonalyn.desktop");
+        XdgLoginItem item(QStringLiteral("/usr/local/bin/sonalyn"));
+        LogService log([] { return QString(); });
+        SettingsNotifier holder(*_storage, item, log);
+        QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
+        QVERIFY(readAll(entry).contains("Exec=\"/usr/local/bin/sonalyn\"\n"));
+        QVERIFY(holder.state()->runAtStartup());
+        // The other switches leave it alone.
+        QVERIFY(QCoro::waitFor(holder.setMinimizeToTray(true)));
+        QVERIFY(QFileInfo::exists(entry));
+        QVERIFY(QCoro::waitFor(holder.setRunAtStartup(false)));
+        QVERIFY(!QFileInfo::exists(entry));
+        QCOMPARE(_storage->getSetting(QStringLiteral("runAtStartup"), true).value(), false);
+        for (const LogEntry &e : log.entries())
+            QCOMPARE(e.level(), QStringLiteral("INFO"));
+    }
+
+    // An entry that can't be written: one ERROR with the reason; the switch
+    // is stored and shown all the same.
+    void anEntryThatCannotBeWrittenIsLoggedAndTheSwitchStillChanges()
+    {
+        QVERIFY(writeFile(_home->path() + QStringLiteral("/.config/autostart"), "a file, not a folder"));
+        XdgLoginItem item(QStringLiteral("/usr/local/bin/sonalyn"));
+        LogService log([] { return QString(); });
+        SettingsNotifier holder(*_storage, item, log);
+        QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
+        QVERIFY(holder.state()->runAtStartup());
+        QCOMPARE(_storage->getSetting(QStringLiteral("runAtStartup"), false).value(), true);
+        QCOMPARE(log.entries().size(), 1);
+        const LogEntry e = log.entries().first();
+        QCOMPARE(e.level(), QStringLiteral("ERROR"));
+        QCOMPARE(e.source(), QStringLiteral("SettingsNotifier"));
+        QCOMPARE(e.message(), QStringLiteral("Could not add the start-at-login entry"));
+        QVERIFY2(e.detail() && e.detail()->contains(_home->path() + QStringLiteral("/.config/autostart")),
+                 qPrintable(e.detail().value_or(QString())));
+    }
+
+    // A switch the store did not take does not act either.
+    void aFailedWriteLeavesTheEntryAlone()
+    {
+        XdgLoginItem item(QStringLiteral("/usr/local/bin/sonalyn"));
+        LogService log([] { return QString(); });
+        SettingsNotifier holder(*_storage, item, log);
+        rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Result<> r = QCoro::waitFor(holder.setRunAtStartup(true));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!r);
+        QVERIFY(!holder.state()->runAtStartup());
+        QVERIFY(!QFileInfo::exists(item.entryPath()));
+        QVERIFY(log.entries().isEmpty());
     }
 };
 

@@ -3,6 +3,11 @@
 #include "core/logging/LogService.h"
 #include "support/StandInProfiler.h"
 
+#ifdef Q_OS_LINUX
+#include "support/PrivateSoundServer.h"
+#endif
+
+#include <QLocalServer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -185,7 +190,10 @@ private slots:
         QTest::addColumn<bool>("missing");
         QTest::addColumn<QString>("detail");
         QTest::newRow("crash") << false << QStringLiteral("crashed");
+#ifndef Q_OS_LINUX
+        // On Linux a missing tool means the sound server is asked instead.
         QTest::newRow("not on PATH") << true << QStringLiteral("could not be started");
+#endif
     }
     void aCrashOrAMissingToolFails()
     {
@@ -234,6 +242,112 @@ private slots:
         QCOMPARE(describe(QCoro::waitFor(std::move(devices))), Stubs);
         QTRY_VERIFY(::kill(pid_t(profiler.lastPid()), 0) != 0);
     }
+
+#ifdef Q_OS_LINUX
+    // Against a real PulseAudio server of the test's own. Each row: the null
+    // sinks and sources it has ("out:node:description", "in:..."), or
+    // "no server", or "system_profiler" for a stand-in on PATH beside it;
+    // then the records as "id|systemName" and the log lines after the first.
+    void fromTheSoundServer_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString enumerating = QStringLiteral("INFO Enumerating Linux audio devices via the sound server");
+        const QString useStubs = QStringLiteral("WARN No Linux devices found, using stubs");
+        const QStringList stubs{QStringLiteral("stub-output-default|Default Output Device"),
+                                QStringLiteral("stub-input-default|Default Input Device")};
+        const QString headphones = QStringLiteral("Kopfh\u00f6rer \"USB\" \U0001F3A7");
+
+        QTest::newRow("sinks and a source, monitors left out")
+            << QStringList{QStringLiteral("out:sonalyn_test_speakers:") + headphones,
+                           QStringLiteral("in:sonalyn_test_mic:Desk Mic"), QStringLiteral("out:sonalyn_test_twin_a:Twin"),
+                           QStringLiteral("out:sonalyn_test_twin_b:Twin")}
+            << QStringList{QStringLiteral("linux-out-1909954035139553485|") + headphones,
+                           QStringLiteral("linux-out-4374674361171494963|Twin"),
+                           QStringLiteral("linux-out-4374677659706379596|Twin"),
+                           QStringLiteral("linux-in-5094604907996509966|Desk Mic")}
+            << QStringList{enumerating, QStringLiteral("INFO Found 4 Linux audio device(s) via the sound server")};
+        QTest::newRow("server without devices")
+            << QStringList{} << stubs
+            << QStringList{enumerating, QStringLiteral("INFO Found 0 Linux audio device(s) via the sound server"), useStubs};
+        QTest::newRow("no server running")
+            << QStringList{QStringLiteral("no server")} << stubs
+            << QStringList{enumerating, QStringLiteral("ERROR Sound server enumeration failed | *"), useStubs};
+        QTest::newRow("system_profiler on PATH wins")
+            << QStringList{QStringLiteral("system_profiler"), QStringLiteral("out:sonalyn_test_speakers:Speakers")}
+            << QStringList{QStringLiteral("macos-out-4160761821830986960|MacBook Pro Speakers"),
+                           QStringLiteral("macos-in-4966560316530928590|MacBook Pro Microphone")}
+            << QStringList{Enumerating, QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")};
+    }
+    void fromTheSoundServer()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, lines);
+        TestHome home;
+        PrivateSoundServer server;
+        std::optional<StandInProfiler> profiler;
+        if (!setup.contains(QStringLiteral("no server"))) {
+            const QString failure = server.start();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        for (const QString &item : std::as_const(setup)) {
+            if (item == QLatin1String("system_profiler")) {
+                profiler.emplace();
+                profiler->setReportFile(QStringLiteral("normal.json"));
+            }
+            const QStringList parts = item.split(QLatin1Char(':'));
+            if (parts.size() == 3)
+                QVERIFY(parts[0] == QLatin1String("out") ? server.loadSink(parts[1], parts[2]) >= 0
+                                                         : server.loadSource(parts[1], parts[2]) >= 0);
+        }
+
+        LogService log([] { return QString(); });
+        QStringList actualRecords;
+        for (const AudioDevice &d : enumerate(log)) {
+            actualRecords << d.id() + QLatin1Char('|') + d.systemName();
+            const bool stub = d.detectionMethod() == QLatin1String("stub");
+            QCOMPARE(d.detectionMethod(), stub ? QStringLiteral("stub") : profiler ? QStringLiteral("system_profiler")
+                                                                                   : QStringLiteral("pulseaudio"));
+            QCOMPARE(d.isDefault(), stub);
+            QVERIFY(!d.customName());
+        }
+        QCOMPARE(actualRecords, records);
+
+        const QStringList actual = logLines(log);
+        QCOMPARE(actual.size(), lines.size() + 1);
+        QCOMPARE(actual[0], Start);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].endsWith(QLatin1Char('*')))
+                QVERIFY2(actual[i + 1].startsWith(lines[i].chopped(1)) && actual[i + 1].size() > lines[i].size(),
+                         qPrintable(actual[i + 1]));
+            else
+                QCOMPARE(actual[i + 1], lines[i]);
+        }
+        for (const LogEntry &e : log.entries())
+            QCOMPARE(e.source(), QStringLiteral("AudioDeviceService"));
+        // Asking never starts a server.
+        if (setup.contains(QStringLiteral("no server")))
+            QVERIFY(!QFile::exists(server.socketPath()));
+    }
+
+    // A server that takes the connection but never answers: the time limit.
+    void aSilentSoundServerRunsOutOfTime()
+    {
+        TestHome home;
+        PrivateSoundServer server;
+        QDir().mkpath(server.runtimeDir() + QStringLiteral("/pulse"));
+        QLocalServer silent;
+        QVERIFY(silent.listen(server.socketPath()));
+        LogService log([] { return QString(); });
+        QCOMPARE(describe(enumerate(log, std::chrono::milliseconds(300))), Stubs);
+        QCOMPARE(logLines(log).mid(2),
+                 (QStringList{QStringLiteral("ERROR Sound server enumeration failed | The sound server did not answer within 300 ms"),
+                              QStringLiteral("WARN No Linux devices found, using stubs")}));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TstAudioDeviceService)

@@ -2,6 +2,7 @@
 
 #include "core/storage/BoxCodec.h"
 #include "core/theme/ThemeNotifier.h"
+#include "platform/LoginItem.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/ShellFixture.h"
@@ -150,6 +151,13 @@ private slots:
         // A click on the row, not the switch, toggles too.
         QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(_f->registry->settings().state()->runAtStartup());
+        // And it acts: the running program is entered to start at log-in.
+        const QString entry = _f->registry->loginItem().entryPath();
+        QVERIFY2(entry.startsWith(_f->home.path() + QLatin1Char('/')), qPrintable(entry));
+        QVERIFY(readAll(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
+        QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!_f->registry->settings().state()->runAtStartup());
+        QVERIFY(!QFileInfo::exists(entry));
     }
 
     void aManualCheckWithNoServerSaysUpToDate()

@@ -1,6 +1,7 @@
 #include "app/BundledFonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 namespace {
@@ -14,7 +15,13 @@ struct Loaded
 
 QString addFont(const QString &path, bool &ok)
 {
-    const int id = QFontDatabase::addApplicationFont(path);
+    // The resources are stored uncompressed: the font is used where it lies
+    // instead of being copied.
+    const QResource resource(path);
+    const QByteArray data = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                                : QByteArray();
+    const int id = data.isEmpty() ? QFontDatabase::addApplicationFont(path) : QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     ok = ok && !families.isEmpty();
     return families.value(0);
@@ -25,7 +32,7 @@ const Loaded &loaded()
     static const Loaded fonts = [] {
         Loaded l;
         l.icons = addFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), l.ok);
-        l.outlinedIcons = addFont(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular.woff2"), l.ok);
+        l.outlinedIcons = addFont(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular.ttf"), l.ok);
         return l;
     }();
     return fonts;

@@ -30,5 +30,11 @@ double SonalynApp::effectiveScale(double stored)
 
 void SonalynApp::_apply(const ThemeState &state)
 {
-    ThemeApplier::apply(state.themeData(), _shell, effectiveScale(state.uiScale()));
+    // Restyling every widget costs more than the rest of start-up; the stored
+    // appearance loaded after the first build is most often the one in effect.
+    const double scale = effectiveScale(state.uiScale());
+    if (_applied && _applied->first == state.themeData() && _applied->second == scale)
+        return;
+    ThemeApplier::apply(state.themeData(), _shell, scale);
+    _applied.emplace(state.themeData(), scale);
 }

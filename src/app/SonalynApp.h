@@ -1,8 +1,12 @@
 #pragma once
 
 #include "app/AppShell.h"
+#include "core/theme/KeldTheme.h"
 
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class ThemeState;
 
@@ -26,4 +30,5 @@ private:
     void _apply(const ThemeState &state);
 
     AppShell *_shell;
+    std::optional<std::pair<KeldTheme, double>> _applied;
 };

@@ -4,6 +4,7 @@
 #include "core/theme/KeldTheme.h"
 #include "platform/Tray.h"
 #include "platform/WindowManager.h"
+#include "providers/AudioDevicesNotifier.h"
 #include "providers/ProviderRegistry.h"
 #include "providers/SettingsNotifier.h"
 #include "ui/screens/AboutScreen.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -42,6 +44,24 @@ AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tra
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _build();
+    _addShortcuts();
+}
+
+void AppShell::_addShortcuts()
+{
+    // Ctrl is Command on macOS.
+    auto add = [this](QKeySequence keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
+        if (_selectedIndex == 0)
+            _registry.audioDevices().refresh();
+    });
+    for (int i = 0; i < Destinations.size(); ++i)
+        add(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, i] { select(i); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { quit(); });
 }
 
 AppShell::~AppShell() = default; // Qt removes the close-request connection with either side

@@ -59,6 +59,7 @@ private:
     void _initSystemTray();
     void _checkForUpdatesOnLaunch();
     void _build();
+    void _addShortcuts();
     QWidget *_makePage(int index);
 
     ProviderRegistry &_registry;

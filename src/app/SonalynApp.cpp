@@ -1,8 +1,11 @@
 #include "app/SonalynApp.h"
 
+#include "app/KeyboardSupport.h"
 #include "app/ThemeApplier.h"
 #include "core/theme/ThemeNotifier.h"
 #include "providers/ProviderRegistry.h"
+#include "ui/widgets/AccessibleRoles.h"
+#include "ui/widgets/FocusRing.h"
 
 #include <QVBoxLayout>
 
@@ -13,11 +16,21 @@ SonalynApp::SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray 
                        UrlOpener &opener, AppShell::Options options, QWidget *parent)
     : QWidget(parent)
 {
+    AccessibleRoles::install();
+    KeyboardSupport::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _shell = new AppShell(registry, windows, tray, prompter, opener, std::move(options));
     layout->addWidget(_shell);
     ProviderRegistry::watch(registry.theme(), this, [this](const ThemeState &state) { _apply(state); });
+}
+
+void SonalynApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Over the whole window, dialogs included, which are the window's children.
+    if (!_focusRing)
+        _focusRing = new FocusRing(window());
 }
 
 double SonalynApp::effectiveScale(double stored)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class FocusRing;
 class ThemeState;
 
 // The root of the UI: applies the appearance (the theme to the window, the
@@ -22,13 +23,18 @@ public:
                UrlOpener &opener, AppShell::Options options, QWidget *parent = nullptr);
 
     AppShell *shell() const { return _shell; }
+    FocusRing *focusRing() const { return _focusRing; }
     // The text scale put into effect for a stored one: as stored from 0.25 to
     // 4, clamped outside, 1 when it is no number at all.
     static double effectiveScale(double stored);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _apply(const ThemeState &state);
 
     AppShell *_shell;
+    FocusRing *_focusRing = nullptr;
     std::optional<std::pair<KeldTheme, double>> _applied;
 };

@@ -66,9 +66,9 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     layout->setSpacing(4);
 
     QHBoxLayout *header = PageParts::header(Icon::headset, QStringLiteral("Audio Devices"));
-    auto *refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh devices"));
-    connect(refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
-    header->addWidget(refresh);
+    _refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh devices"));
+    connect(_refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
+    header->addWidget(_refresh);
     layout->addLayout(header);
     auto *explanation = styledLabel(QStringLiteral("Assign custom names to your audio devices for easy identification."),
                                     "bodySmall", "muted");
@@ -202,6 +202,14 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         _listLayout->addWidget(_cards[size_t(i)]);
     }
     _listLayout->addStretch();
+    // Cards made after the window was built would come last in the Tab
+    // order, after a bottom bar: put them in reading order, after Refresh.
+    QWidget *previous = _refresh;
+    for (DeviceCard *card : _cards)
+        for (QWidget *w : card->focusOrder()) {
+            QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
 }
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)

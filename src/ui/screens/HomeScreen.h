@@ -7,6 +7,7 @@
 #include <vector>
 
 class DeviceCard;
+class IconButton;
 class ProviderRegistry;
 class QLabel;
 class QScrollArea;
@@ -38,6 +39,7 @@ private:
 
     ProviderRegistry &_registry;
     Body _body = Body::loading;
+    IconButton *_refresh = nullptr;
     QStackedWidget *_stack;
     QLabel *_errorText;
     QWidget *_list;

@@ -99,9 +99,12 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     layout->addWidget(new SectionHeader(Icon::palette, QStringLiteral("Appearance"), 18));
     QVBoxLayout *appearance;
     layout->addWidget(PageParts::card(appearance));
-    appearance->addWidget(label(QStringLiteral("Theme"), "text", true));
+    QLabel *themeLabel = label(QStringLiteral("Theme"), "text", true);
+    appearance->addWidget(themeLabel);
     _theme = new QComboBox;
     _theme->setAccessibleName(QStringLiteral("Theme"));
+    // Where a combo box is heard by its value (Linux), the label names it.
+    themeLabel->setBuddy(_theme);
     for (const ThemeFamily &family : themeFamilies)
         _theme->addItem(family.name(), QString(family.id()));
     connect(_theme, &QComboBox::activated, this, [this](int index) {
@@ -130,7 +133,8 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     segments->addStretch();
     appearance->addLayout(segments);
     auto *scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(label(QStringLiteral("UI Scale"), "text", true));
+    QLabel *scaleTitle = label(QStringLiteral("UI Scale"), "text", true);
+    scaleRow->addWidget(scaleTitle);
     scaleRow->addStretch();
     _scaleLabel = label(QString(), "muted");
     scaleRow->addWidget(_scaleLabel);
@@ -139,6 +143,7 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     _scale->setRange(0, ScaleSteps);
     _scale->setPageStep(1);
     _scale->setAccessibleName(QStringLiteral("UI Scale"));
+    scaleTitle->setBuddy(_scale);
     // Every value the slider reports is applied and stored, also mid-drag.
     connect(_scale, &QSlider::valueChanged, this, [this](int position) {
         _registry.theme().setUiScale(0.5 + position * 0.05);

@@ -74,6 +74,11 @@ DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent) : QFrame(pare
     _redraw();
 }
 
+QList<QWidget *> DeviceCard::focusOrder() const
+{
+    return {_controller, _rename, _clear};
+}
+
 void DeviceCard::setDevice(const AudioDevice &device)
 {
     // Typed text stays unless the custom name itself changed.

@@ -31,6 +31,8 @@ public:
     QLineEdit *nameField() const { return _controller; }
     QPushButton *renameButton() const { return _rename; }
     IconButton *clearButton() const { return _clear; }
+    // The card's controls in reading order.
+    QList<QWidget *> focusOrder() const;
     QLabel *displayNameLabel() const { return _displayName; }
     QLabel *systemNameLabel() const { return _systemName; }
     QLabel *defaultBadge() const { return _badge; }

@@ -1,5 +1,6 @@
 #include "ui/widgets/MessageBar.h"
 
+#include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/Icons.h"
 
 #include <QEvent>
@@ -26,6 +27,7 @@ MessageBar *MessageBar::show(QWidget *place, const QString &text, Options option
     bar->QFrame::show();
     bar->raise();
     _relayout(place);
+    AccessibleRoles::announce(bar);
     return bar;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -32,6 +33,28 @@ public:
     }
 
 protected:
+    // The arrow keys along the bar move between destinations; Enter or
+    // Space chooses one.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool rail = _mode == NavigationBar::Mode::rail;
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Up: step = rail ? -1 : 0; break;
+        case Qt::Key_Down: step = rail ? 1 : 0; break;
+        case Qt::Key_Left: step = rail ? 0 : -1; break;
+        case Qt::Key_Right: step = rail ? 0 : 1; break;
+        default: break;
+        }
+        if (step == 0 || event->modifiers() != Qt::NoModifier) {
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        const QList<DestinationButton *> all = parentWidget()->findChildren<DestinationButton *>(Qt::FindDirectChildrenOnly);
+        const qsizetype at = all.indexOf(this);
+        all[(at + step + all.size()) % all.size()]->setFocus(Qt::TabFocusReason);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// What assistive technology is told about the app's own widgets, beyond
+// what Qt derives from their classes: a device card is a group, a section
+// title a heading, a link a link, a message bar an alert that is announced
+// when it appears.
+class AccessibleRoles final
+{
+public:
+    // Once per process, before the first window is shown.
+    static void install();
+    // Tells assistive technology that `bar` has just appeared.
+    static void announce(QWidget *bar);
+};

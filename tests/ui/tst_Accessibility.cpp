@@ -1,0 +1,360 @@
+#include "app/SonalynApp.h"
+
+#include "core/theme/ThemeFamily.h"
+#include "core/theme/ThemeNotifier.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "support/ShellFixture.h"
+#include "ui/screens/HomeScreen.h"
+#include "ui/screens/SettingsScreen.h"
+#include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/FocusRing.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/MessageBar.h"
+#include "ui/widgets/NavigationBar.h"
+#include "ui/widgets/OverlayDialog.h"
+#include "ui/widgets/ThemeRoles.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QAccessibleInterface *accessible(QWidget *w)
+{
+    return QAccessible::queryAccessibleInterface(w);
+}
+
+QString nameOf(QWidget *w)
+{
+    QAccessibleInterface *a = accessible(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Assistive technology hears these: what they are, as it is told.
+const QList<QAccessible::Role> InteractiveRoles{QAccessible::PushButton, QAccessible::CheckBox,
+                                                QAccessible::EditableText, QAccessible::ComboBox,
+                                                QAccessible::Slider,       QAccessible::List,
+                                                QAccessible::Link,         QAccessible::RadioButton};
+
+} // namespace
+
+class TstAccessibility : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> _f;
+    std::unique_ptr<SonalynApp> _app;
+    int _quits = 0;
+
+    AppShell *shell() { return _app->shell(); }
+
+    void makeApp(int width = 1000)
+    {
+        AppShell::Options options;
+        options.quitApplication = [this] { ++_quits; };
+        options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
+        _app = std::make_unique<SonalynApp>(*_f->registry, _f->windows, _f->tray, _f->prompter, _f->opener,
+                                            std::move(options));
+        _app->resize(width, 900);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app.get()));
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app.get()));
+    }
+
+    HomeScreen *home() { return qobject_cast<HomeScreen *>(shell()->currentPage()); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : _app.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    // The names heard while tabbing once round the window from the first destination.
+    QStringList tabCycle()
+    {
+        shell()->navigation()->button(0)->setFocus(Qt::TabFocusReason);
+        QStringList names;
+        QWidget *start = QApplication::focusWidget();
+        do {
+            names << nameOf(QApplication::focusWidget());
+            press(Qt::Key_Tab);
+        } while (QApplication::focusWidget() != start && names.size() < 100);
+        return names;
+    }
+
+    // Every control the keyboard can reach on the page shown, with its name and role.
+    void checkEveryControl()
+    {
+        const QList<QWidget *> all = _app->findChildren<QWidget *>();
+        int checked = 0;
+        for (QWidget *w : all) {
+            if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled())
+                continue;
+            QAccessibleInterface *a = accessible(w);
+            QVERIFY2(a, w->metaObject()->className());
+            const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + a->text(QAccessible::Name);
+            QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+            QVERIFY2(InteractiveRoles.contains(a->role()), qPrintable(what + QStringLiteral(" role %1").arg(int(a->role()))));
+            ++checked;
+        }
+        QVERIFY(checked >= 5);
+    }
+
+private slots:
+    void initTestCase()
+    {
+    }
+    void init() { _f = std::make_unique<ShellFixture>(); }
+    void cleanup()
+    {
+        _app.reset();
+        _f.reset();
+    }
+
+    void everyControlHasANameAndARole_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("devices") << 0;
+        QTest::newRow("settings") << 1;
+        QTest::newRow("about") << 2;
+        QTest::newRow("log") << 3;
+    }
+    void everyControlHasANameAndARole()
+    {
+        QFETCH(int, page);
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        shell()->select(page);
+        checkEveryControl();
+    }
+
+    void theDevicesPageReadsAsItShows()
+    {
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        QCOMPARE(nameOf(shell()->navigation()->button(1)), QStringLiteral("Settings"));
+        // Renamed, the card is heard with its custom name, its system name,
+        // the default badge and its id; section titles with their counts.
+        QVERIFY(QCoro::waitFor(_f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(),
+                                                                         QStringLiteral("Desk"))));
+        QTRY_COMPARE(home()->cards()[0]->device().displayName(), QStringLiteral("Desk"));
+        QAccessibleInterface *card = accessible(home()->cards()[0]);
+        QCOMPARE(card->role(), QAccessible::Grouping);
+        QCOMPARE(card->text(QAccessible::Name), QStringLiteral("Desk, System: MacBook Pro Speakers"));
+        QCOMPARE(card->text(QAccessible::Description), QStringLiteral("ID: ") + home()->cards()[0]->device().id());
+        QCOMPARE(nameOf(home()->cards()[0]->clearButton()), QStringLiteral("Clear custom name"));
+        QCOMPARE(nameOf(home()->cards()[0]->nameField()), QStringLiteral("Enter custom name..."));
+        QStringList headings;
+        for (QWidget *w : home()->findChildren<QWidget *>())
+            if (QAccessibleInterface *a = accessible(w); a && a->role() == QAccessible::Heading)
+                headings << a->text(QAccessible::Name);
+        QCOMPARE(headings, QStringList({QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList destinations{QStringLiteral("Devices"), QStringLiteral("Settings"), QStringLiteral("About"),
+                                       QStringLiteral("Log")};
+        QTest::newRow("devices") << 0
+                                 << destinations + QStringList{QStringLiteral("Refresh devices"),
+                                                               QStringLiteral("Enter custom name..."), QStringLiteral("Rename"),
+                                                               QStringLiteral("Enter custom name..."), QStringLiteral("Rename")};
+        // The theme box is heard by its value where its label names it (Linux);
+        // the variant selector is one stop, its arrows move within.
+#ifdef Q_OS_LINUX
+        const QString themeBox = QStringLiteral("Dracula");
+#else
+        const QString themeBox = QStringLiteral("Theme");
+#endif
+        QTest::newRow("settings") << 1
+                                  << destinations + QStringList{themeBox,
+                                                                QStringLiteral("Dark"),
+                                                                QStringLiteral("UI Scale"),
+                                                                QStringLiteral("Dyslexia-Friendly Font"),
+                                                                QStringLiteral("Run at Startup"),
+                                                                QStringLiteral("Minimize to Tray"),
+                                                                QStringLiteral("Auto-Check for Updates"),
+                                                                QStringLiteral("Check for Updates"),
+                                                                QStringLiteral("Clear All Names")};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, expected);
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        shell()->select(page);
+        const QStringList cycle = tabCycle();
+        QVERIFY2(cycle == expected, qPrintable(cycle.join(QStringLiteral(" | "))));
+    }
+
+    // In a narrow window the bar is at the bottom: the page comes first.
+    void bottomBarComesLast()
+    {
+        makeApp(600);
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        const QStringList cycle = tabCycle();
+        QCOMPARE(cycle.mid(0, 4), QStringList({QStringLiteral("Devices"), QStringLiteral("Settings"),
+                                               QStringLiteral("About"), QStringLiteral("Log")}));
+        QCOMPARE(cycle.value(4), QStringLiteral("Refresh devices")); // round the window to the top of the page
+    }
+
+    void renameAndClearWithTheKeyboardAlone()
+    {
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        DeviceCard *card = home()->cards()[1];
+        const QString id = card->device().id();
+        shell()->navigation()->button(0)->setFocus(Qt::TabFocusReason);
+        while (QApplication::focusWidget() != card->nameField())
+            press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Podcast mic"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(home()->cards()[1]->device().displayName(), QStringLiteral("Podcast mic"));
+        QCOMPARE(_f->storage.getAllCustomNames().value().value(id).value_or(QString()), QStringLiteral("Podcast mic"));
+
+        // Now the clear button is there, right after Rename.
+        card = home()->cards()[1];
+        card->nameField()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->renameButton()));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->clearButton()));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!home()->cards()[1]->device().isRenamed());
+
+        // Enter presses buttons too: rename again by the Rename button.
+        card = home()->cards()[1];
+        card->nameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(card->nameField(), QStringLiteral("Mic"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(home()->cards()[1]->device().displayName(), QStringLiteral("Mic"));
+    }
+
+    void arrowKeysMoveAlongTheNavigation_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("backward");
+        QTest::newRow("rail") << 1000 << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("bottom bar") << 600 << int(Qt::Key_Right) << int(Qt::Key_Left);
+    }
+    void arrowKeysMoveAlongTheNavigation()
+    {
+        QFETCH(int, width);
+        QFETCH(int, forward);
+        QFETCH(int, backward);
+        makeApp(width);
+        NavigationBar *nav = shell()->navigation();
+        nav->button(0)->setFocus(Qt::TabFocusReason);
+        press(forward);
+        press(forward);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nav->button(2)));
+        QCOMPARE(shell()->selectedIndex(), 0); // moving is not choosing
+        press(Qt::Key_Return);
+        QCOMPARE(shell()->selectedIndex(), 2);
+        nav = shell()->navigation();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nav->button(2)));
+        press(backward);
+        press(backward);
+        press(backward); // round to the last
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nav->button(3)));
+        press(Qt::Key_Space);
+        QCOMPARE(shell()->selectedIndex(), 3);
+    }
+
+    void variantSelectorTakesArrows()
+    {
+        makeApp();
+        shell()->select(1);
+        auto *settings = qobject_cast<SettingsScreen *>(shell()->currentPage());
+        settings->variantButton(0)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(settings->variantButton(1)));
+        press(Qt::Key_Space);
+        QCOMPARE(int(_f->registry->theme().state()->variant()), 1);
+    }
+
+    void shortcuts()
+    {
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(shell()->selectedIndex(), 1);
+        press(Qt::Key_4, Qt::ControlModifier);
+        QCOMPARE(shell()->selectedIndex(), 3);
+        press(Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(shell()->selectedIndex(), 0);
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        // A refresh shows the loading state before the list comes back.
+        bool sawLoading = false;
+        const auto connection = connect(&_f->registry->audioDevices(), &StateNotifier::stateChanged, this,
+                                        [this, &sawLoading] { sawLoading |= _f->registry->audioDevices().state()->isLoading(); });
+        press(Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(sawLoading);
+        disconnect(connection);
+        QCOMPARE(_quits, 0);
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(_quits, 1);
+    }
+
+    void escapeClosesBarsAndDialogs()
+    {
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        MessageBar::Options options;
+        options.persist = true;
+        MessageBar *bar = MessageBar::show(home(), QStringLiteral("Renamed"), options);
+        QPointer<MessageBar> watched(bar);
+        QCOMPARE(accessible(bar)->role(), QAccessible::AlertMessage);
+        home()->cards()[0]->nameField()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!watched);
+
+        auto *dialog = new OverlayDialog(_app.get());
+        QPointer<OverlayDialog> open(dialog);
+        dialog->open();
+        QVERIFY(dialog->isVisible());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+    }
+
+    // The ring around the focused control is in the accent colour of every
+    // set, also around a button filled with that colour.
+    void theFocusIsDrawnInTheAccentColour()
+    {
+        makeApp();
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
+        QPushButton *rename = home()->cards()[0]->renameButton();
+        for (const ThemeFamily &family : themeFamilies)
+            for (int variant = 0; variant < 3; ++variant) {
+                _f->registry->theme().setFamily(QString(family.id()));
+                _f->registry->theme().setVariant(ThemeVariant(variant));
+                rename = home()->cards()[0]->renameButton();
+                rename->setFocus(Qt::TabFocusReason);
+                FocusRing *ring = _app->focusRing();
+                QTRY_COMPARE(ring->target(), static_cast<QWidget *>(rename));
+                const QImage image = _app->grab().toImage();
+                const QRect around = ring->geometry();
+                const QColor accent = ThemeRoles::color(ThemeRoles::Role::accent);
+                const QPoint edge(around.center().x(), around.top() + FocusRing::Width / 2);
+                const QColor seen = image.pixelColor(edge * image.devicePixelRatio());
+                const QString what = QString(family.id()) + QStringLiteral(" %1: ").arg(variant) + seen.name() +
+                                     QStringLiteral(" for ") + accent.name();
+                QVERIFY2(std::abs(seen.red() - accent.red()) <= 24 && std::abs(seen.green() - accent.green()) <= 24 &&
+                             std::abs(seen.blue() - accent.blue()) <= 24,
+                         qPrintable(what));
+            }
+    }
+};
+
+QTEST_MAIN(TstAccessibility)
+#include "tst_Accessibility.moc"

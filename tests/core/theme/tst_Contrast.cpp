@@ -1,6 +1,12 @@
 #include "core/theme/Contrast.h"
+#include "core/theme/ContrastReport.h"
 
+#include <QFile>
 #include <QTest>
+
+#ifndef SONALYN_ACCESSIBILITY_DOC
+#error "SONALYN_ACCESSIBILITY_DOC must name the committed docs/accessibility.md"
+#endif
 
 class TstContrast : public QObject
 {
@@ -53,6 +59,55 @@ private slots:
         QFETCH(double, expected);
         const double ratio = Contrast::ratio(foreground, background);
         QVERIFY2(qAbs(ratio - expected) < 1e-3, qPrintable(QString::number(ratio, 'f', 4)));
+    }
+
+    void highContrastTextOnBackgroundIsAaa()
+    {
+        int count = 0;
+        for (const ContrastReport::SetContrast &set : ContrastReport::measureAll()) {
+            if (!ContrastReport::isHighContrast(*set.family, set.variant))
+                continue;
+            ++count;
+            const double ratio = set.ratio(ContrastReport::Pairing::textOnBackground);
+            QVERIFY2(
+                ratio >= 7.0,
+                qPrintable(
+                    QStringLiteral("%1 %2: %3").arg(set.family->name(), toText(set.variant)).arg(ratio, 0, 'f', 2)));
+        }
+        // Each family's high-contrast variant, and the High Contrast family's other two.
+        QCOMPARE(count, 15);
+    }
+
+    // Rows worked out apart from the app, from the catalogue's colours; they pin
+    // the role each pairing reads, the flag and the cut to two decimals.
+    void reportRows_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("black and white, a hair under 21")
+            << QStringLiteral("| High Contrast | light | 21.00 | 21.00 | 21.00 | 8.59 | 8.59 |");
+        QTest::newRow("yellow on black, 19.556 cut")
+            << QStringLiteral("| High Contrast | dark | 21.00 | 21.00 | 21.00 | 19.55 | 19.55 |");
+        QTest::newRow("muted flagged") << QStringLiteral("| Nord | dark | 10.25 | 8.26 | **3.73 ⚠** | 6.24 | 10.49 |");
+        QTest::newRow("white on accent flagged")
+            << QStringLiteral("| Nord | light | 10.83 | 12.48 | 7.37 | **3.49 ⚠** | **4.02 ⚠** |");
+        QTest::newRow("green text, black on accent")
+            << QStringLiteral("| Hacker Terminal | high contrast | 15.30 | 15.30 | 15.30 | 15.30 | 15.30 |");
+    }
+    void reportRows()
+    {
+        QFETCH(QString, row);
+        const QStringList lines = ContrastReport::markdown().split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(row), qPrintable(row));
+    }
+
+    void committedReportIsCurrent()
+    {
+        QFile file(QStringLiteral(SONALYN_ACCESSIBILITY_DOC));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString committed = QString::fromUtf8(file.readAll());
+        QVERIFY2(committed == ContrastReport::markdown(),
+                 "docs/accessibility.md no longer matches the catalogue; write it again with "
+                 "build/tools/contrast_report docs/accessibility.md");
     }
 };
 

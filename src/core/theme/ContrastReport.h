@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/theme/ThemeFamily.h"
+#include "core/theme/ThemeVariant.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+// The contrast of the five pairings most text is drawn with, for every colour
+// set of the catalogue, and the page that lists them (docs/accessibility.md).
+namespace ContrastReport {
+
+enum class Pairing { textOnBackground, textOnSurface, mutedOnSurface, accentOnBackground, onPrimaryOnAccent };
+inline constexpr int PairingCount = 5;
+
+// Below this a pair is flagged: WCAG AA for body text.
+inline constexpr double AaRatio = 4.5;
+// WCAG AAA for body text; every high-contrast set's text on background.
+inline constexpr double AaaRatio = 7.0;
+
+struct SetContrast
+{
+    const ThemeFamily *family;
+    ThemeVariant variant;
+    std::array<double, PairingCount> ratios;
+
+    double ratio(Pairing pairing) const { return ratios[size_t(pairing)]; }
+};
+
+// Measured on the colours the window draws with (buildKeldTheme), not the
+// raw catalogue rows: the on-primary colour only exists there.
+SetContrast measure(const ThemeFamily &family, ThemeVariant variant);
+// All 39 sets, in catalogue order, each family's variants in order.
+QList<SetContrast> measureAll();
+
+// The high-contrast variant of every family, and every variant of the High
+// Contrast family.
+bool isHighContrast(const ThemeFamily &family, ThemeVariant variant);
+
+// The whole page, in Markdown.
+QString markdown();
+
+} // namespace ContrastReport

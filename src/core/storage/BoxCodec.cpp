@@ -534,25 +534,30 @@ const CrcTables &crcTables()
     return tables;
 }
 
-quint32 crcSlice(const CrcTables &c, quint32 word, int table)
+Q_ALWAYS_INLINE quint32 crcSlice(const CrcTables &c, quint32 word, int table)
 {
     return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^ c.t[table + 1][(word >> 16) & 0xff] ^
            c.t[table][word >> 24];
 }
 
-quint32 crcStep16(const CrcTables &c, quint32 crc, const uchar *p)
+Q_ALWAYS_INLINE quint32 crcStep16(const CrcTables &c, quint32 crc, const uchar *p)
 {
     return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 12) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 8) ^
            crcSlice(c, qFromLittleEndian<quint32>(p + 8), 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 12), 0);
 }
 
+Q_ALWAYS_INLINE quint32 crcStep8(const CrcTables &c, quint32 crc, const uchar *p)
+{
+    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 0);
+}
+
 // Continues a CRC (kept inverted, as zlib does inside) over short input.
-quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p, qsizetype length)
+Q_ALWAYS_INLINE quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p, qsizetype length)
 {
     for (; length >= 16; p += 16, length -= 16)
         crc = crcStep16(c, crc, p);
     if (length >= 8) {
-        crc = crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 0);
+        crc = crcStep8(c, crc, p);
         p += 8;
         length -= 8;
     }

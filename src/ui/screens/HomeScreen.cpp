@@ -88,8 +88,8 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     _errorText->setWordWrap(true);
     _errorText->setAlignment(Qt::AlignCenter);
     auto *retry = new QPushButton(QStringLiteral("Retry"));
+    _retry = retry;
     retry->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
-    retry->setIcon(Icons::icon(Icon::refresh, Qt::black));
     connect(retry, &QPushButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
     _stack->addWidget(centred({new IconView(Icon::error, 48, ThemeRoles::Role::danger),
                                styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText,
@@ -137,6 +137,9 @@ void HomeScreen::_draw(const DeviceListState &state)
     } else if (state.isError()) {
         _dropCards();
         _errorText->setText(state.error());
+        // Drawn when first needed: rendering an icon costs more than the page.
+        if (_retry->icon().isNull())
+            _retry->setIcon(Icons::icon(Icon::refresh, Qt::black));
         _body = Body::error;
     } else if (state.devices().isEmpty()) {
         _dropCards();

@@ -10,6 +10,7 @@ class DeviceCard;
 class IconButton;
 class ProviderRegistry;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -40,6 +41,7 @@ private:
     ProviderRegistry &_registry;
     Body _body = Body::loading;
     IconButton *_refresh = nullptr;
+    QPushButton *_retry = nullptr;
     QStackedWidget *_stack;
     QLabel *_errorText;
     QWidget *_list;

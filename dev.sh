@@ -11,9 +11,10 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=${SONALYN_BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-dev)
-# The end-to-end tests run the real program on an X server of their own; the
+# The end-to-end tests run the real program on an X server of their own, one
+# of them with a session bus and an accessibility bus of its own; the
 # sound server tests start a PulseAudio server of their own.
-TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio)
+TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 

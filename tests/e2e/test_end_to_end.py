@@ -8,37 +8,18 @@ maker's server.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from polling import bool_frame, until  # noqa: E402
 from x11 import request_close  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
-
-
-def bool_frame(key, value):
-    """One put frame of the store's file format, for a boolean setting."""
-    name = key.encode()
-    body = bytes([1, len(name)]) + name + bytes([3, 1 if value else 0])
-    head = struct.pack("<I", 4 + len(body) + 4) + body
-    return head + struct.pack("<I", zlib.crc32(head) & 0xFFFFFFFF)
-
-
-def until(predicate, timeout=20.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
 
 
 class Desktop:

@@ -1,0 +1,394 @@
+#!/usr/bin/python3
+"""The devices page as a screen reader reads it: the real program under an X
+server, a session bus and an accessibility bus of the test's own, read
+through the accessibility tree alone and driven with keys alone. A stand-in
+system_profiler comes first on PATH; every run stores autoUpdate off first, so
+nothing is sent to the maker's server.
+
+    test_accessibility.py SONALYN_BINARY TEST_DATA_DIR
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from polling import bool_frame, until  # noqa: E402
+
+SONALYN, DATA = sys.argv[1], sys.argv[2]
+del sys.argv[1:3]
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# The devices of system_profiler/normal.json, with the ids the program derives
+# from their system names.
+SPEAKERS = ("MacBook Pro Speakers", "macos-out-4160761821830986960")
+MICROPHONE = ("MacBook Pro Microphone", "macos-in-4966560316530928590")
+NEW_NAME = "Café Microphone"
+
+# The tree arrives over D-Bus from another process; on a busy two-core machine
+# it can take a while.
+TREE_TIMEOUT = 90.0
+MAX_TABS = 40
+
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def stop(process, group=False, timeout=10):
+    """Ends one process we started (and, with group, the processes it started
+    in the session it leads), by its id."""
+    if process is None:
+        return
+    try:
+        if group:
+            os.killpg(process.pid, signal.SIGTERM)
+        elif process.poll() is None:
+            process.terminate()
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        if group:
+            os.killpg(process.pid, signal.SIGKILL)
+        else:
+            process.kill()
+        process.wait(timeout=timeout)
+    except ProcessLookupError:
+        process.wait(timeout=timeout)
+    if group:
+        # What the launcher started may outlive it for a moment.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def read_line(command, env, **options):
+    """Starts `command`, which writes one line (an address) to the fd given in
+    its arguments as {fd}; returns the process and that line."""
+    read, write = os.pipe()
+    process = subprocess.Popen([arg.format(fd=write) for arg in command], env=env, pass_fds=[write],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, **options)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        line = pipe.readline().strip()
+    if not line:
+        process.wait(timeout=10)
+        raise AssertionError("%s wrote nothing (exit code %s)" % (command[0], process.returncode))
+    return process, line
+
+
+class Node:
+    """One object of the tree as read at one moment; `path` is its place, the
+    child indexes from the application down."""
+
+    def __init__(self, path, role, name, description, text, focused):
+        self.path, self.role, self.name, self.description = path, role, name, description
+        self.text, self.focused = text, focused
+
+    def words(self):
+        """Everything a screen reader could speak for this object."""
+        return [w for w in (self.name, self.description, self.text) if w]
+
+    def within(self, other):
+        return self.path[:len(other.path)] == other.path
+
+    def __str__(self):
+        line = "  " * len(self.path) + "%s %r" % (self.role, self.name)
+        if self.description:
+            line += " description=%r" % self.description
+        if self.text is not None:
+            line += " text=%r" % self.text
+        if self.focused:
+            line += " FOCUSED"
+        return line
+
+
+class ScreenReader(unittest.TestCase):
+    """One X server and one pair of buses for the class; one run of the
+    program, in a HOME of its own, for each test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="sonalyn-a11y-")
+        cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        runtime = os.path.join(cls.root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("DBUS_", "AT_SPI_", "XDG_", "DISPLAY", "WAYLAND_"))}
+        env.update(XDG_RUNTIME_DIR=runtime, HOME=cls.root, LANG="C.UTF-8")
+
+        xvfb, number = read_line(["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                 env, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(stop, xvfb)
+        env["DISPLAY"] = ":" + number
+
+        config = os.path.join(cls.root, "session.conf")
+        with open(config, "w") as f:
+            f.write(SESSION_BUS_CONFIG % runtime)
+        # No service directories: nothing is started behind the test's back.
+        bus, address = read_line(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}"],
+                                 env, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(stop, bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        # The launcher owns org.a11y.Bus on the session bus and starts the
+        # accessibility bus, whose daemon starts the registry; all of them in
+        # a session of their own, so they end together.
+        launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env, start_new_session=True,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(stop, launcher, True)
+        cls.env = env
+        cls.a11y_address = until(lambda: cls._a11y_bus_address(launcher), timeout=60,
+                                 what="the accessibility bus on the session bus")
+
+        # The reader finds the accessibility bus the way a screen reader does.
+        os.environ.update(env)
+        for key in [k for k in os.environ if k.startswith("AT_SPI_")]:
+            del os.environ[key]
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        import pyatspi
+        cls.Atspi, cls.GLib, cls.pyatspi = Atspi, GLib, pyatspi
+        cls.desktop = pyatspi.Registry.getDesktop(0)
+        # Read every property afresh: focus and names change under the test.
+        cls.desktop.set_cache_mask(Atspi.Cache.NONE)
+
+    @classmethod
+    def _a11y_bus_address(cls, launcher):
+        if launcher.poll() is not None:
+            raise AssertionError("%s ended with exit code %s" % (BUS_LAUNCHER, launcher.returncode))
+        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                                env=cls.env, capture_output=True, text=True, timeout=30)
+        if "true" not in result.stdout.split():
+            return None
+        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                                env=cls.env, capture_output=True, text=True, timeout=30)
+        return result.stdout.strip() if result.returncode == 0 and result.stdout.strip() else None
+
+    def setUp(self):
+        self.home = os.path.join(self.root, self.id().rsplit(".", 1)[-1])
+        os.makedirs(os.path.join(self.home, "bin"))
+        profiler = os.path.join(self.home, "bin", "system_profiler")
+        with open(profiler, "w") as f:
+            f.write("#!/bin/sh\ncat '%s'\n" % os.path.join(DATA, "system_profiler", "normal.json"))
+        os.chmod(profiler, 0o755)
+        store = os.path.join(self.home, "Documents", "Sonalyn")
+        os.makedirs(store)
+        with open(os.path.join(store, "settings.dolm"), "wb") as f:
+            f.write(bool_frame("autoUpdate", False))  # never contact the update server
+        self.app = None
+        self.last_tree = []
+
+    def tearDown(self):
+        stop(self.app)
+
+    def start(self):
+        env = dict(self.env, HOME=self.home, PATH=os.path.join(self.home, "bin") + ":" + os.environ["PATH"],
+                   QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        self.app = subprocess.Popen([SONALYN], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+
+    # ---- reading the tree ----
+
+    def _pump(self):
+        context = self.GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def application(self):
+        """The program's root in the tree, found by its process id."""
+        self._pump()
+        if self.app.poll() is not None:
+            raise AssertionError("sonalyn ended early with exit code %s" % self.app.returncode)
+        for i in range(self.desktop.childCount):
+            try:
+                child = self.desktop.getChildAtIndex(i)
+                if child is not None and child.get_process_id() == self.app.pid:
+                    return child
+            except self.GLib.Error:  # an application that has just gone away
+                continue
+        return None
+
+    def tree(self):
+        """The showing part of the program's tree, depth first; hidden pages
+        and widgets are left out, as a screen reader leaves them out."""
+        root = self.application()
+        if root is None:
+            self.last_tree = []
+            return []
+        nodes = []
+
+        def walk(acc, path):
+            try:
+                states = acc.getState()
+                showing = states.contains(self.pyatspi.STATE_SHOWING)
+                if path and not showing:
+                    return
+                role = acc.getRoleName()
+                text = None
+                if states.contains(self.pyatspi.STATE_EDITABLE):
+                    text = acc.queryText().getText(0, -1)
+                nodes.append(Node(path, role, acc.name or "", acc.description or "", text,
+                                  states.contains(self.pyatspi.STATE_FOCUSED)))
+                for i in range(acc.childCount):
+                    child = acc.getChildAtIndex(i)
+                    if child is not None:
+                        walk(child, path + (i,))
+            except (self.GLib.Error, NotImplementedError):  # an object that went away while being read
+                return
+
+        walk(root, ())
+        self.last_tree = nodes
+        return nodes
+
+    def outline(self):
+        if not self.last_tree:
+            return "(no tree for sonalyn: its application is not on the accessibility bus)"
+        return "the tree as read last:\n" + "\n".join(str(node) for node in self.last_tree)
+
+    def card(self, nodes, name, device_id):
+        """The smallest object whose showing parts speak both the name and the
+        id, and no other device's id."""
+        others = [d[1] for d in (SPEAKERS, MICROPHONE) if d[1] != device_id]
+        best = None
+        for node in nodes:
+            words = " | ".join(w for n in nodes if n.within(node) for w in n.words())
+            if name in words and device_id in words and not any(o in words for o in others):
+                if best is None or len(node.path) > len(best.path):
+                    best = node
+        return best
+
+    def speaks(self, nodes, card, text):
+        return any(text in w for n in nodes if n.within(card) for w in n.words())
+
+    def wait_for_cards(self):
+        def read():
+            nodes = self.tree()
+            cards = [self.card(nodes, *d) for d in (SPEAKERS, MICROPHONE)]
+            return (nodes, cards) if all(cards) else None
+        return until(read, timeout=TREE_TIMEOUT, interval=0.5, explain=self.outline,
+                     what="every device's name and id in the accessibility tree")
+
+    def focused(self, nodes):
+        return next((n for n in nodes if n.focused), None)
+
+    def focus_moved_from(self, previous, timeout=5):
+        """The focused object once it is another than `previous`; the same one
+        (or none) if the focus stays put, as it may at a dead end."""
+        def moved():
+            node = self.focused(self.tree())
+            return node if node and (previous is None or node.path != previous.path) else None
+        try:
+            return until(moved, timeout=timeout, what="the focus to move")
+        except AssertionError:
+            return self.focused(self.last_tree)
+
+    # ---- the tests ----
+
+    def test_the_devices_page_speaks_every_name_and_id(self):
+        self.start()
+        nodes, (speakers, microphone) = self.wait_for_cards()
+        self.assertNotEqual(speakers.path, microphone.path)
+        for card, (name, _) in ((speakers, SPEAKERS), (microphone, MICROPHONE)):
+            # A device's own name, never renamed: no "System: " line is shown.
+            self.assertFalse(self.speaks(nodes, card, "System: "),
+                             "%s shows a System: line before any rename\n%s" % (name, self.outline()))
+            fields = [n for n in nodes if n.within(card) and n.text is not None]
+            self.assertEqual(len(fields), 1, "%s has not exactly one name field\n%s" % (name, self.outline()))
+            self.assertTrue(fields[0].name, "the name field of %s has no name\n%s" % (name, self.outline()))
+        # A button read out as just "button" cannot be told from the others.
+        unnamed = [n for n in nodes if "button" in n.role and not n.name.strip()]
+        self.assertEqual(unnamed, [], "buttons without a name\n%s" % self.outline())
+        self.app.terminate()  # SIGTERM ends it the ordinary way
+        self.assertEqual(self.app.wait(timeout=30), 0)
+
+    def test_a_device_renamed_with_keys_reads_back_its_new_name(self):
+        self.start()
+        self.wait_for_cards()
+        window = until(self.main_window, timeout=TREE_TIMEOUT, what="the main window")
+        self.xdotool("windowfocus", "--sync", window)
+
+        # Tab until the tree says the microphone's name field has the focus.
+        steps = []
+
+        def field_focused():
+            nodes = self.tree()
+            card = self.card(nodes, *MICROPHONE)
+            node = self.focused(nodes)
+            return node if card and node and node.within(card) and node.text is not None else None
+
+        reached = None
+        previous = None
+        for _ in range(MAX_TABS):
+            self.xdotool("key", "Tab")
+            previous = self.focus_moved_from(previous)
+            steps.append(previous)
+            reached = field_focused()
+            if reached:
+                break
+        record = "\n".join("Tab %d: %s" % (i + 1, ("%s %r" % (n.role, n.name)) if n else "(nothing focused)")
+                           for i, n in enumerate(steps))
+        self.assertIsNotNone(reached, "Tab never reached the name field of %s in %d presses\n%s\n%s"
+                             % (MICROPHONE[0], MAX_TABS, record, self.outline()))
+
+        self.xdotool("type", "--delay", "50", NEW_NAME)
+        until(lambda: getattr(field_focused(), "text", None) == NEW_NAME, timeout=30, explain=self.outline,
+              what="the typed name in the focused field")
+        self.xdotool("key", "Return")
+
+        def renamed():
+            nodes = self.tree()
+            card = self.card(nodes, NEW_NAME, MICROPHONE[1])
+            return card if card and self.speaks(nodes, card, "System: " + MICROPHONE[0]) else None
+        card = until(renamed, timeout=TREE_TIMEOUT, interval=0.5, explain=self.outline,
+                     what="the new name, the id and the System: line in one card")
+        nodes = self.last_tree
+        # The other card is as it was.
+        speakers = self.card(nodes, *SPEAKERS)
+        self.assertIsNotNone(speakers, self.outline())
+        self.assertFalse(self.speaks(nodes, speakers, "System: "), self.outline())
+        self.assertFalse(speakers.within(card) or card.within(speakers), self.outline())
+
+        self.app.terminate()
+        self.assertEqual(self.app.wait(timeout=30), 0)
+
+    # ---- keys ----
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
+        return result.stdout.split()
+
+    def main_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], env=self.env,
+                               capture_output=True, text=True, timeout=30).stdout.split()
+        for window in found:
+            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env, capture_output=True,
+                                  text=True, timeout=30).stdout.strip()
+            if name == "Sonalyn":
+                return window
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -367,6 +367,17 @@ class ScreenReader(unittest.TestCase):
         self.assertIsNotNone(speakers, self.outline())
         self.assertFalse(self.speaks(nodes, speakers, "System: "), self.outline())
         self.assertFalse(speakers.within(card) or card.within(speakers), self.outline())
+        # Read in order: each section's heading before its card, also now
+        # that the rename has redrawn the list.
+        headings = [n for n in nodes if n.role == "heading"]
+        self.assertEqual([n.name for n in headings], ["Output Devices (1)", "Input Devices (1)"], self.outline())
+        at = {id(n): i for i, n in enumerate(nodes)}
+        self.assertLess(at[id(headings[0])], at[id(speakers)], self.outline())
+        self.assertLess(at[id(speakers)], at[id(headings[1])], self.outline())
+        self.assertLess(at[id(headings[1])], at[id(card)], self.outline())
+        # The destinations are page tabs, the one shown selected.
+        tabs = [n.name for n in nodes if n.role == "page tab"]
+        self.assertEqual(tabs, ["Devices", "Settings", "About", "Log"], self.outline())
 
         self.app.terminate()
         self.assertEqual(self.app.wait(timeout=30), 0)

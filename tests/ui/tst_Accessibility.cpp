@@ -38,7 +38,7 @@ QString nameOf(QWidget *w)
 const QList<QAccessible::Role> InteractiveRoles{QAccessible::PushButton, QAccessible::CheckBox,
                                                 QAccessible::EditableText, QAccessible::ComboBox,
                                                 QAccessible::Slider,       QAccessible::List,
-                                                QAccessible::Link,         QAccessible::RadioButton};
+                                                QAccessible::Link,         QAccessible::PageTab};
 
 } // namespace
 
@@ -137,7 +137,11 @@ private slots:
     {
         makeApp();
         QTRY_COMPARE(home()->cards().size(), size_t(2));
-        QCOMPARE(nameOf(shell()->navigation()->button(1)), QStringLiteral("Settings"));
+        QAccessibleInterface *tab = accessible(shell()->navigation()->button(1));
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("Settings"));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QVERIFY(!tab->state().selected);
+        QVERIFY(accessible(shell()->navigation()->button(0))->state().selected);
         // Renamed, the card is heard with its custom name, its system name,
         // the default badge and its id; section titles with their counts.
         QVERIFY(QCoro::waitFor(_f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(),
@@ -149,11 +153,16 @@ private slots:
         QCOMPARE(card->text(QAccessible::Description), QStringLiteral("ID: ") + home()->cards()[0]->device().id());
         QCOMPARE(nameOf(home()->cards()[0]->clearButton()), QStringLiteral("Clear custom name"));
         QCOMPARE(nameOf(home()->cards()[0]->nameField()), QStringLiteral("Enter custom name..."));
-        QStringList headings;
-        for (QWidget *w : home()->findChildren<QWidget *>())
-            if (QAccessibleInterface *a = accessible(w); a && a->role() == QAccessible::Heading)
-                headings << a->text(QAccessible::Name);
-        QCOMPARE(headings, QStringList({QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+        QCOMPARE(home()->cards()[0]->nameField()->accessibleDescription(), QStringLiteral("Desk"));
+        // Headings and cards in reading order, also after the rename remade the list.
+        QStringList heard;
+        QAccessibleInterface *list = accessible(home()->cards()[0]->parentWidget());
+        for (int i = 0; i < list->childCount(); ++i)
+            if (QAccessibleInterface *child = list->child(i);
+                child->role() == QAccessible::Heading || child->role() == QAccessible::Grouping)
+                heard << child->text(QAccessible::Name);
+        QCOMPARE(heard, QStringList({QStringLiteral("Output Devices (1)"), QStringLiteral("Desk, System: MacBook Pro Speakers"),
+                                     QStringLiteral("Input Devices (1)"), QStringLiteral("MacBook Pro Microphone")}));
     }
 
     void tabOrder_data()

@@ -205,6 +205,11 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         _listLayout->addWidget(_cards[size_t(i)]);
     }
     _listLayout->addStretch();
+    // Screen readers read children in the order they were made; headers are
+    // made anew here and would come after the cards.
+    for (int i = 0; i < _listLayout->count(); ++i)
+        if (QWidget *w = _listLayout->itemAt(i)->widget())
+            w->raise();
     // Cards made after the window was built would come last in the Tab
     // order, after a bottom bar: put them in reading order, after Refresh.
     QWidget *previous = _refresh;

@@ -105,6 +105,10 @@ void DeviceCard::_redraw()
         accessible += QStringLiteral(", Default");
     setAccessibleName(accessible);
     setAccessibleDescription(QStringLiteral("ID: ") + _device.id());
+    // Every card has the same controls: say whose they are.
+    _typeIcon->setAccessibleName(output ? QStringLiteral("Output device") : QStringLiteral("Input device"));
+    for (QWidget *w : focusOrder())
+        w->setAccessibleDescription(_device.displayName());
 }
 
 void DeviceCard::_submitRename()

@@ -1,6 +1,7 @@
 #include "ui/widgets/NavigationBar.h"
 
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/ThemeRoles.h"
 
@@ -17,6 +18,9 @@ public:
     DestinationButton(const NavigationBar::Destination &d, NavigationBar::Mode mode, QWidget *parent)
         : QAbstractButton(parent), _icon(d.icon), _mode(mode)
     {
+        // Heard as a page tab, selected or not, rather than as a check box;
+        // set before anything asks for the button's accessible interface.
+        setProperty(AccessibleRoles::PageTabProperty, true);
         setText(d.label);
         setCheckable(true);
         setAccessibleName(d.label);

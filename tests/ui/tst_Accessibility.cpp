@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -328,10 +329,23 @@ private slots:
         press(Qt::Key_Escape);
         QTRY_VERIFY(!watched);
 
+        // Tab goes round the dialog's own buttons, never behind it.
         auto *dialog = new OverlayDialog(_app.get());
+        auto *first = new QPushButton(QStringLiteral("Later"));
+        auto *second = new QPushButton(QStringLiteral("Download"));
+        dialog->panelLayout()->addWidget(first);
+        dialog->panelLayout()->addWidget(second);
         QPointer<OverlayDialog> open(dialog);
         dialog->open();
         QVERIFY(dialog->isVisible());
+        QList<QWidget *> visited;
+        for (int i = 0; i < 5; ++i) {
+            press(Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, (QList<QWidget *>{first, second, first, second, first}));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
         press(Qt::Key_Escape);
         QTRY_VERIFY(!open);
     }

@@ -80,6 +80,22 @@ void OverlayDialog::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool OverlayDialog::focusNextPrevChild(bool next)
+{
+    // The controls behind the barrier can't be used: Tab goes round the panel.
+    QWidget *from = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    QWidget *w = from;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        // isAncestorOf() counts the dialog itself, which is no stop of its own.
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w != from);
+    return true;
+}
+
 void OverlayDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -7,7 +7,8 @@ class QVBoxLayout;
 
 // A dialog drawn over the whole window: a dimmed barrier with a panel in the
 // middle. A click on the barrier, outside the panel, closes it like a
-// cancel; so does Escape. It lies outside the window's scaled content.
+// cancel; so does Escape. Tab stays inside it while it is open. It lies
+// outside the window's scaled content.
 class OverlayDialog : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

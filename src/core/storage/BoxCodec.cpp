@@ -561,6 +561,11 @@ Q_ALWAYS_INLINE quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p,
         p += 8;
         length -= 8;
     }
+    if (length >= 4) {
+        crc = crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 0);
+        p += 4;
+        length -= 4;
+    }
     for (; length > 0; ++p, --length)
         crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
     return crc;

@@ -143,6 +143,11 @@ private slots:
         QCOMPARE(tab->role(), QAccessible::PageTab);
         QVERIFY(!tab->state().selected);
         QVERIFY(accessible(shell()->navigation()->button(0))->state().selected);
+        // A screen reader can press it, as a click would.
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell()->selectedIndex(), 1);
+        shell()->select(0);
+        QTRY_COMPARE(home()->cards().size(), size_t(2));
         // Renamed, the card is heard with its custom name, its system name,
         // the default badge and its id; section titles with their counts.
         QVERIFY(QCoro::waitFor(_f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(),

@@ -297,28 +297,63 @@ Result<quint32> readCount(Reader &r, qsizetype minElementSize)
     return n;
 }
 
-Result<BoxKey> readKey(Reader &r)
+Result<void> checkUtf8(const char *data, qsizetype n)
+{
+    // ASCII needs no decoder; eight bytes are tested at a time.
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= quint8(data[i]);
+    if ((high & 0x8080808080808080ULL) == 0)
+        return {};
+    auto text = strictUtf8(data, n);
+    return text ? Result<void>() : text.toError();
+}
+
+// A key as stored: an integer, or a text whose UTF-8 is checked.
+struct RawKey
+{
+    bool isText = false;
+    quint32 integer = 0;
+    const char *text = nullptr;
+    quint8 length = 0;
+};
+
+Result<RawKey> readRawKey(Reader &r)
 {
     quint8 kind;
+    RawKey key;
     if (!r.u8(kind))
         return truncated();
     if (kind == 0) {
-        quint32 k;
-        if (!r.u32(k))
+        if (!r.u32(key.integer))
             return truncated();
-        return BoxKey(k);
+        return key;
     }
     if (kind == 1) {
-        quint8 n;
-        const char *data;
-        if (!r.u8(n) || !r.bytes(n, data))
+        key.isText = true;
+        if (!r.u8(key.length) || !r.bytes(key.length, key.text))
             return truncated();
-        auto text = strictUtf8(data, n);
-        if (!text)
-            return Error{QStringLiteral("key: ") + text.error()};
-        return BoxKey(std::move(text).value());
+        if (auto valid = checkUtf8(key.text, key.length); !valid)
+            return Error{QStringLiteral("key: ") + valid.error()};
+        return key;
     }
     return Error{QStringLiteral("unknown key type %1").arg(kind)};
+}
+
+Result<BoxKey> readKey(Reader &r)
+{
+    auto raw = readRawKey(r);
+    if (!raw)
+        return raw.toError();
+    if (!raw.value().isText)
+        return BoxKey(raw.value().integer);
+    return BoxKey(strictUtf8(raw.value().text, raw.value().length).value());
 }
 
 Result<BoxValue> readValue(Reader &r, int depth);
@@ -678,24 +713,6 @@ Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)
 
 namespace {
 
-Result<void> checkUtf8(const char *data, qsizetype n)
-{
-    // ASCII needs no decoder; eight bytes are tested at a time.
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= quint8(data[i]);
-    if ((high & 0x8080808080808080ULL) == 0)
-        return {};
-    auto text = strictUtf8(data, n);
-    return text ? Result<void>() : text.toError();
-}
-
 // The value types nearly every frame holds are checked in place; the others
 // are decoded once and thrown away.
 Result<void> checkValue(Reader r)
@@ -735,23 +752,8 @@ Result<BoxCodec::FrameView> BoxCodec::viewFrame(const char *data, quint32 length
 {
     const char *body = data + 4;
     Reader r(body, qsizetype(length) - 8);
-    quint8 kind;
-    const char *keyData;
-    if (!r.u8(kind))
-        return truncated();
-    if (kind == 0) {
-        quint32 k;
-        if (!r.u32(k))
-            return truncated();
-    } else if (kind == 1) {
-        quint8 n;
-        if (!r.u8(n) || !r.bytes(n, keyData))
-            return truncated();
-        if (auto valid = checkUtf8(keyData, n); !valid)
-            return Error{QStringLiteral("key: ") + valid.error()};
-    } else {
-        return Error{QStringLiteral("unknown key type %1").arg(kind)};
-    }
+    if (auto key = readRawKey(r); !key)
+        return key.toError();
     const qsizetype keyLength = qsizetype(length) - 8 - r.remaining();
     FrameView view{QByteArrayView(body, keyLength), QByteArrayView(body + keyLength, r.remaining())};
     if (view.value.isEmpty())

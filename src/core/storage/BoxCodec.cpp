@@ -6,6 +6,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -613,6 +617,50 @@ quint32 zlibCrc(const char *data, qsizetype length)
 
 constexpr qsizetype ShortInput = 256;
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Carry-less multiplication folds sixteen bytes a step, as zlib does for long
+// inputs on some builds; the constants are those of the reflected CRC-32
+// polynomial (x^n mod P for the fold distances, then a Barrett reduction).
+__attribute__((target("pclmul,sse4.1"))) quint32 crcFold(quint32 crc, const uchar *&p, qsizetype &length)
+{
+    const __m128i k4k3 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
+    const __m128i poly = _mm_set_epi64x(0x1f7011641LL, 0x1db710641LL);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+
+    __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_cvtsi32_si128(int(crc)));
+    p += 16;
+    length -= 16;
+    for (; length >= 16; p += 16, length -= 16)
+        x = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k4k3, 0x00), _mm_clmulepi64_si128(x, k4k3, 0x11)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    // 128 bits to 64, then to 32 (each fold also appends 32 zero bits), then
+    // the Barrett reduction to the 32-bit remainder.
+    x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, k4k3, 0x10));
+    x = _mm_xor_si128(_mm_srli_si128(x, 4), _mm_clmulepi64_si128(_mm_and_si128(x, low32), k5, 0x00));
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10), low32);
+    t = _mm_clmulepi64_si128(t, poly, 0x00);
+    return quint32(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+
+bool hasCarrylessMultiply()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
+// A short input: folded sixteen bytes a step where the processor can, the
+// rest from the tables.
+quint32 crcShort(quint32 crc, const uchar *p, qsizetype length)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (length >= 16 && hasCarrylessMultiply())
+        crc = crcFold(crc, p, length);
+#endif
+    return crcTail(crcTables(), crc, p, length);
+}
+
 } // namespace
 
 quint32 BoxCodec::crc32(const char *data, qsizetype length)
@@ -622,13 +670,20 @@ quint32 BoxCodec::crc32(const char *data, qsizetype length)
     // checking the same bytes in one piece; short inputs take sixteen at a time.
     if (length >= ShortInput)
         return zlibCrc(data, length);
-    return crcTail(crcTables(), 0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
+    return crcShort(0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
 }
 
 void BoxCodec::crc32Many(const char *const data[], const qsizetype lengths[], quint32 crcs[], int count)
 {
-    // Four inputs side by side: each step waits on the one before it in the
-    // same input, so one input alone leaves the processor idle.
+    // Without carry-less multiplication: four inputs side by side, as each
+    // table step waits on the one before it in the same input.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (hasCarrylessMultiply()) {
+        for (int i = 0; i < count; ++i)
+            crcs[i] = crc32(data[i], lengths[i]);
+        return;
+    }
+#endif
     const CrcTables &c = crcTables();
     int i = 0;
     for (; i + 4 <= count; i += 4) {

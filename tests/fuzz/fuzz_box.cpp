@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Entries are decoded only when read: whatever the scan accepted
         // must decode, and be writable again.
         BoxIndex &entries = scan.value().entries;
-        entries.forEach([&entries](const QByteArray &key, BoxIndex::Entry &entry) {
-            if (!BoxCodec::decodeValue(entry.valueBytes) ||
+        entries.forEach([&entries](QByteArrayView key, BoxIndex::Entry &entry) {
+            if (!BoxCodec::decodeValue(entry.valueBytes()) ||
                 !BoxCodec::encodePut(BoxCodec::decodeKey(key), entries.valueOf(entry)))
                 std::abort();
         });

@@ -36,8 +36,8 @@ qsizetype BoxIndex::_slotOf(QByteArrayView key, quint32 hash) const
         if (slot.record == 0)
             return qsizetype(i);
         if (slot.hash == hash) {
-            const QByteArray &stored = _records[slot.record - 1].key;
-            if (stored.size() == key.size() && std::memcmp(stored.constData(), key.data(), size_t(key.size())) == 0)
+            const Record &r = _records[slot.record - 1];
+            if (qsizetype(r.keyLength) == key.size() && std::memcmp(r.key, key.data(), size_t(key.size())) == 0)
                 return qsizetype(i);
         }
     }
@@ -73,16 +73,25 @@ bool BoxIndex::_put(QByteArrayView key, quint32 hash, Entry entry, bool copyKey)
         _records[slot.record - 1].entry = std::move(entry);
         return true;
     }
-    QByteArray stored = copyKey ? key.toByteArray() : QByteArray::fromRawData(key.data(), key.size());
     quint32 index;
     if (!_freeRecords.empty()) {
         index = _freeRecords.back();
         _freeRecords.pop_back();
-        _records[index] = Record{std::move(stored), std::move(entry), true};
     } else {
         index = quint32(_records.size());
-        _records.push_back(Record{std::move(stored), std::move(entry), true});
+        _records.emplace_back();
     }
+    Record &r = _records[index];
+    if (copyKey) {
+        r.ownedKey = std::make_unique<char[]>(size_t(key.size()));
+        std::memcpy(r.ownedKey.get(), key.data(), size_t(key.size()));
+        r.key = r.ownedKey.get();
+    } else {
+        r.key = key.data();
+    }
+    r.keyLength = quint32(key.size());
+    r.live = true;
+    r.entry = std::move(entry);
     slot = Slot{hash, index + 1};
     ++_size;
     return false;
@@ -151,7 +160,7 @@ BoxValue BoxIndex::valueOf(const Entry &entry) const
     if (entry.held)
         return *entry.held;
     // Checked when the file was read, so this decodes.
-    auto value = BoxCodec::decodeValue(entry.valueBytes);
+    auto value = BoxCodec::decodeValue(entry.valueBytes());
     return value ? std::move(value).value() : BoxValue();
 }
 
@@ -161,7 +170,7 @@ QList<BoxKey> BoxIndex::keys() const
     keys.reserve(_size);
     for (const Record &r : _records)
         if (r.live)
-            keys.append(BoxCodec::decodeKey(r.key));
+            keys.append(BoxCodec::decodeKey(QByteArrayView(r.key, r.keyLength)));
     std::sort(keys.begin(), keys.end());
     return keys;
 }

@@ -20,12 +20,15 @@ public:
     struct Entry
     {
         // The value of a change made since open; without one, the value is
-        // `valueBytes` in the bytes the index was opened on.
+        // valueBytes() in the bytes the index was opened on.
         std::shared_ptr<const BoxValue> held;
-        QByteArrayView valueBytes;
+        const char *valueData = nullptr;
+        quint32 valueLength = 0;
         quint32 frameLength = 0;
         qint64 offset = -1;    // -1 while its frame is not written
         quint64 pendingOp = 0; // the queued operation that writes it
+
+        QByteArrayView valueBytes() const { return QByteArrayView(valueData, valueLength); }
     };
 
     BoxIndex() = default;
@@ -38,7 +41,7 @@ public:
     void setSource(QByteArray bytes, qsizetype expectedEntries);
     const QByteArray &source() const { return _source; }
 
-    // At open: `key` and `entry.valueBytes` are views into the source, and
+    // At open: `key` and the entry's value bytes are views into the source, and
     // `hash` is hashOf(key). Each returns true when an entry was replaced or
     // removed.
     quint32 hashOf(QByteArrayView key) const;
@@ -62,7 +65,7 @@ public:
     {
         for (Record &r : _records)
             if (r.live)
-                f(r.key, r.entry);
+                f(QByteArrayView(r.key, r.keyLength), r.entry);
     }
     // Removes every entry `drop` picks; returns how many.
     template <typename Pred>
@@ -71,7 +74,7 @@ public:
         std::vector<QByteArray> doomed;
         for (const Record &r : _records)
             if (r.live && drop(r.entry))
-                doomed.push_back(r.key);
+                doomed.emplace_back(r.key, qsizetype(r.keyLength));
         for (const QByteArray &key : doomed)
             removeEncoded(key, hashOf(key));
         return int(doomed.size());
@@ -85,9 +88,11 @@ private:
     };
     struct Record
     {
-        QByteArray key; // a raw view into the source for entries read at open
-        Entry entry;
+        std::unique_ptr<char[]> ownedKey; // for a key not in the source
+        const char *key = nullptr;        // in the source or in ownedKey
+        quint32 keyLength = 0;
         bool live = false;
+        Entry entry;
     };
 
     bool _put(QByteArrayView key, quint32 hash, Entry entry, bool copyKey);

@@ -27,7 +27,9 @@ Result<BoxScan> BoxScan::scan(QByteArray data)
             const Pending &p = pending[i];
             const bool replaced = p.view.value.isEmpty()
                                       ? index.removeEncoded(p.view.key, p.hash)
-                                      : index.putEncoded(p.view.key, p.hash, {nullptr, p.view.value, p.length, p.pos, 0});
+                                      : index.putEncoded(p.view.key, p.hash,
+                                                        {nullptr, p.view.value.data(), quint32(p.view.value.size()),
+                                                         p.length, p.pos, 0});
             if (replaced)
                 ++result.superseded;
         }

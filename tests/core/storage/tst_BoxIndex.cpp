@@ -18,7 +18,7 @@ BoxKey keyNumber(int n)
 
 BoxIndex::Entry entryFor(qint64 n)
 {
-    return BoxIndex::Entry{std::make_shared<const BoxValue>(BoxValue(n)), {}, 8, n, 0};
+    return BoxIndex::Entry{std::make_shared<const BoxValue>(BoxValue(n)), nullptr, 0, 8, n, 0};
 }
 
 } // namespace
@@ -89,7 +89,7 @@ private slots:
             const quint32 length = BoxCodec::intactFrameLength(data + pos, bytes.size() - pos);
             QVERIFY(length > 0);
             auto view = BoxCodec::viewFrame(data + pos, length).value();
-            QVERIFY(!index.putEncoded(view.key, index.hashOf(view.key), {nullptr, view.value, length, pos, 0}));
+            QVERIFY(!index.putEncoded(view.key, index.hashOf(view.key), {nullptr, view.value.data(), quint32(view.value.size()), length, pos, 0}));
             pos += length;
         }
         QCOMPARE(index.size(), 3);

@@ -673,44 +673,6 @@ quint32 BoxCodec::crc32(const char *data, qsizetype length)
     return crcShort(0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
 }
 
-void BoxCodec::crc32Many(const char *const data[], const qsizetype lengths[], quint32 crcs[], int count)
-{
-    // Without carry-less multiplication: four inputs side by side, as each
-    // table step waits on the one before it in the same input.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (hasCarrylessMultiply()) {
-        for (int i = 0; i < count; ++i)
-            crcs[i] = crc32(data[i], lengths[i]);
-        return;
-    }
-#endif
-    const CrcTables &c = crcTables();
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const uchar *p[4];
-        qsizetype left[4];
-        quint32 crc[4];
-        qsizetype common = ShortInput;
-        for (int k = 0; k < 4; ++k) {
-            p[k] = reinterpret_cast<const uchar *>(data[i + k]);
-            left[k] = lengths[i + k];
-            crc[k] = 0xFFFFFFFFU;
-            common = std::min(common, left[k]);
-        }
-        for (; common >= 16; common -= 16)
-            for (int k = 0; k < 4; ++k) {
-                crc[k] = crcStep16(c, crc[k], p[k]);
-                p[k] += 16;
-                left[k] -= 16;
-            }
-        for (int k = 0; k < 4; ++k)
-            crcs[i + k] = left[k] >= ShortInput ? zlibCrc(data[i + k], lengths[i + k])
-                                                : crcTail(c, crc[k], p[k], left[k]) ^ 0xFFFFFFFFU;
-    }
-    for (; i < count; ++i)
-        crcs[i] = crc32(data[i], lengths[i]);
-}
-
 Result<QByteArray> BoxCodec::encodePut(const BoxKey &key, const BoxValue &value)
 {
     Writer w;
@@ -731,23 +693,15 @@ Result<QByteArray> BoxCodec::encodeDelete(const BoxKey &key)
     return finishFrame(w);
 }
 
-quint32 BoxCodec::frameLength(const char *data, qsizetype available)
+quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
 {
     if (available < 4)
         return 0;
     const quint32 length = qFromLittleEndian<quint32>(data);
-    return length < MinFrameLength || qint64(length) > qint64(available) ? 0 : length;
-}
-
-quint32 BoxCodec::storedCrc(const char *data, quint32 length)
-{
-    return qFromLittleEndian<quint32>(data + length - 4);
-}
-
-quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
-{
-    const quint32 length = frameLength(data, available);
-    return length && storedCrc(data, length) == crc32(data, length - 4) ? length : 0;
+    if (length < MinFrameLength || qint64(length) > qint64(available))
+        return 0;
+    const quint32 stored = qFromLittleEndian<quint32>(data + length - 4);
+    return stored == crc32(data, length - 4) ? length : 0;
 }
 
 Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)

@@ -24,8 +24,6 @@ public:
     };
 
     static quint32 crc32(const char *data, qsizetype length);
-    // The CRC-32 of each of `count` inputs, several at once.
-    static void crc32Many(const char *const data[], const qsizetype lengths[], quint32 crcs[], int count);
 
     static Result<QByteArray> encodePut(const BoxKey &key, const BoxValue &value);
     static Result<QByteArray> encodeDelete(const BoxKey &key);
@@ -33,10 +31,6 @@ public:
     // The length of the intact frame at `data` (length field sane, checksum
     // right), or 0 when the frame is bad and the file must be cut there.
     static quint32 intactFrameLength(const char *data, qsizetype available);
-    // The parts of that test: a sane length field (or 0), and the checksum
-    // the frame carries over its first length - 4 bytes.
-    static quint32 frameLength(const char *data, qsizetype available);
-    static quint32 storedCrc(const char *data, quint32 length);
 
     // Decodes an intact frame. An error means the frame's contents are not
     // something this format can hold, although its checksum is right.

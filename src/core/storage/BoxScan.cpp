@@ -37,42 +37,25 @@ Result<BoxScan> BoxScan::scan(QByteArray data)
     };
 
     qint64 pos = 0;
-    while (pos < size && !result.badFrame) {
-        // The next frames by their length fields, then their checksums at once.
-        const char *starts[Batch];
-        qsizetype lengths[Batch];
-        quint32 crcs[Batch];
-        int found = 0;
-        for (qint64 next = pos; found < Batch && next < size; ++found) {
-            const quint32 length = BoxCodec::frameLength(bytes + next, size - next);
-            if (length == 0)
-                break;
-            starts[found] = bytes + next;
-            lengths[found] = length - 4;
-            next += length;
-        }
-        BoxCodec::crc32Many(starts, lengths, crcs, found);
-        for (int i = 0; i < found; ++i) {
-            const quint32 length = quint32(lengths[i] + 4);
-            if (BoxCodec::storedCrc(starts[i], length) != crcs[i]) {
-                result.badFrame = pos;
-                break;
-            }
-            auto frame = BoxCodec::viewFrame(starts[i], length);
-            if (!frame)
-                return Error{QStringLiteral("the frame at byte %1 cannot be read (").arg(pos) + frame.error() +
-                             QLatin1Char(')')};
-            const quint32 hash = index.hashOf(frame.value().key);
-            index.prefetch(hash);
-            pending[count++] = Pending{frame.value(), hash, length, pos};
-            ++result.goodFrames;
-            pos += length;
-        }
-        apply();
-        // Short of a full batch with bytes left: a length field no frame can have.
-        if (found < Batch && pos < size && !result.badFrame)
+    while (pos < size) {
+        const quint32 length = BoxCodec::intactFrameLength(bytes + pos, size - pos);
+        if (length == 0) {
             result.badFrame = pos;
+            break;
+        }
+        auto frame = BoxCodec::viewFrame(bytes + pos, length);
+        if (!frame)
+            return Error{QStringLiteral("the frame at byte %1 cannot be read (").arg(pos) + frame.error() +
+                         QLatin1Char(')')};
+        const quint32 hash = index.hashOf(frame.value().key);
+        index.prefetch(hash);
+        pending[count++] = Pending{frame.value(), hash, length, pos};
+        if (count == Batch)
+            apply();
+        ++result.goodFrames;
+        pos += length;
     }
+    apply();
     result.intactLength = pos;
     return result;
 }

@@ -201,20 +201,6 @@ private slots:
                 QVERIFY2(BoxCodec::crc32(data, length) == expected,
                          qPrintable(QStringLiteral("start %1 length %2").arg(start).arg(length)));
             }
-        // Several at once, of lengths that end their runs at different steps.
-        for (int round = 0; round < 300; ++round) {
-            const char *data[7];
-            qsizetype lengths[7];
-            quint32 crcs[7];
-            for (int k = 0; k < 7; ++k) {
-                lengths[k] = qsizetype((seed = seed * 1103515245u + 12345u) >> 16) % (round % 2 ? 300 : 60);
-                data[k] = bytes.constData() + ((seed >> 8) % 8);
-            }
-            BoxCodec::crc32Many(data, lengths, crcs, 7);
-            for (int k = 0; k < 7; ++k)
-                QVERIFY2(crcs[k] == quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data[k]), size_t(lengths[k]))),
-                         qPrintable(QStringLiteral("round %1 input %2 length %3").arg(round).arg(k).arg(lengths[k])));
-        }
     }
 
     void spotsBadFrames()

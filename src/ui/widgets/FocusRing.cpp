@@ -72,13 +72,11 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+        _place();
+        break;
     case QEvent::ChildAdded: // a dialog or bar opened over the window: stay on top
-        if (watched == parentWidget() && event->type() == QEvent::ChildAdded) {
-            if (isVisible())
-                raise();
-        } else {
-            _place();
-        }
+        if (watched == parentWidget() && isVisible())
+            raise();
         break;
     default:
         break;

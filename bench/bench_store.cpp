@@ -9,11 +9,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <qcoro/qcorotask.h>
-#include <zlib.h>
-
 #include <fcntl.h>
+#include <qcoro/qcorotask.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -34,9 +33,15 @@ QByteArray boxBytes(int entries, int supersededPerEntry = 0)
             const QString key = QStringLiteral("macos-out-%1").arg(quint64(i) * 2654435761ULL % 9223372036854775807ULL);
             BoxValue value;
             switch (i % 3) {
-            case 0: value = QStringLiteral("Custom name %1 for a device on the desk").arg(i + round); break;
-            case 1: value = bool((i + round) % 2); break;
-            default: value = double(i + round) * 0.25; break;
+            case 0:
+                value = QStringLiteral("Custom name %1 for a device on the desk").arg(i + round);
+                break;
+            case 1:
+                value = bool((i + round) % 2);
+                break;
+            default:
+                value = double(i + round) * 0.25;
+                break;
             }
             bytes += BoxCodec::encodePut(key, value).value();
         }

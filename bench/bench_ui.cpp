@@ -74,7 +74,8 @@ void BM_LogPageFirstFrame(benchmark::State &state)
     qputenv("HOME", home.path().toLocal8Bit());
     LogService log([] { return QString(); });
     for (int i = 0; i < 5000; ++i)
-        log.info(QStringLiteral("AudioDeviceService"), QStringLiteral("Found 40 macOS audio device(s) via system_profiler"));
+        log.info(QStringLiteral("AudioDeviceService"),
+                 QStringLiteral("Found 40 macOS audio device(s) via system_profiler"));
     StorageService storage;
     (void)QCoro::waitFor(storage.init());
     ProviderRegistry registry(storage, log);

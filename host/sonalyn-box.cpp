@@ -87,7 +87,8 @@ QJsonValue valueJson(const BoxValue &value)
                 // Map keys need not be texts: each pair is an object of its own.
                 QJsonArray a;
                 for (const BoxMapEntry &e : v.entries)
-                    a.append(QJsonObject{{QStringLiteral("key"), valueJson(e.key)}, {QStringLiteral("value"), valueJson(e.value)}});
+                    a.append(QJsonObject{{QStringLiteral("key"), valueJson(e.key)},
+                                         {QStringLiteral("value"), valueJson(e.value)}});
                 return a;
             } else if constexpr (std::is_same_v<T, BoxReferences>) {
                 QJsonArray keys;
@@ -147,6 +148,7 @@ int main(int argc, char *argv[])
         std::fputc('\n', stdout);
     }
     if (box.badFrame)
-        std::fprintf(stderr, "sonalyn-box: damaged tail from byte %lld, not shown\n", static_cast<long long>(*box.badFrame));
+        std::fprintf(stderr, "sonalyn-box: damaged tail from byte %lld, not shown\n",
+                     static_cast<long long>(*box.badFrame));
     return 0;
 }

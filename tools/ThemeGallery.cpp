@@ -1,7 +1,6 @@
 // Writes every family in every variant as one gallery image:
 //   theme_gallery docs/theme-gallery.png
 #include "ThemeSample.h"
-
 #include "app/ThemeApplier.h"
 #include "core/theme/KeldTheme.h"
 

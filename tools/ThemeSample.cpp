@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ThemeSample::ThemeSample(const QString &title, QWidget *parent) : QWidget(parent)
+ThemeSample::ThemeSample(const QString &title, QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);

@@ -33,13 +33,17 @@ const QString CurrentVersion = QStringLiteral("1.0.2");
 AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
                    UrlOpener &opener, QWidget *parent)
     : AppShell(registry, windows, tray, prompter, opener, Options(), parent)
-{
-}
+{}
 
 AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
                    UrlOpener &opener, Options options, QWidget *parent)
-    : QWidget(parent), _registry(registry), _windows(windows), _tray(tray), _prompter(prompter), _opener(opener),
-      _options(std::move(options))
+    : QWidget(parent)
+    , _registry(registry)
+    , _windows(windows)
+    , _tray(tray)
+    , _prompter(prompter)
+    , _opener(opener)
+    , _options(std::move(options))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,8 +110,8 @@ void AppShell::_build()
     }
     _frame = new QWidget(this);
     layout()->addWidget(_frame);
-    QBoxLayout *row = _rail ? static_cast<QBoxLayout *>(new QHBoxLayout(_frame))
-                            : static_cast<QBoxLayout *>(new QVBoxLayout(_frame));
+    QBoxLayout *row =
+        _rail ? static_cast<QBoxLayout *>(new QHBoxLayout(_frame)) : static_cast<QBoxLayout *>(new QVBoxLayout(_frame));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _navigation = new NavigationBar(_rail ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar, Destinations,
@@ -135,10 +139,14 @@ void AppShell::_build()
 QWidget *AppShell::_makePage(int index)
 {
     switch (index) {
-    case 1: return new SettingsScreen(_registry, _prompter, _options.update);
-    case 2: return new AboutScreen(_opener);
-    case 3: return new LogScreen(_registry);
-    default: return new HomeScreen(_registry);
+    case 1:
+        return new SettingsScreen(_registry, _prompter, _options.update);
+    case 2:
+        return new AboutScreen(_opener);
+    case 3:
+        return new LogScreen(_registry);
+    default:
+        return new HomeScreen(_registry);
     }
 }
 

@@ -18,10 +18,12 @@ QString addFont(const QString &path, bool &ok)
     // The resources are stored uncompressed: the font is used where it lies
     // instead of being copied.
     const QResource resource(path);
-    const QByteArray data = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
-                                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-                                : QByteArray();
-    const int id = data.isEmpty() ? QFontDatabase::addApplicationFont(path) : QFontDatabase::addApplicationFontFromData(data);
+    const QByteArray data =
+        resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+            : QByteArray();
+    const int id =
+        data.isEmpty() ? QFontDatabase::addApplicationFont(path) : QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     ok = ok && !families.isEmpty();
     return families.value(0);

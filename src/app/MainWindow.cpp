@@ -5,7 +5,8 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     auto *layout = new QVBoxLayout(this);

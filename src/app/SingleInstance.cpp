@@ -12,7 +12,9 @@ const QByteArray Request = "show\n";
 const QByteArray Acknowledgement = "ok\n";
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+SingleInstance::SingleInstance(QObject *parent)
+    : QObject(parent)
+{}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -21,7 +23,8 @@ QString SingleInstance::socketName(const QString &storeDirectory)
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(storeDirectory).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir::cleanPath(storeDirectory).toUtf8(), QCryptographicHash::Sha256);
     return dir + QStringLiteral("/sonalyn-") + QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".sock");
 }
 

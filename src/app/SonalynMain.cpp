@@ -10,12 +10,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 

@@ -34,5 +34,6 @@ void Startup::loadAppearance(ProviderRegistry &registry)
     const Result<SettingsMap> settings = registry.storage().getAllSettings();
     const Result<> loaded = settings ? registry.theme().loadFromPrefs(settings.value()) : Result<>(settings.toError());
     if (!loaded)
-        registry.log().error(QStringLiteral("main"), QStringLiteral("Loading the stored appearance failed"), loaded.error());
+        registry.log().error(QStringLiteral("main"), QStringLiteral("Loading the stored appearance failed"),
+                             loaded.error());
 }

@@ -8,7 +8,9 @@ class UrlOpener;
 class WidgetUpdatePrompter final : public UpdatePrompter
 {
 public:
-    explicit WidgetUpdatePrompter(UrlOpener &opener) : _opener(opener) {}
+    explicit WidgetUpdatePrompter(UrlOpener &opener)
+        : _opener(opener)
+    {}
 
     bool isShown(QObject *place) const override;
     void showMessage(QObject *place, const Message &message, std::optional<QUrl> download) override;

@@ -8,8 +8,7 @@
 
 // A small insertion-ordered map from text keys, as the storage service hands
 // out copies of a box.
-template <typename V>
-class OrderedMap final
+template <typename V> class OrderedMap final
 {
 public:
     using Item = std::pair<QString, V>;

@@ -14,15 +14,20 @@ struct Error
 
 // Success with a value, or an Error. Errors cross asynchronous boundaries this
 // way because an exception thrown inside a coroutine nobody awaits is lost.
-template <typename T = void>
-class [[nodiscard]] Result
+template <typename T = void> class [[nodiscard]] Result
 {
 public:
     // Default-constructible only because awaiting helpers need it; such a
     // result is a failure until a real one is assigned.
-    Result() : _v(std::in_place_index<1>, Error{QStringLiteral("No result")}) {}
-    Result(T value) : _v(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : _v(std::in_place_index<1>, std::move(error)) {}
+    Result()
+        : _v(std::in_place_index<1>, Error{QStringLiteral("No result")})
+    {}
+    Result(T value)
+        : _v(std::in_place_index<0>, std::move(value))
+    {}
+    Result(Error error)
+        : _v(std::in_place_index<1>, std::move(error))
+    {}
 
     bool ok() const { return _v.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -38,12 +43,13 @@ private:
     std::variant<T, Error> _v;
 };
 
-template <>
-class [[nodiscard]] Result<void>
+template <> class [[nodiscard]] Result<void>
 {
 public:
     Result() = default;
-    Result(Error error) : _error(std::move(error)) {}
+    Result(Error error)
+        : _error(std::move(error))
+    {}
 
     bool ok() const { return !_error.has_value(); }
     explicit operator bool() const { return ok(); }

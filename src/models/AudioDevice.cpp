@@ -2,10 +2,13 @@
 
 AudioDevice::AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type,
                          bool isDefault, QString detectionMethod)
-    : _id(std::move(id)), _systemName(std::move(systemName)), _customName(std::move(customName)), _type(type),
-      _isDefault(isDefault), _detectionMethod(std::move(detectionMethod))
-{
-}
+    : _id(std::move(id))
+    , _systemName(std::move(systemName))
+    , _customName(std::move(customName))
+    , _type(type)
+    , _isDefault(isDefault)
+    , _detectionMethod(std::move(detectionMethod))
+{}
 
 quint64 AudioDevice::nameHash(const QString &text)
 {

@@ -13,8 +13,8 @@
 class AudioDevice final
 {
 public:
-    AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type,
-                bool isDefault, QString detectionMethod);
+    AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type, bool isDefault,
+                QString detectionMethod);
 
     // The id of a device from the system report: "macos-out-" or "macos-in-"
     // and the magnitude of the name's hash. Custom names are stored under

@@ -4,12 +4,14 @@
 
 #include <QDir>
 
-LaunchAgentLoginItem::LaunchAgentLoginItem(QString program) : _program(std::move(program)) {}
+LaunchAgentLoginItem::LaunchAgentLoginItem(QString program)
+    : _program(std::move(program))
+{}
 
 QString LaunchAgentLoginItem::entryPath() const
 {
     return QDir::homePath() + QStringLiteral("/Library/LaunchAgents/") + QLatin1String(UserDirs::BundleIdentifier) +
-        QStringLiteral(".plist");
+           QStringLiteral(".plist");
 }
 
 Result<> LaunchAgentLoginItem::setEnabled(bool enabled)

@@ -4,13 +4,20 @@
 #include <QIcon>
 #include <QMenu>
 
-QtTray::QtTray(QObject *parent) : Tray(parent)
+QtTray::QtTray(QObject *parent)
+    : Tray(parent)
 {
     connect(&_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
-        case QSystemTrayIcon::Trigger: emit mouseEvent(MouseEvent::leftMouseUp); break;
-        case QSystemTrayIcon::Context: emit mouseEvent(MouseEvent::rightMouseUp); break;
-        default: emit mouseEvent(MouseEvent::other); break;
+        case QSystemTrayIcon::Trigger:
+            emit mouseEvent(MouseEvent::leftMouseUp);
+            break;
+        case QSystemTrayIcon::Context:
+            emit mouseEvent(MouseEvent::rightMouseUp);
+            break;
+        default:
+            emit mouseEvent(MouseEvent::other);
+            break;
         }
     });
 }

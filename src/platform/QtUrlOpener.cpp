@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-
 #ifdef Q_OS_MACOS
 #include <CoreServices/CoreServices.h>
 #endif
@@ -39,7 +38,7 @@ QCoro::Task<bool> QtUrlOpener::canOpen(QUrl url)
         query.waitForFinished(1000);
         co_return false;
     }
-    co_return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+    co_return query.exitStatus() == QProcess::NormalExit &&query.exitCode() == 0 &&
         !query.readAllStandardOutput().trimmed().isEmpty();
 #endif
 }

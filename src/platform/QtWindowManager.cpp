@@ -7,7 +7,9 @@
 #include <QWidget>
 
 QtWindowManager::QtWindowManager(QWidget *window, const ScreenInfo &screens, QObject *parent)
-    : WindowManager(parent), _window(window), _screens(screens)
+    : WindowManager(parent)
+    , _window(window)
+    , _screens(screens)
 {
     if (_window)
         _window->installEventFilter(this);

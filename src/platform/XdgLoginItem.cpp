@@ -2,7 +2,9 @@
 
 #include <QStandardPaths>
 
-XdgLoginItem::XdgLoginItem(QString program) : _program(std::move(program)) {}
+XdgLoginItem::XdgLoginItem(QString program)
+    : _program(std::move(program))
+{}
 
 QString XdgLoginItem::entryPath() const
 {

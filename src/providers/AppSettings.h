@@ -15,9 +15,10 @@ public:
 
     constexpr AppSettings() = default;
     constexpr AppSettings(bool runAtStartup, bool minimizeToTray, bool autoUpdate)
-        : _runAtStartup(runAtStartup), _minimizeToTray(minimizeToTray), _autoUpdate(autoUpdate)
-    {
-    }
+        : _runAtStartup(runAtStartup)
+        , _minimizeToTray(minimizeToTray)
+        , _autoUpdate(autoUpdate)
+    {}
 
     bool runAtStartup() const { return _runAtStartup; }
     bool minimizeToTray() const { return _minimizeToTray; }

@@ -14,7 +14,10 @@ const QString Source = QStringLiteral("AudioDevicesNotifier");
 
 AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
                                            std::chrono::milliseconds checkPeriod, QObject *parent)
-    : StateHolder(DeviceListState::loading(), parent), _service(service), _storage(storage), _log(log)
+    : StateHolder(DeviceListState::loading(), parent)
+    , _service(service)
+    , _storage(storage)
+    , _log(log)
 {
     refresh();
     _startDeviceChangeListener(checkPeriod);
@@ -132,7 +135,8 @@ QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
         _lastDeviceIds = std::move(ids);
         co_return;
     }
-    _log.info(Source, QStringLiteral("Device change detected (was %1, now %2)").arg(_lastDeviceIds.size()).arg(ids.size()));
+    _log.info(Source,
+              QStringLiteral("Device change detected (was %1, now %2)").arg(_lastDeviceIds.size()).arg(ids.size()));
     _lastDeviceIds = std::move(ids);
     co_await refresh();
 }

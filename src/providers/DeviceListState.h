@@ -36,9 +36,10 @@ public:
 
 private:
     DeviceListState(Kind kind, QList<AudioDevice> devices, QString error)
-        : _kind(kind), _devices(std::move(devices)), _error(std::move(error))
-    {
-    }
+        : _kind(kind)
+        , _devices(std::move(devices))
+        , _error(std::move(error))
+    {}
 
     Kind _kind;
     QList<AudioDevice> _devices;

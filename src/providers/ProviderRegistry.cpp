@@ -10,13 +10,14 @@
 
 ProviderRegistry::ProviderRegistry(StorageService &storage, LogService &log, QObject *parent)
     : ProviderRegistry(storage, log, Options(), parent)
-{
-}
+{}
 
 ProviderRegistry::ProviderRegistry(StorageService &storage, LogService &log, Options options, QObject *parent)
-    : QObject(parent), _storage(storage), _log(log), _options(options)
-{
-}
+    : QObject(parent)
+    , _storage(storage)
+    , _log(log)
+    , _options(options)
+{}
 
 // The holder goes before the service it calls.
 ProviderRegistry::~ProviderRegistry()
@@ -41,8 +42,8 @@ AudioDeviceService &ProviderRegistry::audioDeviceService()
 AudioDevicesNotifier &ProviderRegistry::audioDevices()
 {
     if (!_audioDevices)
-        _audioDevices = std::make_unique<AudioDevicesNotifier>(audioDeviceService(), storage(), log(),
-                                                               _options.deviceCheckPeriod);
+        _audioDevices =
+            std::make_unique<AudioDevicesNotifier>(audioDeviceService(), storage(), log(), _options.deviceCheckPeriod);
     return *_audioDevices;
 }
 

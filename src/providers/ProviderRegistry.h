@@ -49,8 +49,7 @@ public:
 
     // Calls `onState` now and on every new state of `holder`, for as long as
     // `receiver` lives: how a widget watches a holder.
-    template <typename Holder, typename Fn>
-    static void watch(Holder &holder, QObject *receiver, Fn onState)
+    template <typename Holder, typename Fn> static void watch(Holder &holder, QObject *receiver, Fn onState)
     {
         onState(*holder.state());
         QObject::connect(&holder, &Holder::stateChanged, receiver, [&holder, onState] { onState(*holder.state()); });

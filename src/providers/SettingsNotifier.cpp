@@ -9,10 +9,11 @@
 namespace {
 const QString Source = QStringLiteral("SettingsNotifier");
 const QString RunAtStartup = QStringLiteral("runAtStartup");
-}
+} // namespace
 
 SettingsNotifier::SettingsNotifier(StorageService &storage, QObject *parent)
-    : StateHolder(std::make_shared<const AppSettings>(), parent), _storage(storage)
+    : StateHolder(std::make_shared<const AppSettings>(), parent)
+    , _storage(storage)
 {
     _load();
 }

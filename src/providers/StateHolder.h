@@ -19,8 +19,7 @@ signals:
 
 // An observable holder of one immutable state value. Subscribers are told of
 // every assignment of a state that is not the very object already held.
-template <typename State>
-class StateHolder : public StateNotifier
+template <typename State> class StateHolder : public StateNotifier
 {
 public:
     using StatePtr = std::shared_ptr<const State>;
@@ -28,9 +27,10 @@ public:
     const StatePtr &state() const { return _state; }
 
 protected:
-    explicit StateHolder(StatePtr initial, QObject *parent = nullptr) : StateNotifier(parent), _state(std::move(initial))
-    {
-    }
+    explicit StateHolder(StatePtr initial, QObject *parent = nullptr)
+        : StateNotifier(parent)
+        , _state(std::move(initial))
+    {}
 
     void setState(StatePtr next)
     {

@@ -53,13 +53,16 @@ std::optional<QString> textForm(const QJsonValue &value)
 
 AudioDevice reportDevice(AudioDeviceType type, const QString &name)
 {
-    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false, QStringLiteral("system_profiler"));
+    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false,
+                       QStringLiteral("system_profiler"));
 }
 
 } // namespace
 
 AudioDeviceService::AudioDeviceService(LogService &log, std::chrono::milliseconds timeLimit, QObject *parent)
-    : QObject(parent), _log(log), _timeLimit(timeLimit)
+    : QObject(parent)
+    , _log(log)
+    , _timeLimit(timeLimit)
 {
     // Quitting never waits for, or leaves behind, a running system_profiler.
     if (auto *app = QCoreApplication::instance())
@@ -165,8 +168,9 @@ QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getMacOSDevices()
     ReportWalk walk;
     if (watch.timedOut() || watch.tooLarge()) {
         walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = watch.timedOut() ? QStringLiteral("system_profiler did not finish within %1 ms").arg(_timeLimit.count())
-                                      : QStringLiteral("system_profiler wrote more than %1 bytes").arg(MaxReportSize);
+        walk.failure = watch.timedOut()
+                           ? QStringLiteral("system_profiler did not finish within %1 ms").arg(_timeLimit.count())
+                           : QStringLiteral("system_profiler wrote more than %1 bytes").arg(MaxReportSize);
         // Stop it without waiting here; it is reaped when it has gone.
         QProcess *child = process.release();
         child->setParent(this);
@@ -193,7 +197,8 @@ QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getMacOSDevices()
         _log.warn(Source, QStringLiteral("No SPAudioDataType in system_profiler output"));
         co_return _getPlatformStubs();
     case ReportWalk::Outcome::walked:
-        _log.info(Source, QStringLiteral("Found %1 macOS audio device(s) via system_profiler").arg(walk.devices.size()));
+        _log.info(Source,
+                  QStringLiteral("Found %1 macOS audio device(s) via system_profiler").arg(walk.devices.size()));
         break;
     case ReportWalk::Outcome::failed:
         _log.error(Source, QStringLiteral("macOS enumeration failed"), walk.failure);
@@ -257,7 +262,8 @@ AudioDeviceService::ReportWalk AudioDeviceService::walkReport(const QByteArray &
             if (!itemValue.isObject())
                 return fail(QStringLiteral("an _items entry is not an object"));
             const QJsonObject item = itemValue.toObject();
-            const QString name = textForm(item.value(QLatin1String("_name"))).value_or(QStringLiteral("Unknown Device"));
+            const QString name =
+                textForm(item.value(QLatin1String("_name"))).value_or(QStringLiteral("Unknown Device"));
             const auto output = textForm(item.value(QLatin1String("coreaudio_device_output")));
             const auto input = textForm(item.value(QLatin1String("coreaudio_device_input")));
             if (output && *output != QLatin1String("0"))
@@ -275,4 +281,3 @@ AudioDeviceService::ReportWalk AudioDeviceService::walkReport(const QByteArray &
     walk.outcome = ReportWalk::Outcome::walked;
     return walk;
 }
-

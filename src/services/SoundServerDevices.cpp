@@ -2,14 +2,13 @@
 
 #include <QPointer>
 
-#include <qcoro/qcorosignal.h>
-
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -18,7 +17,11 @@ namespace {
 class LoopLock
 {
 public:
-    explicit LoopLock(pa_threaded_mainloop *loop) : _loop(loop) { pa_threaded_mainloop_lock(_loop); }
+    explicit LoopLock(pa_threaded_mainloop *loop)
+        : _loop(loop)
+    {
+        pa_threaded_mainloop_lock(_loop);
+    }
     ~LoopLock() { pa_threaded_mainloop_unlock(_loop); }
     LoopLock(const LoopLock &) = delete;
     LoopLock &operator=(const LoopLock &) = delete;
@@ -195,7 +198,8 @@ struct SoundServerCallbacks
     }
 };
 
-SoundServerDevices::SoundServerDevices(QObject *parent) : QObject(parent)
+SoundServerDevices::SoundServerDevices(QObject *parent)
+    : QObject(parent)
 {
     // A new sink brings its monitor source along: one signal for both.
     _burst.setSingleShot(true);

@@ -35,13 +35,13 @@ QString textOf(const QJsonValue &value)
 
 UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter)
     : UpdateService(std::move(currentVersion), prompter, Options())
-{
-}
+{}
 
 UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options)
-    : _currentVersion(std::move(currentVersion)), _prompter(&prompter), _options(std::move(options))
-{
-}
+    : _currentVersion(std::move(currentVersion))
+    , _prompter(&prompter)
+    , _options(std::move(options))
+{}
 
 QString UpdateService::platform()
 {
@@ -89,7 +89,8 @@ std::optional<QString> UpdateService::decodeBody(const QByteArray &body, const Q
     if (!charset.isEmpty())
         encoding = QStringConverter::encodingForName(charset.constData());
     if (!encoding)
-        encoding = charset.isEmpty() && mediaType == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1;
+        encoding =
+            charset.isEmpty() && mediaType == "application/json" ? QStringConverter::Utf8 : QStringConverter::Latin1;
     QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
     QString text = decoder(body);
     if (decoder.hasError())

@@ -1,5 +1,4 @@
 #include "app/AppShell.h"
-
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/LocalHttpServer.h"
@@ -10,10 +9,9 @@
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/OverlayDialog.h"
 
-#include <QPushButton>
-
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -83,7 +81,8 @@ private slots:
         QFETCH(int, to);
         makeShell(from);
         QCOMPARE(_shell->usesRail(), from >= 840);
-        QCOMPARE(_shell->navigation()->mode(), from >= 840 ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar);
+        QCOMPARE(_shell->navigation()->mode(),
+                 from >= 840 ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar);
         _shell->select(2);
         QPointer<QWidget> page = _shell->currentPage();
         _shell->resize(to, 700);
@@ -104,7 +103,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("logged");
         QTest::newRow("close") << false << true
-                               << QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")} << false;
+                               << QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")}
+                               << false;
         QTest::newRow("to the tray") << true << true << QStringList{QStringLiteral("hide")} << true;
         QTest::newRow("no tray to hide in") << true << false << QStringList{QStringLiteral("minimize")} << false;
     }

@@ -86,8 +86,9 @@ private slots:
         storeAutoUpdateOff(home);
         QProcess *app = startSonalyn(home, this);
         QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("Sonalyn starting up")), 30000);
-        QVERIFY(logText(home).contains(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[INFO\\] "
-                                                                          "\\[main\\] Sonalyn starting up\\n"))));
+        QVERIFY(
+            logText(home).contains(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] \\[INFO\\] "
+                                                                     "\\[main\\] Sonalyn starting up\\n"))));
         for (const char *name : {"settings.lock", "devicenames.dolm", "devicenames.lock"})
             QVERIFY2(QFileInfo::exists(home.storeDir() + QLatin1Char('/') + QLatin1String(name)), name);
         QCOMPARE(app->state(), QProcess::Running);
@@ -117,8 +118,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("box file is a folder") << QStringLiteral("settings.dolm") << QStringLiteral("settings.dolm");
         QTest::newRow("lock file is a folder") << QStringLiteral("settings.lock") << QStringLiteral("settings.lock");
-        QTest::newRow("second box is a folder") << QStringLiteral("devicenames.dolm")
-                                                << QStringLiteral("devicenames.dolm");
+        QTest::newRow("second box is a folder")
+            << QStringLiteral("devicenames.dolm") << QStringLiteral("devicenames.dolm");
     }
     void refusesAHostileStore()
     {
@@ -130,7 +131,8 @@ private slots:
         QDir().mkpath(home.storeDir() + QLatin1Char('/') + folder);
         writeFile(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep"), "untouched");
         expectRefusal(home, reason);
-        QCOMPARE(readAll(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep")), QByteArray("untouched"));
+        QCOMPARE(readAll(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep")),
+                 QByteArray("untouched"));
     }
 
     // As a user who may not write the store folder (root ignores the bits,
@@ -168,7 +170,8 @@ private slots:
         QScopedPointer<QProcess> app(startSonalyn(home, nullptr));
         QVERIFY(app->waitForFinished(30000));
         QVERIFY(app->exitCode() != 0);
-        QVERIFY(QString::fromLocal8Bit(app->readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
+        QVERIFY(
+            QString::fromLocal8Bit(app->readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
         QCOMPARE(readAll(home.path() + QStringLiteral("/Documents")), before);
     }
 
@@ -191,7 +194,8 @@ private slots:
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(SONALYN_BINARY), {});
-        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
+                                 30000);
         QVERIFY(logText(home).contains(QStringLiteral("Found 2 Linux audio device(s) via the sound server")));
         app.kill();
         app.waitForFinished();
@@ -221,7 +225,8 @@ private slots:
         if (root) {
             QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty(), "setpriv is needed as root");
             QVERIFY(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) == 0);
-            QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
             while (it.hasNext())
                 QVERIFY(::chown(QFile::encodeName(it.next()).constData(), 65534, 65534) == 0);
         }
@@ -231,24 +236,28 @@ private slots:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
             env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER", "PULSE_CLIENTCONFIG", "DISPLAY"})
+            for (const char *name :
+                 {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER", "PULSE_CLIENTCONFIG", "DISPLAY"})
                 env.remove(QLatin1String(name));
             process.setProcessEnvironment(env);
             if (root)
-                process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                                     QStringLiteral("--clear-groups"), program} +
-                                                             arguments);
+                process.start(QStringLiteral("setpriv"),
+                              QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                          QStringLiteral("--clear-groups"), program} +
+                                  arguments);
             else
                 process.start(program, arguments);
         };
 
         QProcess app;
         start(app, QStringLiteral(SONALYN_BINARY), {});
-        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
+                                 30000);
         const QString log = logText(home);
-        for (const QString &line : {QStringLiteral("[INFO] [AudioDeviceService] Enumerating Linux audio devices via the sound server"),
-                                    QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | "),
-                                    QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")})
+        for (const QString &line :
+             {QStringLiteral("[INFO] [AudioDeviceService] Enumerating Linux audio devices via the sound server"),
+              QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | "),
+              QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")})
             QVERIFY2(log.contains(line), qPrintable(log));
         app.kill();
         app.waitForFinished();

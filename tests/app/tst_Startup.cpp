@@ -1,15 +1,13 @@
-#include "app/Startup.h"
-
 #include "app/SingleInstance.h"
 #include "app/SonalynApp.h"
-#include "core/theme/ThemeNotifier.h"
-#include "support/ShellFixture.h"
-#include "ui/widgets/ThemeRoles.h"
-
+#include "app/Startup.h"
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "core/theme/ThemeNotifier.h"
 #include "support/FakeWindowManager.h"
+#include "support/ShellFixture.h"
 #include "support/TestSupport.h"
+#include "ui/widgets/ThemeRoles.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,8 +15,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <limits>
+#include <thread>
 
 Q_DECLARE_METATYPE(BoxValue)
 

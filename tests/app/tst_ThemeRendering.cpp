@@ -1,5 +1,4 @@
 #include "ThemeSample.h"
-
 #include "app/BundledFonts.h"
 #include "app/ThemeApplier.h"
 #include "core/theme/KeldTheme.h"
@@ -35,7 +34,8 @@ class TstThemeRendering : public QObject
         const QString where = QString(family.id()) + QLatin1Char('/') + toText(variant);
         QCOMPARE(QColor(pixel(image, QPoint(4, 4))), theme.pageBackground);
         const QRect card = sample.card()->geometry();
-        QVERIFY2(QColor(pixel(image, QPoint(card.right() - 12, card.top() + 12))) == theme.cardColor, qPrintable(where));
+        QVERIFY2(QColor(pixel(image, QPoint(card.right() - 12, card.top() + 12))) == theme.cardColor,
+                 qPrintable(where));
         QVERIFY2(QColor(pixel(image, card.topLeft() + QPoint(card.width() / 2, 0))) == theme.extension.border,
                  qPrintable(where));
         auto *button = sample.findChild<QPushButton *>();
@@ -80,7 +80,8 @@ private slots:
         dialogTitle->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
         window.show();
         dialog.show();
-        for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(body), static_cast<QWidget *>(dialogTitle)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(title), static_cast<QWidget *>(body), static_cast<QWidget *>(dialogTitle)})
             w->ensurePolished();
         QCOMPARE(title->font().pixelSize(), 28); // 22 x 1.25, rounded
         QCOMPARE(title->font().weight(), QFont::Bold);

@@ -2,10 +2,9 @@
 #include "core/storage/BoxCodec.h"
 #include "core/storage/BoxScan.h"
 
-#include <cstdlib>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

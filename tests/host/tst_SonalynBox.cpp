@@ -129,11 +129,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("undecodable frame") << QStringList{QStringLiteral("check"), QStringLiteral("bad.dolm")}
-                                           << QStringLiteral("cannot be read");
+        QTest::newRow("undecodable frame")
+            << QStringList{QStringLiteral("check"), QStringLiteral("bad.dolm")} << QStringLiteral("cannot be read");
         QTest::newRow("missing file") << QStringList{QStringLiteral("dump"), QStringLiteral("none.dolm")}
                                       << QStringLiteral("can't read");
-        QTest::newRow("a folder") << QStringList{QStringLiteral("check"), QStringLiteral(".")} << QStringLiteral("folder");
+        QTest::newRow("a folder") << QStringList{QStringLiteral("check"), QStringLiteral(".")}
+                                  << QStringLiteral("folder");
         QTest::newRow("bad command") << QStringList{QStringLiteral("list"), QStringLiteral("x")}
                                      << QStringLiteral("expected");
         QTest::newRow("no file") << QStringList{QStringLiteral("dump")} << QStringLiteral("expected");

@@ -1,6 +1,5 @@
 #include "platform/LaunchAgentLoginItem.h"
 #include "platform/XdgLoginItem.h"
-
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -16,11 +15,11 @@ QString execProgram(const QString &value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar next = value[++i];
-            unescaped += next == QLatin1Char('n') ? QChar(u'\n')
-                : next == QLatin1Char('t')        ? QChar(u'\t')
-                : next == QLatin1Char('r')        ? QChar(u'\r')
-                : next == QLatin1Char('s')        ? QChar(u' ')
-                                                  : next;
+            unescaped += next == QLatin1Char('n')   ? QChar(u'\n')
+                         : next == QLatin1Char('t') ? QChar(u'\t')
+                         : next == QLatin1Char('r') ? QChar(u'\r')
+                         : next == QLatin1Char('s') ? QChar(u' ')
+                                                    : next;
         } else {
             unescaped += value[i];
         }
@@ -87,7 +86,7 @@ private slots:
         QVERIFY(item.setEnabled(false));
         QVERIFY(!QFileInfo::exists(autostartEntry()));
         QVERIFY(QFileInfo(QFileInfo(autostartEntry()).path()).isDir()); // the user's folder stays
-        QVERIFY(item.setEnabled(false)); // nothing to remove is no failure
+        QVERIFY(item.setEnabled(false));                                // nothing to remove is no failure
     }
 
     void xdgEntryFollowsXdgConfigHome()
@@ -130,14 +129,14 @@ private slots:
         QTest::addColumn<bool>("enable");
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("on, autostart is a file") << true << QStringLiteral("/.config/autostart")
-                                                 << QStringLiteral("Could not create the folder ");
-        QTest::newRow("on, .config is a file") << true << QStringLiteral("/.config")
-                                               << QStringLiteral("Could not create the folder ");
-        QTest::newRow("on, the entry is a folder") << true << QStringLiteral("/.config/autostart/sonalyn.desktop/x")
-                                                   << QStringLiteral("Could not write ");
-        QTest::newRow("off, the entry is a folder") << false << QStringLiteral("/.config/autostart/sonalyn.desktop/x")
-                                                    << QStringLiteral("Could not remove ");
+        QTest::newRow("on, autostart is a file")
+            << true << QStringLiteral("/.config/autostart") << QStringLiteral("Could not create the folder ");
+        QTest::newRow("on, .config is a file")
+            << true << QStringLiteral("/.config") << QStringLiteral("Could not create the folder ");
+        QTest::newRow("on, the entry is a folder")
+            << true << QStringLiteral("/.config/autostart/sonalyn.desktop/x") << QStringLiteral("Could not write ");
+        QTest::newRow("off, the entry is a folder")
+            << false << QStringLiteral("/.config/autostart/sonalyn.desktop/x") << QStringLiteral("Could not remove ");
     }
     void xdgFailuresComeBackWithTheReason()
     {
@@ -177,8 +176,8 @@ private slots:
                 seen << key + QStringLiteral("=true");
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(seen, (QStringList{QStringLiteral("Label=com.nimbrel.sonalyn"), QStringLiteral("ProgramArguments=") + program,
-                                    QStringLiteral("RunAtLoad=true")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Label=com.nimbrel.sonalyn"),
+                                    QStringLiteral("ProgramArguments=") + program, QStringLiteral("RunAtLoad=true")}));
 
         QVERIFY(item.setEnabled(false));
         QVERIFY(!QFileInfo::exists(plist));

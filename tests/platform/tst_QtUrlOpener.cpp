@@ -1,5 +1,4 @@
 #include "platform/QtUrlOpener.h"
-
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>

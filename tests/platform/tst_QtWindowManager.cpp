@@ -1,5 +1,4 @@
 #include "platform/QtWindowManager.h"
-
 #include "platform/ScreenInfo.h"
 
 #include <QApplication>

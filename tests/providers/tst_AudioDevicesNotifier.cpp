@@ -1,7 +1,6 @@
-#include "providers/AudioDevicesNotifier.h"
-
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "providers/AudioDevicesNotifier.h"
 #include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 
@@ -190,9 +189,11 @@ private slots:
         QTest::newRow("unchanged") << QStringList{a, b} << QStringList{b, a} << QString();
         QTest::newRow("added") << QStringList{a, b} << QStringList{a, b, c} << QStringLiteral("(was 2, now 3)");
         QTest::newRow("removed") << QStringList{a, b} << QStringList{a} << QStringLiteral("(was 2, now 1)");
-        QTest::newRow("swapped, same count") << QStringList{a, b} << QStringList{a, c} << QStringLiteral("(was 2, now 2)");
+        QTest::newRow("swapped, same count")
+            << QStringList{a, b} << QStringList{a, c} << QStringLiteral("(was 2, now 2)");
         QTest::newRow("same name twice") << QStringList{a, b} << QStringList{a, b, b} << QString();
-        QTest::newRow("fell back to placeholders") << QStringList{a, b} << QStringList{} << QStringLiteral("(was 2, now 2)");
+        QTest::newRow("fell back to placeholders")
+            << QStringList{a, b} << QStringList{} << QStringLiteral("(was 2, now 2)");
     }
     void theListenerComparesIdSets()
     {
@@ -228,7 +229,8 @@ private slots:
     void aDeviceAddedBeforeTheFirstTickIsOnlyRecorded()
     {
         auto holder = makeHolder();
-        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers"), QStringLiteral("Headphones"), QStringLiteral("New")}));
+        _profiler->setReport(StandInProfiler::outputs(
+            {QStringLiteral("Speakers"), QStringLiteral("Headphones"), QStringLiteral("New")}));
         QCoro::waitFor(holder->_checkForDeviceChanges());
         QCOMPARE(shown(*holder).size(), 2);
         QCOMPARE(holder->lastDeviceIds().size(), 3);

@@ -1,17 +1,16 @@
-#include "providers/SettingsNotifier.h"
-
 #include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
 #include "platform/XdgLoginItem.h"
+#include "providers/SettingsNotifier.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <csignal>
-
 #include <sys/resource.h>
+
+#include <csignal>
 
 class TstSettingsNotifier : public QObject
 {
@@ -76,8 +75,8 @@ private slots:
         QSignalSpy changes(&holder, &StateNotifier::stateChanged);
         bool storedWhenShown = false;
         connect(&holder, &StateNotifier::stateChanged, this, [&] {
-            storedWhenShown = readAll(settingsFile()).endsWith(
-                BoxCodec::encodePut(QStringLiteral("minimizeToTray"), true).value());
+            storedWhenShown =
+                readAll(settingsFile()).endsWith(BoxCodec::encodePut(QStringLiteral("minimizeToTray"), true).value());
         });
         auto pending = holder.setMinimizeToTray(true);
         QCOMPARE(holder.state()->minimizeToTray(), false); // not before the write

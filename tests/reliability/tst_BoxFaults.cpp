@@ -16,8 +16,7 @@ Q_DECLARE_METATYPE(Box::FileOperation)
 
 namespace {
 
-template <typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -35,11 +34,14 @@ private slots:
     {
         QTest::addColumn<Box::FileOperation>("operation");
         QTest::addColumn<int>("error");
-        const std::pair<const char *, Op> operations[] = {
-            {"append", Op::append},          {"cut back", Op::cutBack},
-            {"clear", Op::clear},            {"open compaction file", Op::openCompaction},
-            {"write compaction file", Op::writeCompaction}, {"sync compaction file", Op::syncCompaction},
-            {"rename", Op::rename},          {"reopen", Op::reopen}};
+        const std::pair<const char *, Op> operations[] = {{"append", Op::append},
+                                                          {"cut back", Op::cutBack},
+                                                          {"clear", Op::clear},
+                                                          {"open compaction file", Op::openCompaction},
+                                                          {"write compaction file", Op::writeCompaction},
+                                                          {"sync compaction file", Op::syncCompaction},
+                                                          {"rename", Op::rename},
+                                                          {"reopen", Op::reopen}};
         for (const auto &[name, operation] : operations)
             for (const auto &[errorName, error] : {std::pair{"ENOSPC", ENOSPC}, std::pair{"EIO", EIO}})
                 QTest::addRow("%s, %s", name, errorName) << operation << error;
@@ -72,7 +74,8 @@ private slots:
         } else {
             const Result<> r = wait(box->put(key, QStringLiteral("new")));
             QVERIFY(!r);
-            QVERIFY2(r.error().contains(QString::fromLocal8Bit(std::strerror(error))) || compacting, qPrintable(r.error()));
+            QVERIFY2(r.error().contains(QString::fromLocal8Bit(std::strerror(error))) || compacting,
+                     qPrintable(r.error()));
             if (compacting)
                 expected = QStringLiteral("new"); // its own frame was written before the compaction
             QVERIFY(box->value(key) == BoxValue(expected));

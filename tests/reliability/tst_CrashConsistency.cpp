@@ -45,7 +45,8 @@ int runChild(const char *dir, quint32 seed, quint64 first)
                 return 4;
             std::printf("del %d\n", k);
         } else {
-            const QString value = QStringLiteral("name %1 %2").arg(n).arg(QString(int(random.bounded(40)), QLatin1Char('x')));
+            const QString value =
+                QStringLiteral("name %1 %2").arg(n).arg(QString(int(random.bounded(40)), QLatin1Char('x')));
             if (!QCoro::waitFor(box.put(keyName(k), value)))
                 return 4;
             std::printf("put %d %s\n", k, value.toUtf8().constData());
@@ -73,8 +74,9 @@ private slots:
         for (int round = 0; round < rounds; ++round) {
             QProcess child;
             const quint64 first = quint64(round) * 1000000;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--child"), dir.path(), QString::number(random.generate()), QString::number(first)});
+            child.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), dir.path(), QString::number(random.generate()), QString::number(first)});
             QVERIFY(child.waitForStarted());
             QTest::qWait(int(random.bounded(5, 60)));
             ::kill(pid_t(child.processId()), SIGKILL);
@@ -99,8 +101,10 @@ private slots:
             int differences = 0;
             for (int k = 0; k < Keys; ++k) {
                 const BoxValue stored = box.value()->value(keyName(k));
-                const std::optional<QString> had = expected.contains(k) ? std::optional<QString>(expected.value(k)) : std::nullopt;
-                const std::optional<QString> has = stored.isText() ? std::optional<QString>(stored.toText()) : std::nullopt;
+                const std::optional<QString> had =
+                    expected.contains(k) ? std::optional<QString>(expected.value(k)) : std::nullopt;
+                const std::optional<QString> has =
+                    stored.isText() ? std::optional<QString>(stored.toText()) : std::nullopt;
                 QVERIFY2(stored.isText() || !box.value()->contains(keyName(k)), "a value of another type");
                 if (had == has)
                     continue;
@@ -114,7 +118,8 @@ private slots:
                     expected.remove(k);
                 }
             }
-            QVERIFY2(differences <= 1, qPrintable(QStringLiteral("round %1: %2 keys differ").arg(round).arg(differences)));
+            QVERIFY2(differences <= 1,
+                     qPrintable(QStringLiteral("round %1: %2 keys differ").arg(round).arg(differences)));
         }
         qInfo("crash rounds: %d, acknowledged changes lost: 0", kills);
     }

@@ -1,6 +1,5 @@
-#include "services/AudioDeviceService.h"
-
 #include "core/logging/LogService.h"
+#include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 
 #ifdef Q_OS_LINUX
@@ -21,7 +20,8 @@ QStringList logLines(const LogService &log)
 {
     QStringList lines;
     for (const LogEntry &e : log.entries())
-        lines << e.level() + QLatin1Char(' ') + e.message() + (e.detail() ? QStringLiteral(" | ") + *e.detail() : QString());
+        lines << e.level() + QLatin1Char(' ') + e.message() +
+                     (e.detail() ? QStringLiteral(" | ") + *e.detail() : QString());
     return lines;
 }
 
@@ -67,31 +67,39 @@ private slots:
         auto fixture = [](const char *name) {
             return readAll(QStringLiteral(SONALYN_TEST_DATA "/system_profiler/") + QLatin1String(name));
         };
-        QTest::newRow("normal report")
-            << fixture("normal.json") << 0
-            << QStringList{QStringLiteral("out:MacBook Pro Speakers"), QStringLiteral("in:MacBook Pro Microphone")}
+        QTest::newRow("normal report") << fixture("normal.json") << 0
+                                       << QStringList{QStringLiteral("out:MacBook Pro Speakers"),
+                                                      QStringLiteral("in:MacBook Pro Microphone")}
+                                       << QStringList{
+                                              QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")};
+        QTest::newRow("output and input")
+            << fixture("both-directions.json") << 0
+            << QStringList{QStringLiteral("out:USB Audio CODEC"), QStringLiteral("in:USB Audio CODEC")}
             << QStringList{QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")};
-        QTest::newRow("output and input") << fixture("both-directions.json") << 0
-                                          << QStringList{QStringLiteral("out:USB Audio CODEC"), QStringLiteral("in:USB Audio CODEC")}
-                                          << QStringList{QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")};
         QTest::newRow("zeros and only input")
             << fixture("zeros.json") << 0 << QStringList{QStringLiteral("in:Headset"), QStringLiteral("out:Odd Values")}
             << QStringList{QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")};
         QTest::newRow("guessed from the name")
             << fixture("guessed.json") << 0
-            << QStringList{QStringLiteral("in:Built-in Microphone"), QStringLiteral("in:USB MIC"), QStringLiteral("in:Line InPut"),
-                           QStringLiteral("out:External Speakers"), QStringLiteral("out:Unknown Device"),
-                           QStringLiteral("out:Unknown Device"), QStringLiteral("out:42.5")}
+            << QStringList{QStringLiteral("in:Built-in Microphone"),
+                           QStringLiteral("in:USB MIC"),
+                           QStringLiteral("in:Line InPut"),
+                           QStringLiteral("out:External Speakers"),
+                           QStringLiteral("out:Unknown Device"),
+                           QStringLiteral("out:Unknown Device"),
+                           QStringLiteral("out:42.5")}
             << QStringList{QStringLiteral("INFO Found 7 macOS audio device(s) via system_profiler")};
         QTest::newRow("no device in the report")
             << fixture("no-devices.json") << 0 << Stubs
             << QStringList{QStringLiteral("INFO Found 0 macOS audio device(s) via system_profiler"), UseStubs};
         QTest::newRow("whitespace only") << QByteArray(" \n\t\r\n ") << 0 << Stubs
                                          << QStringList{QStringLiteral("WARN system_profiler returned empty output")};
-        QTest::newRow("empty SPAudioDataType") << fixture("empty-list.json") << 0 << Stubs
-                                               << QStringList{QStringLiteral("WARN No SPAudioDataType in system_profiler output")};
-        QTest::newRow("no SPAudioDataType") << QByteArray("{\"SPAudioDataType\":null}") << 0 << Stubs
-                                            << QStringList{QStringLiteral("WARN No SPAudioDataType in system_profiler output")};
+        QTest::newRow("empty SPAudioDataType")
+            << fixture("empty-list.json") << 0 << Stubs
+            << QStringList{QStringLiteral("WARN No SPAudioDataType in system_profiler output")};
+        QTest::newRow("no SPAudioDataType")
+            << QByteArray("{\"SPAudioDataType\":null}") << 0 << Stubs
+            << QStringList{QStringLiteral("WARN No SPAudioDataType in system_profiler output")};
         QTest::newRow("second entry not an object")
             << fixture("second-entry-not-object.json") << 0 << QStringList{QStringLiteral("out:First")}
             << QStringList{QStringLiteral("ERROR macOS enumeration failed | *")};
@@ -99,16 +107,21 @@ private slots:
                                      << QStringList{QStringLiteral("ERROR system_profiler failed with exit code 1")};
         QTest::newRow("not JSON") << QByteArray("{\"SPAudioDataType\": [") << 0 << Stubs
                                   << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
-        QTest::newRow("top level not an object") << QByteArray("[{\"SPAudioDataType\":[]}]") << 0 << Stubs
-                                                 << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
-        QTest::newRow("SPAudioDataType not a list") << QByteArray("{\"SPAudioDataType\":{\"_items\":[]}}") << 0 << Stubs
-                                                    << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
-        QTest::newRow("_items not a list") << QByteArray("{\"SPAudioDataType\":[{\"_items\":\"x\"}]}") << 0 << Stubs
-                                           << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
-        QTest::newRow("item not an object") << QByteArray("{\"SPAudioDataType\":[{\"_items\":[[]]}]}") << 0 << Stubs
-                                            << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
+        QTest::newRow("top level not an object")
+            << QByteArray("[{\"SPAudioDataType\":[]}]") << 0 << Stubs
+            << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
+        QTest::newRow("SPAudioDataType not a list")
+            << QByteArray("{\"SPAudioDataType\":{\"_items\":[]}}") << 0 << Stubs
+            << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
+        QTest::newRow("_items not a list")
+            << QByteArray("{\"SPAudioDataType\":[{\"_items\":\"x\"}]}") << 0 << Stubs
+            << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
+        QTest::newRow("item not an object")
+            << QByteArray("{\"SPAudioDataType\":[{\"_items\":[[]]}]}") << 0 << Stubs
+            << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
         QTest::newRow("invalid UTF-8") << QByteArray("{\"SPAudioDataType\":[{\"_items\":[{\"_name\":\"\xff\"}]}]}") << 0
-                                       << Stubs << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
+                                       << Stubs
+                                       << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
         QTest::newRow("deep nesting") << QByteArray(100000, '[') + QByteArray(100000, ']') << 0 << Stubs
                                       << QStringList{QStringLiteral("ERROR macOS enumeration failed | *"), UseStubs};
     }
@@ -262,7 +275,8 @@ private slots:
 
         QTest::newRow("sinks and a source, monitors left out")
             << QStringList{QStringLiteral("out:sonalyn_test_speakers:") + headphones,
-                           QStringLiteral("in:sonalyn_test_mic:Desk Mic"), QStringLiteral("out:sonalyn_test_twin_a:Twin"),
+                           QStringLiteral("in:sonalyn_test_mic:Desk Mic"),
+                           QStringLiteral("out:sonalyn_test_twin_a:Twin"),
                            QStringLiteral("out:sonalyn_test_twin_b:Twin")}
             << QStringList{QStringLiteral("linux-out-1909954035139553485|") + headphones,
                            QStringLiteral("linux-out-4374674361171494963|Twin"),
@@ -271,7 +285,8 @@ private slots:
             << QStringList{enumerating, QStringLiteral("INFO Found 4 Linux audio device(s) via the sound server")};
         QTest::newRow("server without devices")
             << QStringList{} << stubs
-            << QStringList{enumerating, QStringLiteral("INFO Found 0 Linux audio device(s) via the sound server"), useStubs};
+            << QStringList{enumerating, QStringLiteral("INFO Found 0 Linux audio device(s) via the sound server"),
+                           useStubs};
         QTest::newRow("no server running")
             << QStringList{QStringLiteral("no server")} << stubs
             << QStringList{enumerating, QStringLiteral("ERROR Sound server enumeration failed | *"), useStubs};
@@ -309,8 +324,9 @@ private slots:
         for (const AudioDevice &d : enumerate(log)) {
             actualRecords << d.id() + QLatin1Char('|') + d.systemName();
             const bool stub = d.detectionMethod() == QLatin1String("stub");
-            QCOMPARE(d.detectionMethod(), stub ? QStringLiteral("stub") : profiler ? QStringLiteral("system_profiler")
-                                                                                   : QStringLiteral("pulseaudio"));
+            QCOMPARE(d.detectionMethod(), stub       ? QStringLiteral("stub")
+                                          : profiler ? QStringLiteral("system_profiler")
+                                                     : QStringLiteral("pulseaudio"));
             QCOMPARE(d.isDefault(), stub);
             QVERIFY(!d.customName());
         }
@@ -343,9 +359,11 @@ private slots:
         QVERIFY(silent.listen(server.socketPath()));
         LogService log([] { return QString(); });
         QCOMPARE(describe(enumerate(log, std::chrono::milliseconds(300))), Stubs);
-        QCOMPARE(logLines(log).mid(2),
-                 (QStringList{QStringLiteral("ERROR Sound server enumeration failed | The sound server did not answer within 300 ms"),
-                              QStringLiteral("WARN No Linux devices found, using stubs")}));
+        QCOMPARE(
+            logLines(log).mid(2),
+            (QStringList{
+                QStringLiteral("ERROR Sound server enumeration failed | The sound server did not answer within 300 ms"),
+                QStringLiteral("WARN No Linux devices found, using stubs")}));
     }
 #endif
 };

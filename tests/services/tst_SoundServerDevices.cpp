@@ -1,5 +1,4 @@
 #include "services/SoundServerDevices.h"
-
 #include "support/PrivateSoundServer.h"
 
 #include <QLocalServer>
@@ -64,10 +63,10 @@ private slots:
         SoundServerDevices devices;
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY2(listed, qPrintable(listed ? QString() : listed.error()));
-        QCOMPARE(describe(listed.value()),
-                 (QStringList{QStringLiteral("out|sonalyn_test_speakers|") + Headphones,
-                              QStringLiteral("out|sonalyn_test_twin_a|Twin"), QStringLiteral("out|sonalyn_test_twin_b|Twin"),
-                              QStringLiteral("in|sonalyn_test_mic|Desk Mic")}));
+        QCOMPARE(describe(listed.value()), (QStringList{QStringLiteral("out|sonalyn_test_speakers|") + Headphones,
+                                                        QStringLiteral("out|sonalyn_test_twin_a|Twin"),
+                                                        QStringLiteral("out|sonalyn_test_twin_b|Twin"),
+                                                        QStringLiteral("in|sonalyn_test_mic|Desk Mic")}));
 
         // Overlapping listings each get the whole answer.
         auto first = devices.list(10s);
@@ -131,8 +130,8 @@ private slots:
 
         // A volume change leaves the set of devices as it was: no signal.
         QProcess volume;
-        volume.start(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("sonalyn_test_speakers"),
-                                               QStringLiteral("50%")});
+        volume.start(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"),
+                                               QStringLiteral("sonalyn_test_speakers"), QStringLiteral("50%")});
         QVERIFY(volume.waitForFinished(10000) && volume.exitCode() == 0);
         QTest::qWait(300);
         QCOMPARE(changes.count(), afterSink + 1);

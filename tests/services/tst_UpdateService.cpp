@@ -1,5 +1,4 @@
 #include "services/UpdateService.h"
-
 #include "support/LocalHttpServer.h"
 
 #include <QElapsedTimer>
@@ -74,11 +73,12 @@ private slots:
         answer("{}");
         const auto s = service();
         QVERIFY(QCoro::waitFor(s.checkForUpdate()).has_value());
-        QCOMPARE(_server->requests,
-                 QStringList{QStringLiteral("/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux")});
+        QCOMPARE(_server->requests, QStringList{QStringLiteral(
+                                        "/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux")});
         UpdateService::Options defaults;
         QCOMPARE(UpdateService(QStringLiteral("1.0.2"), _prompter, defaults).requestUrl().toString(),
-                 QStringLiteral("https://nimbrel.com/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux"));
+                 QStringLiteral(
+                     "https://nimbrel.com/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux"));
     }
 
     void answers_data()
@@ -88,23 +88,25 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("hasAnswer");
         QTest::addColumn<QString>("notes");
-        QTest::newRow("object") << 200 << QByteArray("application/json") << QByteArray("{\"release_notes\":\"caf\xc3\xa9\"}")
-                                << true << QStringLiteral("caf\u00e9");
+        QTest::newRow("object") << 200 << QByteArray("application/json")
+                                << QByteArray("{\"release_notes\":\"caf\xc3\xa9\"}") << true
+                                << QStringLiteral("caf\u00e9");
         QTest::newRow("404") << 404 << QByteArray("application/json") << QByteArray("{}") << false << QString();
         QTest::newRow("array") << 200 << QByteArray("application/json") << QByteArray("[{}]") << false << QString();
         QTest::newRow("not JSON") << 200 << QByteArray("application/json") << QByteArray("{nope") << false << QString();
         QTest::newRow("Latin-1 without a type") << 200 << QByteArray() << QByteArray("{\"release_notes\":\"caf\xe9\"}")
                                                 << true << QStringLiteral("caf\u00e9");
-        QTest::newRow("text/plain is Latin-1") << 200 << QByteArray("text/plain")
-                                               << QByteArray("{\"release_notes\":\"\xc3\xa9\"}") << true
-                                               << QStringLiteral("\u00c3\u00a9");
+        QTest::newRow("text/plain is Latin-1")
+            << 200 << QByteArray("text/plain") << QByteArray("{\"release_notes\":\"\xc3\xa9\"}") << true
+            << QStringLiteral("\u00c3\u00a9");
         QTest::newRow("named charset") << 200 << QByteArray("text/plain; charset=\"UTF-8\"")
-                                       << QByteArray("{\"release_notes\":\"\xc3\xa9\"}") << true << QStringLiteral("\u00e9");
-        QTest::newRow("invalid UTF-8") << 200 << QByteArray("application/json") << QByteArray("{\"release_notes\":\"\xff\"}")
-                                       << false << QString();
+                                       << QByteArray("{\"release_notes\":\"\xc3\xa9\"}") << true
+                                       << QStringLiteral("\u00e9");
+        QTest::newRow("invalid UTF-8") << 200 << QByteArray("application/json")
+                                       << QByteArray("{\"release_notes\":\"\xff\"}") << false << QString();
         QTest::newRow("over 1 MiB") << 200 << QByteArray("application/json")
-                                    << QByteArray("{\"release_notes\":\"" + QByteArray(1024 * 1024, 'x') + "\"}") << false
-                                    << QString();
+                                    << QByteArray("{\"release_notes\":\"" + QByteArray(1024 * 1024, 'x') + "\"}")
+                                    << false << QString();
     }
     void answers()
     {

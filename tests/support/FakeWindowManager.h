@@ -37,7 +37,8 @@ public:
     Result<> setPreventClose(bool prevent) override
     {
         preventClose = prevent;
-        return record(QStringLiteral("setPreventClose(%1)").arg(prevent ? QStringLiteral("true") : QStringLiteral("false")));
+        return record(
+            QStringLiteral("setPreventClose(%1)").arg(prevent ? QStringLiteral("true") : QStringLiteral("false")));
     }
     bool isPreventClose() const override { return preventClose; }
 

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <optional>
-
-#include <sys/types.h>
 
 // A real PulseAudio server of the test's own, with no devices until the test
 // loads null sinks and sources. Its runtime folder is private; while this
@@ -92,15 +92,14 @@ public:
     int loadSink(const QString &name, const QString &description)
     {
         return load(QStringLiteral("module-null-sink"),
-                    {QStringLiteral("sink_name=") + name,
-                     QStringLiteral("sink_properties='device.description=\"") + escaped(description) +
-                         QStringLiteral("\"'")});
+                    {QStringLiteral("sink_name=") + name, QStringLiteral("sink_properties='device.description=\"") +
+                                                              escaped(description) + QStringLiteral("\"'")});
     }
     int loadSource(const QString &name, const QString &description)
     {
-        return load(QStringLiteral("module-null-source"),
-                    {QStringLiteral("source_name=") + name,
-                     QStringLiteral("description='") + description + QLatin1Char('\'')});
+        return load(
+            QStringLiteral("module-null-source"),
+            {QStringLiteral("source_name=") + name, QStringLiteral("description='") + description + QLatin1Char('\'')});
     }
     bool unload(int module)
     {

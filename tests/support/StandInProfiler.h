@@ -11,7 +11,8 @@
 class StandInProfiler
 {
 public:
-    StandInProfiler() : _savedPath(qgetenv("PATH"))
+    StandInProfiler()
+        : _savedPath(qgetenv("PATH"))
     {
         const QString script = path(QStringLiteral("system_profiler"));
         writeFile(script, "#!/bin/sh\n"

@@ -10,11 +10,11 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 // A fresh HOME for the test process, so the per-user folders lie in it.
 class TestHome

@@ -1,5 +1,4 @@
 #include "app/SonalynApp.h"
-
 #include "core/theme/ThemeFamily.h"
 #include "core/theme/ThemeNotifier.h"
 #include "providers/AudioDevicesNotifier.h"
@@ -36,10 +35,9 @@ QString nameOf(QWidget *w)
 }
 
 // Assistive technology hears these: what they are, as it is told.
-const QList<QAccessible::Role> InteractiveRoles{QAccessible::PushButton, QAccessible::CheckBox,
-                                                QAccessible::EditableText, QAccessible::ComboBox,
-                                                QAccessible::Slider,       QAccessible::List,
-                                                QAccessible::Link,         QAccessible::PageTab};
+const QList<QAccessible::Role> InteractiveRoles{
+    QAccessible::PushButton, QAccessible::CheckBox, QAccessible::EditableText, QAccessible::ComboBox,
+    QAccessible::Slider,     QAccessible::List,     QAccessible::Link,         QAccessible::PageTab};
 
 } // namespace
 
@@ -98,18 +96,18 @@ class TstAccessibility : public QObject
                 continue;
             QAccessibleInterface *a = accessible(w);
             QVERIFY2(a, w->metaObject()->className());
-            const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + a->text(QAccessible::Name);
+            const QString what =
+                QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + a->text(QAccessible::Name);
             QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
-            QVERIFY2(InteractiveRoles.contains(a->role()), qPrintable(what + QStringLiteral(" role %1").arg(int(a->role()))));
+            QVERIFY2(InteractiveRoles.contains(a->role()),
+                     qPrintable(what + QStringLiteral(" role %1").arg(int(a->role()))));
             ++checked;
         }
         QVERIFY(checked >= 5);
     }
 
 private slots:
-    void initTestCase()
-    {
-    }
+    void initTestCase() {}
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -150,8 +148,8 @@ private slots:
         QTRY_COMPARE(home()->cards().size(), size_t(2));
         // Renamed, the card is heard with its custom name, its system name,
         // the default badge and its id; section titles with their counts.
-        QVERIFY(QCoro::waitFor(_f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(),
-                                                                         QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(
+            _f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(), QStringLiteral("Desk"))));
         QTRY_COMPARE(home()->cards()[0]->device().displayName(), QStringLiteral("Desk"));
         QAccessibleInterface *card = accessible(home()->cards()[0]);
         QCOMPARE(card->role(), QAccessible::Grouping);
@@ -167,7 +165,8 @@ private slots:
             if (QAccessibleInterface *child = list->child(i);
                 child->role() == QAccessible::Heading || child->role() == QAccessible::Grouping)
                 heard << child->text(QAccessible::Name);
-        QCOMPARE(heard, QStringList({QStringLiteral("Output Devices (1)"), QStringLiteral("Desk, System: MacBook Pro Speakers"),
+        QCOMPARE(heard, QStringList({QStringLiteral("Output Devices (1)"),
+                                     QStringLiteral("Desk, System: MacBook Pro Speakers"),
                                      QStringLiteral("Input Devices (1)"), QStringLiteral("MacBook Pro Microphone")}));
     }
 
@@ -178,9 +177,10 @@ private slots:
         const QStringList destinations{QStringLiteral("Devices"), QStringLiteral("Settings"), QStringLiteral("About"),
                                        QStringLiteral("Log")};
         QTest::newRow("devices") << 0
-                                 << destinations + QStringList{QStringLiteral("Refresh devices"),
-                                                               QStringLiteral("Enter custom name..."), QStringLiteral("Rename"),
-                                                               QStringLiteral("Enter custom name..."), QStringLiteral("Rename")};
+                                 << destinations +
+                                        QStringList{QStringLiteral("Refresh devices"),
+                                                    QStringLiteral("Enter custom name..."), QStringLiteral("Rename"),
+                                                    QStringLiteral("Enter custom name..."), QStringLiteral("Rename")};
         // The theme box is heard by its value where its label names it (Linux);
         // the variant selector is one stop, its arrows move within.
 #ifdef Q_OS_LINUX
@@ -311,8 +311,9 @@ private slots:
         QTRY_COMPARE(home()->cards().size(), size_t(2));
         // A refresh shows the loading state before the list comes back.
         bool sawLoading = false;
-        const auto connection = connect(&_f->registry->audioDevices(), &StateNotifier::stateChanged, this,
-                                        [this, &sawLoading] { sawLoading |= _f->registry->audioDevices().state()->isLoading(); });
+        const auto connection =
+            connect(&_f->registry->audioDevices(), &StateNotifier::stateChanged, this,
+                    [this, &sawLoading] { sawLoading |= _f->registry->audioDevices().state()->isLoading(); });
         press(Qt::Key_R, Qt::ControlModifier);
         QVERIFY(sawLoading);
         disconnect(connection);

@@ -9,11 +9,10 @@
 #include <QMetaObject>
 
 LogService::LogService(DirectoryFn appSupportDir, ClockFn clock, QObject *parent)
-    : QObject(parent),
-      _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn(&UserDirs::appSupportDir)),
-      _clock(clock ? std::move(clock) : ClockFn(&QDateTime::currentDateTime))
-{
-}
+    : QObject(parent)
+    , _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn(&UserDirs::appSupportDir))
+    , _clock(clock ? std::move(clock) : ClockFn(&QDateTime::currentDateTime))
+{}
 
 LogService::~LogService()
 {
@@ -29,13 +28,12 @@ QCoro::Task<> LogService::init()
     if (!QDir().mkpath(logsDir) || !QFileInfo(logsDir).isDir())
         co_return;
     static const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
-    _filePath = logsDir + QStringLiteral("/sonalyn-") + usEnglish.toString(_clock().date(), QStringLiteral("yyyy-MM-dd")) +
-                QStringLiteral(".log");
+    _filePath = logsDir + QStringLiteral("/sonalyn-") +
+                usEnglish.toString(_clock().date(), QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     co_return;
 }
 
-void LogService::log(const QString &level, const QString &source, const QString &message,
-                     std::optional<QString> detail)
+void LogService::log(const QString &level, const QString &source, const QString &message, std::optional<QString> detail)
 {
     _entries.emplace_back(_clock(), level, source, message, std::move(detail));
     while (qsizetype(_entries.size()) > MaxEntries)

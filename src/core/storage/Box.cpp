@@ -9,15 +9,15 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,7 +51,8 @@ bool exists(const QString &path)
 bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
 {
     while (size > 0) {
-        const ssize_t n = offset >= 0 ? ::pwrite(fd, data, size_t(size), off_t(offset)) : ::write(fd, data, size_t(size));
+        const ssize_t n =
+            offset >= 0 ? ::pwrite(fd, data, size_t(size), off_t(offset)) : ::write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -127,9 +128,11 @@ void Box::setFaultInjector(FaultInjector injector)
 }
 
 Box::Box(QString homeDir, QString name, int lockFd, int fd)
-    : _home(std::move(homeDir)), _name(std::move(name)), _lockFd(lockFd), _fd(fd)
-{
-}
+    : _home(std::move(homeDir))
+    , _name(std::move(name))
+    , _lockFd(lockFd)
+    , _fd(fd)
+{}
 
 Box::~Box()
 {
@@ -313,7 +316,8 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
     }
     // Memory changes now; readers see the change before it is written.
     if (value) {
-        Entry next{std::make_shared<const BoxValue>(std::move(*value)), nullptr, 0, quint32(op->frame.size()), -1, op->id};
+        Entry next{
+            std::make_shared<const BoxValue>(std::move(*value)), nullptr, 0, quint32(op->frame.size()), -1, op->id};
         if (entry)
             *entry = std::move(next);
         else
@@ -362,10 +366,18 @@ void Box::_runOne()
     std::unique_ptr<Op> op = std::move(_queue.front());
     _queue.pop_front();
     switch (op->kind) {
-    case Op::Kind::Append: _runAppend(*op); break;
-    case Op::Kind::Clear: _runClear(*op); break;
-    case Op::Kind::Compact: _runCompact(*op); break;
-    case Op::Kind::Barrier: _complete(op->completion, 0); break;
+    case Op::Kind::Append:
+        _runAppend(*op);
+        break;
+    case Op::Kind::Clear:
+        _runClear(*op);
+        break;
+    case Op::Kind::Compact:
+        _runCompact(*op);
+        break;
+    case Op::Kind::Barrier:
+        _complete(op->completion, 0);
+        break;
     }
 }
 
@@ -454,7 +466,8 @@ void Box::_repair()
         return;
     if (_needsReopen) {
         // The file on disk is complete (the rename was done); take it up again.
-        const int fd = injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+        const int fd =
+            injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             return;
         struct stat st;
@@ -581,8 +594,8 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
     }
     if (filled > 0 && (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled)))
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
-    // On disk before it replaces the box file, so a power cut can't leave a
-    // short box behind. (macOS's fsync stops at the drive's cache.)
+        // On disk before it replaces the box file, so a power cut can't leave a
+        // short box behind. (macOS's fsync stops at the drive's cache.)
 #ifdef F_FULLFSYNC
     if (injected(FileOperation::syncCompaction) || (::fcntl(out, F_FULLFSYNC) != 0 && ::fsync(out) != 0))
 #else
@@ -593,7 +606,8 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
         ::unlink(compactName.constData());
         return fileError(QStringLiteral("Could not write to"), compactPath, errno);
     }
-    if (injected(FileOperation::rename) || ::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
+    if (injected(FileOperation::rename) ||
+        ::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
         const int error = errno;
         ::unlink(compactName.constData());
         return fileError(QStringLiteral("Could not replace"), filePath(), error);
@@ -601,7 +615,8 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
     renamed = true;
     syncDirectory(_home);
 
-    const int fd = injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+    const int fd =
+        injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         // The old handle now points at a file no one will read.
         _broken = true;

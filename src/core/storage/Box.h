@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Result.h"
-#include "core/storage/BoxKey.h"
 #include "core/storage/BoxIndex.h"
+#include "core/storage/BoxKey.h"
 #include "core/storage/BoxValue.h"
 
 #include <QObject>
@@ -56,7 +56,16 @@ public:
 
     // The file operations a fault can be injected into, for tests of failure
     // handling: the injector returns the errno to fail with, or 0.
-    enum class FileOperation { append, cutBack, clear, openCompaction, writeCompaction, syncCompaction, rename, reopen };
+    enum class FileOperation {
+        append,
+        cutBack,
+        clear,
+        openCompaction,
+        writeCompaction,
+        syncCompaction,
+        rename,
+        reopen
+    };
     using FaultInjector = std::function<int(FileOperation)>;
     static void setFaultInjector(FaultInjector injector);
 

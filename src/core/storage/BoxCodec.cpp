@@ -203,7 +203,10 @@ Result<QByteArray> finishFrame(Writer &w)
 class Reader
 {
 public:
-    Reader(const char *data, qsizetype size) : _p(reinterpret_cast<const uchar *>(data)), _n(size) {}
+    Reader(const char *data, qsizetype size)
+        : _p(reinterpret_cast<const uchar *>(data))
+        , _n(size)
+    {}
 
     qsizetype remaining() const { return _n - _pos; }
     bool atEnd() const { return _pos >= _n; }
@@ -362,8 +365,7 @@ Result<BoxKey> readKey(Reader &r)
 
 Result<BoxValue> readValue(Reader &r, int depth);
 
-template <typename T, typename ReadOne>
-Result<BoxValue> readList(Reader &r, qsizetype minElementSize, ReadOne readOne)
+template <typename T, typename ReadOne> Result<BoxValue> readList(Reader &r, qsizetype minElementSize, ReadOne readOne)
 {
     auto count = readCount(r, minElementSize);
     if (!count)

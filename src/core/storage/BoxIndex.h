@@ -60,16 +60,14 @@ public:
     // All keys in key order.
     QList<BoxKey> keys() const;
 
-    template <typename F>
-    void forEach(F f)
+    template <typename F> void forEach(F f)
     {
         for (Record &r : _records)
             if (r.live)
                 f(QByteArrayView(r.key, r.keyLength), r.entry);
     }
     // Removes every entry `drop` picks; returns how many.
-    template <typename Pred>
-    int removeIf(Pred drop)
+    template <typename Pred> int removeIf(Pred drop)
     {
         std::vector<QByteArray> doomed;
         for (const Record &r : _records)

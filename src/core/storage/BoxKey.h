@@ -11,8 +11,14 @@ class BoxKey final
 {
 public:
     BoxKey() = default;
-    BoxKey(quint32 integer) : _isText(false), _integer(integer) {}
-    BoxKey(QString text) : _isText(true), _text(std::move(text)) {}
+    BoxKey(quint32 integer)
+        : _isText(false)
+        , _integer(integer)
+    {}
+    BoxKey(QString text)
+        : _isText(true)
+        , _text(std::move(text))
+    {}
     BoxKey(const char *) = delete; // keys are QStrings; no implicit ASCII cast
     // Only unsigned 32-bit integers are keys: nothing may wrap into one.
     BoxKey(int) = delete;

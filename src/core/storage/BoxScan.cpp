@@ -28,8 +28,8 @@ Result<BoxScan> BoxScan::scan(QByteArray data)
             const bool replaced = p.view.value.isEmpty()
                                       ? index.removeEncoded(p.view.key, p.hash)
                                       : index.putEncoded(p.view.key, p.hash,
-                                                        {nullptr, p.view.value.data(), quint32(p.view.value.size()),
-                                                         p.length, p.pos, 0});
+                                                         {nullptr, p.view.value.data(), quint32(p.view.value.size()),
+                                                          p.length, p.pos, 0});
             if (replaced)
                 ++result.superseded;
         }

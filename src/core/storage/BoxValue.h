@@ -85,27 +85,57 @@ public:
         DateTime = 18,
     };
 
-    using Storage = std::variant<std::monostate, qint64, double, bool, QString, QByteArray, QList<qint64>,
-                                 QList<double>, QList<bool>, QStringList, BoxMixedList, BoxMap, BoxReferences,
-                                 BoxDateTime, BoxBigInt>;
+    using Storage =
+        std::variant<std::monostate, qint64, double, bool, QString, QByteArray, QList<qint64>, QList<double>,
+                     QList<bool>, QStringList, BoxMixedList, BoxMap, BoxReferences, BoxDateTime, BoxBigInt>;
 
     BoxValue() = default;
     BoxValue(std::nullptr_t) {}
-    BoxValue(bool b) : _v(b) {}
-    BoxValue(int i) : _v(qint64(i)) {}
-    BoxValue(qint64 i) : _v(i) {}
-    BoxValue(double d) : _v(d) {}
-    BoxValue(QString s) : _v(std::move(s)) {}
-    BoxValue(QByteArray bytes) : _v(std::move(bytes)) {}
-    BoxValue(QList<qint64> list) : _v(std::move(list)) {}
-    BoxValue(QList<double> list) : _v(std::move(list)) {}
-    BoxValue(QList<bool> list) : _v(std::move(list)) {}
-    BoxValue(QStringList list) : _v(std::move(list)) {}
-    BoxValue(BoxMixedList list) : _v(std::move(list)) {}
-    BoxValue(BoxMap map) : _v(std::move(map)) {}
-    BoxValue(BoxReferences refs) : _v(std::move(refs)) {}
-    BoxValue(BoxDateTime dt) : _v(dt) {}
-    BoxValue(BoxBigInt big) : _v(std::move(big)) {}
+    BoxValue(bool b)
+        : _v(b)
+    {}
+    BoxValue(int i)
+        : _v(qint64(i))
+    {}
+    BoxValue(qint64 i)
+        : _v(i)
+    {}
+    BoxValue(double d)
+        : _v(d)
+    {}
+    BoxValue(QString s)
+        : _v(std::move(s))
+    {}
+    BoxValue(QByteArray bytes)
+        : _v(std::move(bytes))
+    {}
+    BoxValue(QList<qint64> list)
+        : _v(std::move(list))
+    {}
+    BoxValue(QList<double> list)
+        : _v(std::move(list))
+    {}
+    BoxValue(QList<bool> list)
+        : _v(std::move(list))
+    {}
+    BoxValue(QStringList list)
+        : _v(std::move(list))
+    {}
+    BoxValue(BoxMixedList list)
+        : _v(std::move(list))
+    {}
+    BoxValue(BoxMap map)
+        : _v(std::move(map))
+    {}
+    BoxValue(BoxReferences refs)
+        : _v(std::move(refs))
+    {}
+    BoxValue(BoxDateTime dt)
+        : _v(dt)
+    {}
+    BoxValue(BoxBigInt big)
+        : _v(std::move(big))
+    {}
     BoxValue(const char *) = delete;
 
     Type type() const;

@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 
 StorageService::StorageService(DirectoryFn documentsDir, QObject *parent)
-    : QObject(parent), _documentsDir(documentsDir ? std::move(documentsDir) : DirectoryFn(&UserDirs::documentsDir))
-{
-}
+    : QObject(parent)
+    , _documentsDir(documentsDir ? std::move(documentsDir) : DirectoryFn(&UserDirs::documentsDir))
+{}
 
 StorageService::~StorageService() = default;
 
@@ -38,40 +38,54 @@ QCoro::Task<Result<>> StorageService::init()
 
 namespace {
 
-template <typename T>
-bool holds(const BoxValue &v);
-template <>
-bool holds<bool>(const BoxValue &v) { return v.isBool(); }
-template <>
-bool holds<double>(const BoxValue &v) { return v.isDouble(); }
-template <>
-bool holds<QString>(const BoxValue &v) { return v.isText(); }
+template <typename T> bool holds(const BoxValue &v);
+template <> bool holds<bool>(const BoxValue &v)
+{
+    return v.isBool();
+}
+template <> bool holds<double>(const BoxValue &v)
+{
+    return v.isDouble();
+}
+template <> bool holds<QString>(const BoxValue &v)
+{
+    return v.isText();
+}
 
-template <typename T>
-T get(const BoxValue &v);
-template <>
-bool get<bool>(const BoxValue &v) { return v.toBool(); }
-template <>
-double get<double>(const BoxValue &v) { return v.toDouble(); }
-template <>
-QString get<QString>(const BoxValue &v) { return v.toText(); }
+template <typename T> T get(const BoxValue &v);
+template <> bool get<bool>(const BoxValue &v)
+{
+    return v.toBool();
+}
+template <> double get<double>(const BoxValue &v)
+{
+    return v.toDouble();
+}
+template <> QString get<QString>(const BoxValue &v)
+{
+    return v.toText();
+}
 
-template <typename T>
-QString typeName();
-template <>
-QString typeName<bool>() { return QStringLiteral("boolean"); }
-template <>
-QString typeName<double>() { return QStringLiteral("floating-point number"); }
-template <>
-QString typeName<QString>() { return QStringLiteral("text"); }
+template <typename T> QString typeName();
+template <> QString typeName<bool>()
+{
+    return QStringLiteral("boolean");
+}
+template <> QString typeName<double>()
+{
+    return QStringLiteral("floating-point number");
+}
+template <> QString typeName<QString>()
+{
+    return QStringLiteral("text");
+}
 
 } // namespace
 
 namespace {
 
 // A copy of `box` in key order, each value through `convert` (none: left out).
-template <typename V, typename Convert>
-OrderedMap<V> copyOf(const Box &box, Convert convert)
+template <typename V, typename Convert> OrderedMap<V> copyOf(const Box &box, Convert convert)
 {
     OrderedMap<V> map;
     bool integerKeys = false; // an integer key 7 and a text key "7" share a text form
@@ -90,8 +104,7 @@ OrderedMap<V> copyOf(const Box &box, Convert convert)
 
 } // namespace
 
-template <typename T>
-Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
+template <typename T> Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
 {
     if (!_settings)
         return notOpen();
@@ -168,8 +181,8 @@ bool StorageService::drain(std::chrono::milliseconds timeout)
     bool done = true;
     for (Box *box : {_settings.get(), _deviceNames.get()})
         if (box)
-            done = box->drain(std::max(std::chrono::milliseconds(0),
-                                       timeout - std::chrono::milliseconds(timer.elapsed()))) &&
+            done = box->drain(
+                       std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()))) &&
                    done;
     return done;
 }

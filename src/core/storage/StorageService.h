@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/OrderedMap.h"
 #include "core/Result.h"
 #include "core/storage/BoxValue.h"
-#include "core/OrderedMap.h"
 
 #include <QObject>
 #include <QString>
@@ -40,8 +40,7 @@ public:
 
     // The stored value of `key`, or `defaultValue` when absent; a stored
     // value of another type is an error, never converted.
-    template <typename T>
-    Result<T> getSetting(const QString &key, const T &defaultValue) const;
+    template <typename T> Result<T> getSetting(const QString &key, const T &defaultValue) const;
 
     QCoro::Task<Result<>> setSetting(QString key, BoxValue value);
     Result<SettingsMap> getAllSettings() const;

@@ -20,7 +20,7 @@ QString rgba(const QColor &c, double opacity)
 
 const char *KeldTheme::textStyleName(Text text)
 {
-    static constexpr const char *names[] = {"titleLarge", "titleMedium", "titleSmall", "bodyLarge", "bodyMedium",
+    static constexpr const char *names[] = {"titleLarge", "titleMedium", "titleSmall",  "bodyLarge", "bodyMedium",
                                             "bodySmall",  "labelLarge",  "labelMedium", "labelSmall"};
     return names[size_t(text)];
 }
@@ -119,7 +119,9 @@ QPalette KeldTheme::palette() const
 QString KeldTheme::styleSheet(double textScale) const
 {
     const KeldThemeExtension &c = extension;
-    auto px = [textScale](int size) -> QString { return QString::number(std::max(1L, std::lround(size * textScale))) + QStringLiteral("px"); };
+    auto px = [textScale](int size) -> QString {
+        return QString::number(std::max(1L, std::lround(size * textScale))) + QStringLiteral("px");
+    };
     const QString role = QLatin1String(RoleProperty);
 
     QString css;
@@ -128,14 +130,17 @@ QString KeldTheme::styleSheet(double textScale) const
     css += QStringLiteral("[%1=\"topBar\"] { background: %2; color: %3; }\n").arg(role, hex(c.background), hex(c.text));
     css += QStringLiteral("QFrame[%1=\"card\"] { background: %2; border: 1px solid %3; border-radius: 8px; }\n")
                .arg(role, hex(cardColor), hex(c.border));
-    css += QStringLiteral("QFrame[%1=\"divider\"] { background: %2; border: none; max-height: 1px; min-height: 1px; }\n")
-               .arg(role, hex(dividerColor));
+    css +=
+        QStringLiteral("QFrame[%1=\"divider\"] { background: %2; border: none; max-height: 1px; min-height: 1px; }\n")
+            .arg(role, hex(dividerColor));
     // Buttons.
-    css += QStringLiteral("QPushButton[%1=\"filled\"], QToolButton[%1=\"filled\"] { background: %2; color: %3; border: none; "
-                          "border-radius: 6px; padding: 8px 16px; }\n")
+    css += QStringLiteral(
+               "QPushButton[%1=\"filled\"], QToolButton[%1=\"filled\"] { background: %2; color: %3; border: none; "
+               "border-radius: 6px; padding: 8px 16px; }\n")
                .arg(role, hex(scheme.primary), hex(scheme.onPrimary));
-    css += QStringLiteral("QPushButton[%1=\"outlined\"], QToolButton[%1=\"outlined\"] { background: transparent; color: %2; "
-                          "border: 1px solid %3; border-radius: 6px; padding: 8px 16px; }\n")
+    css += QStringLiteral(
+               "QPushButton[%1=\"outlined\"], QToolButton[%1=\"outlined\"] { background: transparent; color: %2; "
+               "border: 1px solid %3; border-radius: 6px; padding: 8px 16px; }\n")
                .arg(role, hex(c.accent), hex(c.border));
     css += QStringLiteral("QPushButton[%1=\"text\"], QToolButton[%1=\"text\"] { background: transparent; color: %2; "
                           "border: none; padding: 8px 12px; }\n")
@@ -151,31 +156,36 @@ QString KeldTheme::styleSheet(double textScale) const
                           "QPushButton[%1=\"segment\"]:checked { background: %4; color: %5; }\n")
                .arg(role, hex(c.text), hex(c.border), rgba(c.accent, 0.25), hex(c.text));
     // Switches: a rounded track, filled with the accent when on.
-    css += QStringLiteral("QCheckBox::indicator { width: 34px; height: 16px; border-radius: 10px; border: 2px solid %1; "
-                          "background: transparent; }\n"
-                          "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
-                          "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: %2; }\n")
-               .arg(hex(c.muted), hex(c.accent));
+    css +=
+        QStringLiteral("QCheckBox::indicator { width: 34px; height: 16px; border-radius: 10px; border: 2px solid %1; "
+                       "background: transparent; }\n"
+                       "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
+                       "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: %2; }\n")
+            .arg(hex(c.muted), hex(c.accent));
     // Input fields: the focused outline is the accent, 2 wide.
-    css += QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 7px 10px; }\n"
-                          "QLineEdit:focus { border: 2px solid %4; padding: 6px 9px; }\n")
+    css += QStringLiteral(
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 7px 10px; }\n"
+               "QLineEdit:focus { border: 2px solid %4; padding: 6px 9px; }\n")
                .arg(hex(c.surface), hex(c.text), hex(c.border), hex(c.accent));
     // Tab bar.
     css += QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 8px 12px; border: none; }\n"
                           "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }\n")
                .arg(hex(c.muted), hex(c.accent));
     // Dialogs and tooltips.
-    css += QStringLiteral("QDialog, QFrame[%1=\"dialog\"] { background: %2; border: 1px solid %3; border-radius: 12px; }\n")
+    css += QStringLiteral(
+               "QDialog, QFrame[%1=\"dialog\"] { background: %2; border: 1px solid %3; border-radius: 12px; }\n")
                .arg(role, hex(c.surface), hex(c.border));
-    css += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-size: %4; }\n")
+    css += QStringLiteral(
+               "QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-size: %4; }\n")
                .arg(hex(c.surface), hex(c.text), hex(c.border), px(12));
     // Scroll bars: thumb muted at 40 %, track border at 20 %.
-    css += QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
-                          "QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }\n"
-                          "QScrollBar::handle { background: %2; border-radius: 4px; min-height: 24px; min-width: 24px; }\n"
-                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-               .arg(rgba(c.border, 0.2), rgba(c.muted, 0.4));
+    css +=
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
+                       "QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }\n"
+                       "QScrollBar::handle { background: %2; border-radius: 4px; min-height: 24px; min-width: 24px; }\n"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+            .arg(rgba(c.border, 0.2), rgba(c.muted, 0.4));
     // Text styles.
     const QString textProperty = QLatin1String(TextProperty);
     for (int i = 0; i < TextStyleCount; ++i) {
@@ -187,11 +197,10 @@ QString KeldTheme::styleSheet(double textScale) const
     }
     // Text coloured by role, after the text styles so that it wins over them.
     const QString colorProperty = QLatin1String(ColorProperty);
-    const std::pair<const char *, QColor> roles[] = {{"background", c.background}, {"text", c.text},
-                                                     {"surface", c.surface},       {"muted", c.muted},
-                                                     {"accent", c.accent},         {"border", c.border},
-                                                     {"success", c.success},       {"warning", c.warning},
-                                                     {"danger", c.danger}};
+    const std::pair<const char *, QColor> roles[] = {
+        {"background", c.background}, {"text", c.text},       {"surface", c.surface},
+        {"muted", c.muted},           {"accent", c.accent},   {"border", c.border},
+        {"success", c.success},       {"warning", c.warning}, {"danger", c.danger}};
     for (const auto &[name, color] : roles)
         css += QStringLiteral("[%1=\"%2\"] { color: %3; }\n").arg(colorProperty, QLatin1String(name), hex(color));
     // Sizes outside the text styles, still scaled with them.

@@ -19,7 +19,17 @@
 class KeldTheme final
 {
 public:
-    enum class Text { titleLarge, titleMedium, titleSmall, bodyLarge, bodyMedium, bodySmall, labelLarge, labelMedium, labelSmall };
+    enum class Text {
+        titleLarge,
+        titleMedium,
+        titleSmall,
+        bodyLarge,
+        bodyMedium,
+        bodySmall,
+        labelLarge,
+        labelMedium,
+        labelSmall
+    };
     static constexpr int TextStyleCount = 9;
 
     struct TextStyle

@@ -16,7 +16,7 @@ QColor mix(const QColor &a, const QColor &b, double t)
 KeldThemeExtension KeldThemeExtension::fromColors(const KeldColors &c)
 {
     auto color = [](QRgb rgb) { return QColor::fromRgba(rgb); };
-    return {color(c.background), color(c.text),    color(c.surface), color(c.muted),  color(c.accent),
+    return {color(c.background), color(c.text),    color(c.surface), color(c.muted), color(c.accent),
             color(c.border),     color(c.success), color(c.warning), color(c.danger)};
 }
 

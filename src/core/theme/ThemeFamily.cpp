@@ -8,6 +8,7 @@ constexpr const char *HackerTerminalFont = "'JetBrains Mono','IBM Plex Mono',ui-
 
 // The built-in families, in the order of the theme list. Each set: background,
 // text, surface, muted, accent, border, success, warning, danger.
+// clang-format off
 const std::array<ThemeFamily, 13> themeFamilies{{
     {"hacker-terminal", "Hacker Terminal",
      KeldColors{0xFF0B0F0B, 0xFFC4FCBC, 0xFF0B0F0B, 0xFF8BCF80, 0xFF00FF66, 0xFF1F3521, 0xFF00FF66, 0xFFFFC107, 0xFFDC3545, HackerTerminalFont},
@@ -62,6 +63,7 @@ const std::array<ThemeFamily, 13> themeFamilies{{
      KeldColors{0xFFECEFF4, 0xFF2E3440, 0xFFFFFFFF, 0xFF4C566A, 0xFF5E81AC, 0xFFD8DEE9, 0xFFA3BE8C, 0xFFEBCB8B, 0xFFBF616A, nullptr},
      KeldColors{0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF81A1C1, 0xFFFFFFFF, 0xFF00FF88, 0xFFFFD400, 0xFFFF4D4D, nullptr}},
 }};
+// clang-format on
 
 const ThemeFamily *themeById(QStringView id)
 {

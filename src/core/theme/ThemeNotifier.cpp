@@ -4,8 +4,8 @@ namespace {
 
 Error wrongType(const QString &key, const BoxValue &value, const char *expected)
 {
-    return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3")
-                     .arg(key, value.typeName(), QLatin1String(expected))};
+    return Error{
+        QStringLiteral("The setting \"%1\" holds a %2, not a %3").arg(key, value.typeName(), QLatin1String(expected))};
 }
 
 // The stored value of `key`, unless it is missing or null.
@@ -17,7 +17,9 @@ const BoxValue *present(const SettingsMap &prefs, const QString &key)
 
 } // namespace
 
-ThemeNotifier::ThemeNotifier(QObject *parent) : StateHolder(std::make_shared<const ThemeState>(), parent) {}
+ThemeNotifier::ThemeNotifier(QObject *parent)
+    : StateHolder(std::make_shared<const ThemeState>(), parent)
+{}
 
 Result<> ThemeNotifier::loadFromPrefs(const SettingsMap &prefs)
 {

@@ -22,9 +22,11 @@ public:
 
     ThemeState() = default;
     ThemeState(QString familyId, ThemeVariant variant, bool dyslexiaFont, double uiScale)
-        : _familyId(std::move(familyId)), _variant(variant), _dyslexiaFont(dyslexiaFont), _uiScale(uiScale)
-    {
-    }
+        : _familyId(std::move(familyId))
+        , _variant(variant)
+        , _dyslexiaFont(dyslexiaFont)
+        , _uiScale(uiScale)
+    {}
 
     const QString &familyId() const { return _familyId; }
     ThemeVariant variant() const { return _variant; }

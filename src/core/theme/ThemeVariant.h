@@ -16,9 +16,12 @@ inline constexpr std::array<ThemeVariant, 3> themeVariants{ThemeVariant::dark, T
 inline QString toText(ThemeVariant variant)
 {
     switch (variant) {
-    case ThemeVariant::light: return QStringLiteral("light");
-    case ThemeVariant::highContrast: return QStringLiteral("highContrast");
-    case ThemeVariant::dark: break;
+    case ThemeVariant::light:
+        return QStringLiteral("light");
+    case ThemeVariant::highContrast:
+        return QStringLiteral("highContrast");
+    case ThemeVariant::dark:
+        break;
     }
     return QStringLiteral("dark");
 }

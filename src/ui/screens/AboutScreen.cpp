@@ -50,7 +50,9 @@ protected:
 
 } // namespace
 
-AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), _opener(opener)
+AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , _opener(opener)
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->setSpacing(14);
@@ -59,8 +61,9 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent) : QWidget(parent), 
     auto *block = new QVBoxLayout;
     block->setSpacing(6);
     block->addWidget(new IconView(Icon::headset, 64, ThemeRoles::Role::accent), 0, Qt::AlignHCenter);
-    for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, "text", "bold"), text(QStringLiteral("v1.0.0"), 14, "muted"),
-                         text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
+    for (QLabel *line :
+         {text(QStringLiteral("Sonalyn"), 24, "text", "bold"), text(QStringLiteral("v1.0.0"), 14, "muted"),
+          text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
         line->setAlignment(Qt::AlignHCenter);
         block->addWidget(line);
     }

@@ -59,7 +59,9 @@ QCoro::Task<> clearReported(AudioDevicesNotifier &holder, LogService &log, QStri
 
 } // namespace
 
-HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
+HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent)
+    : QWidget(parent)
+    , _registry(registry)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 0);
@@ -70,8 +72,8 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     connect(_refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
     header->addWidget(_refresh);
     layout->addLayout(header);
-    auto *explanation = styledLabel(QStringLiteral("Assign custom names to your audio devices for easy identification."),
-                                    "bodySmall", "muted");
+    auto *explanation = styledLabel(
+        QStringLiteral("Assign custom names to your audio devices for easy identification."), "bodySmall", "muted");
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     layout->addSpacing(12);
@@ -91,9 +93,9 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(pa
     _retry = retry;
     retry->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
     connect(retry, &QPushButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
-    _stack->addWidget(centred({new IconView(Icon::error, 48, ThemeRoles::Role::danger),
-                               styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText,
-                               retry}));
+    _stack->addWidget(
+        centred({new IconView(Icon::error, 48, ThemeRoles::Role::danger),
+                 styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText, retry}));
 
     _stack->addWidget(centred({new IconView(Icon::speakerGroup, 64, ThemeRoles::Role::muted),
                                styledLabel(QStringLiteral("No audio devices found"), "bodyLarge", "muted")}));
@@ -199,7 +201,8 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
             _listLayout->addWidget(_headers.last());
         }
         if (i == outputs) {
-            _headers << new SectionHeader(Icon::mic, QStringLiteral("Input Devices (%1)").arg(ordered.size() - outputs));
+            _headers << new SectionHeader(Icon::mic,
+                                          QStringLiteral("Input Devices (%1)").arg(ordered.size() - outputs));
             _listLayout->addWidget(_headers.last());
         }
         _listLayout->addWidget(_cards[size_t(i)]);

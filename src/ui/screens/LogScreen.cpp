@@ -40,7 +40,7 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole) {
         using Role = ThemeRoles::Role;
         const QString &level = entry.level();
-        const Role color = level == QLatin1String("ERROR") ? Role::danger
+        const Role color = level == QLatin1String("ERROR")  ? Role::danger
                            : level == QLatin1String("WARN") ? Role::warning
                            : level == QLatin1String("INFO") ? Role::accent
                                                             : Role::muted;
@@ -55,7 +55,9 @@ Qt::ItemFlags LogModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent) : QWidget(parent), _registry(registry)
+LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent)
+    : QWidget(parent)
+    , _registry(registry)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

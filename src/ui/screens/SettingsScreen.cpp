@@ -85,12 +85,14 @@ QCoro::Task<> clearReported(StorageService &storage, LogService &log)
 
 SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter, QWidget *parent)
     : SettingsScreen(registry, prompter, UpdateService::Options(), parent)
-{
-}
+{}
 
 SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter,
                                UpdateService::Options updateOptions, QWidget *parent)
-    : QWidget(parent), _registry(registry), _prompter(prompter), _updateOptions(std::move(updateOptions))
+    : QWidget(parent)
+    , _registry(registry)
+    , _prompter(prompter)
+    , _updateOptions(std::move(updateOptions))
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->addLayout(PageParts::header(Icon::settings, QStringLiteral("Settings")));
@@ -117,7 +119,8 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     segments->setSpacing(0);
     _variant = new QButtonGroup(this);
     _variant->setExclusive(true); // one segment is always selected
-    const std::pair<const char *, Icon> variants[] = {{"Dark", Icon::darkMode}, {"Light", Icon::lightMode}, {"Hi-Con", Icon::contrast}};
+    const std::pair<const char *, Icon> variants[] = {
+        {"Dark", Icon::darkMode}, {"Light", Icon::lightMode}, {"Hi-Con", Icon::contrast}};
     for (int i = 0; i < 3; ++i) {
         auto *segment = new QPushButton(QLatin1String(variants[i].first));
         segment->setCheckable(true);
@@ -164,14 +167,16 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     _runAtStartup = new SwitchRow(QStringLiteral("Run at Startup"), QStringLiteral("Launch Sonalyn when you log in"));
     behaviour->addWidget(_runAtStartup);
     behaviour->addWidget(divider());
-    _minimizeToTray = new SwitchRow(QStringLiteral("Minimize to Tray"), QStringLiteral("Hide to system tray instead of closing"));
+    _minimizeToTray =
+        new SwitchRow(QStringLiteral("Minimize to Tray"), QStringLiteral("Hide to system tray instead of closing"));
     behaviour->addWidget(_minimizeToTray);
 
     // Updates.
     layout->addWidget(new SectionHeader(Icon::systemUpdate, QStringLiteral("Updates"), 18));
     QVBoxLayout *updates;
     layout->addWidget(PageParts::card(updates));
-    _autoUpdate = new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
+    _autoUpdate =
+        new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
     updates->addWidget(_autoUpdate);
     updates->addWidget(divider());
     _check = outlinedButton(QStringLiteral("Check for Updates"), "accent");
@@ -199,7 +204,8 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     QVBoxLayout *dataCard;
     layout->addWidget(PageParts::card(dataCard));
     dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), "text"));
-    auto *warning = label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."), "muted");
+    auto *warning =
+        label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."), "muted");
     warning->setProperty("keldSize", QStringLiteral("12"));
     warning->setWordWrap(true);
     dataCard->addWidget(warning);
@@ -268,8 +274,7 @@ void SettingsScreen::_saveThemePrefs()
 QCoro::Task<> SettingsScreen::_manualUpdateCheck()
 {
     QPointer<SettingsScreen> self(this);
-    const bool shown =
-        co_await UpdateService(CurrentVersion, _prompter, _updateOptions).checkAndPrompt(this);
+    const bool shown = co_await UpdateService(CurrentVersion, _prompter, _updateOptions).checkAndPrompt(this);
     if (shown || !self || !self->isVisible())
         co_return;
     MessageBar::Options options;

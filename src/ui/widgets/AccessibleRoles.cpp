@@ -11,7 +11,9 @@ namespace {
 class PageTab final : public QAccessibleWidget
 {
 public:
-    explicit PageTab(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+    explicit PageTab(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::PageTab)
+    {}
 
     QAccessible::State state() const override
     {

@@ -25,7 +25,9 @@ QLabel *plainLabel(const char *textStyle, const char *color)
 
 } // namespace
 
-DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent) : QFrame(parent), _device(device)
+DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent)
+    : QFrame(parent)
+    , _device(device)
 {
     setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -140,7 +142,8 @@ void DeviceCard::_arrange()
         return;
     _arranged = true;
     _wide = wide;
-    for (QWidget *w : {static_cast<QWidget *>(_controller), static_cast<QWidget *>(_rename), static_cast<QWidget *>(_clear)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(_controller), static_cast<QWidget *>(_rename), static_cast<QWidget *>(_clear)})
         _editArea->removeWidget(w);
     _editArea->setColumnStretch(0, 0);
     _editArea->setColumnStretch(1, 0);

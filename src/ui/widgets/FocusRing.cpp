@@ -6,7 +6,8 @@
 #include <QEvent>
 #include <QPainter>
 
-FocusRing::FocusRing(QWidget *window) : QWidget(window)
+FocusRing::FocusRing(QWidget *window)
+    : QWidget(window)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -3,7 +3,10 @@
 #include <QPainter>
 
 IconButton::IconButton(Icon icon, ThemeRoles::Role role, const QString &tooltip, QWidget *parent, int iconSize)
-    : QAbstractButton(parent), _icon(icon), _role(role), _iconSize(iconSize)
+    : QAbstractButton(parent)
+    , _icon(icon)
+    , _role(role)
+    , _iconSize(iconSize)
 {
     setToolTip(tooltip);
     setAccessibleName(tooltip);

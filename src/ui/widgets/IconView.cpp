@@ -3,7 +3,11 @@
 #include <QPainter>
 
 IconView::IconView(Icon icon, int size, ThemeRoles::Role role, bool outlined, QWidget *parent)
-    : QWidget(parent), _icon(icon), _size(size), _role(role), _outlined(outlined)
+    : QWidget(parent)
+    , _icon(icon)
+    , _size(size)
+    , _role(role)
+    , _outlined(outlined)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);

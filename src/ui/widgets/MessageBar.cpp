@@ -31,7 +31,8 @@ MessageBar *MessageBar::show(QWidget *place, const QString &text, Options option
     return bar;
 }
 
-MessageBar::MessageBar(QWidget *place, const QString &text, Options options) : QFrame(place)
+MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
+    : QFrame(place)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);

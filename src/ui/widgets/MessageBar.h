@@ -21,11 +21,11 @@ class MessageBar final : public QFrame
 public:
     struct Options
     {
-        QString actionLabel;              // no action when empty
+        QString actionLabel; // no action when empty
         std::function<void()> onAction;
         std::chrono::milliseconds duration{4000};
-        bool persist = false;             // stays past its duration
-        QColor background;                // the theme's surface when invalid
+        bool persist = false; // stays past its duration
+        QColor background;    // the theme's surface when invalid
     };
 
     // Shows a bar at the bottom of `place`; the bar belongs to it.

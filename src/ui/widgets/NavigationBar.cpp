@@ -16,7 +16,9 @@ class DestinationButton final : public QAbstractButton
 {
 public:
     DestinationButton(const NavigationBar::Destination &d, NavigationBar::Mode mode, QWidget *parent)
-        : QAbstractButton(parent), _icon(d.icon), _mode(mode)
+        : QAbstractButton(parent)
+        , _icon(d.icon)
+        , _mode(mode)
     {
         // Heard as a page tab, selected or not, rather than as a check box;
         // set before anything asks for the button's accessible interface.
@@ -44,17 +46,27 @@ protected:
         const bool rail = _mode == NavigationBar::Mode::rail;
         int step = 0;
         switch (event->key()) {
-        case Qt::Key_Up: step = rail ? -1 : 0; break;
-        case Qt::Key_Down: step = rail ? 1 : 0; break;
-        case Qt::Key_Left: step = rail ? 0 : -1; break;
-        case Qt::Key_Right: step = rail ? 0 : 1; break;
-        default: break;
+        case Qt::Key_Up:
+            step = rail ? -1 : 0;
+            break;
+        case Qt::Key_Down:
+            step = rail ? 1 : 0;
+            break;
+        case Qt::Key_Left:
+            step = rail ? 0 : -1;
+            break;
+        case Qt::Key_Right:
+            step = rail ? 0 : 1;
+            break;
+        default:
+            break;
         }
         if (step == 0 || event->modifiers() != Qt::NoModifier) {
             QAbstractButton::keyPressEvent(event);
             return;
         }
-        const QList<DestinationButton *> all = parentWidget()->findChildren<DestinationButton *>(Qt::FindDirectChildrenOnly);
+        const QList<DestinationButton *> all =
+            parentWidget()->findChildren<DestinationButton *>(Qt::FindDirectChildrenOnly);
         const qsizetype at = all.indexOf(this);
         all[(at + step + all.size()) % all.size()]->setFocus(Qt::TabFocusReason);
     }
@@ -87,8 +99,8 @@ protected:
                                                                 : ThemeRoles::color(ThemeRoles::Role::muted);
         painter.setFont(font());
         painter.setPen(label);
-        painter.drawText(QRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4), Qt::AlignHCenter | Qt::AlignTop,
-                         text());
+        painter.drawText(QRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4),
+                         Qt::AlignHCenter | Qt::AlignTop, text());
     }
 
 private:
@@ -99,7 +111,9 @@ private:
 } // namespace
 
 NavigationBar::NavigationBar(Mode mode, const QList<Destination> &destinations, int selected, QWidget *parent)
-    : QWidget(parent), _mode(mode), _selected(selected)
+    : QWidget(parent)
+    , _mode(mode)
+    , _selected(selected)
 {
     setAttribute(Qt::WA_StyledBackground);
     setProperty(KeldTheme::RoleProperty, QStringLiteral("surface"));

@@ -9,7 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-OverlayDialog::OverlayDialog(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+OverlayDialog::OverlayDialog(QWidget *anyWidget)
+    : QWidget(anyWidget ? anyWidget->window() : nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);

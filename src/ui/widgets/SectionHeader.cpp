@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-SectionHeader::SectionHeader(Icon icon, const QString &title, int iconSize, QWidget *parent) : QWidget(parent)
+SectionHeader::SectionHeader(Icon icon, const QString &title, int iconSize, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 4);

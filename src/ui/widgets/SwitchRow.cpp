@@ -8,7 +8,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
+SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 6);

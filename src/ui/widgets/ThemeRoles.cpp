@@ -24,15 +24,24 @@ QColor ThemeRoles::color(Role role)
 {
     const KeldThemeExtension &c = roles();
     switch (role) {
-    case Role::background: return c.background;
-    case Role::text: return c.text;
-    case Role::surface: return c.surface;
-    case Role::muted: return c.muted;
-    case Role::accent: return c.accent;
-    case Role::border: return c.border;
-    case Role::success: return c.success;
-    case Role::warning: return c.warning;
-    case Role::danger: return c.danger;
+    case Role::background:
+        return c.background;
+    case Role::text:
+        return c.text;
+    case Role::surface:
+        return c.surface;
+    case Role::muted:
+        return c.muted;
+    case Role::accent:
+        return c.accent;
+    case Role::border:
+        return c.border;
+    case Role::success:
+        return c.success;
+    case Role::warning:
+        return c.warning;
+    case Role::danger:
+        return c.danger;
     }
     return c.text;
 }

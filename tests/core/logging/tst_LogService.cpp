@@ -1,5 +1,4 @@
 #include "core/logging/LogService.h"
-
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -32,12 +31,13 @@ private slots:
         QTest::addColumn<bool>("hasDetail");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no detail") << QStringLiteral("WARN") << QStringLiteral("system_profiler returned empty output")
-                                   << false << QString()
-                                   << QStringLiteral("[14:03:07.250] [WARN] [AudioDeviceService] system_profiler returned empty output");
-        QTest::newRow("detail") << QStringLiteral("ERROR") << QStringLiteral("macOS enumeration failed") << true
-                                << QStringLiteral("timed out")
-                                << QStringLiteral("[14:03:07.250] [ERROR] [AudioDeviceService] macOS enumeration failed | timed out");
+        QTest::newRow("no detail")
+            << QStringLiteral("WARN") << QStringLiteral("system_profiler returned empty output") << false << QString()
+            << QStringLiteral("[14:03:07.250] [WARN] [AudioDeviceService] system_profiler returned empty output");
+        QTest::newRow("detail")
+            << QStringLiteral("ERROR") << QStringLiteral("macOS enumeration failed") << true
+            << QStringLiteral("timed out")
+            << QStringLiteral("[14:03:07.250] [ERROR] [AudioDeviceService] macOS enumeration failed | timed out");
         QTest::newRow("empty detail") << QStringLiteral("ERROR") << QStringLiteral("x") << true << QString()
                                       << QStringLiteral("[14:03:07.250] [ERROR] [AudioDeviceService] x | ");
     }

@@ -1,5 +1,4 @@
 #include "core/storage/Box.h"
-
 #include "core/storage/BoxCodec.h"
 #include "support/TestSupport.h"
 
@@ -8,10 +7,9 @@
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
+#include <sys/resource.h>
 
 #include <csignal>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -22,8 +20,7 @@ QByteArray frameOf(const QString &key, const BoxValue &value)
     return BoxCodec::encodePut(key, value).value();
 }
 
-template <typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -243,7 +240,8 @@ private slots:
         for (int i = 0; i < 70; ++i)
             QVERIFY(wait(box->put(Key, 100.0 + i))); // no further compaction is tried
         QVERIFY(box->compactionPending());
-        QCOMPARE(readAll(boxFile()).size(), 132 * frameOf(Key, 0.0).size() + frameOf(QStringLiteral("after"), true).size());
+        QCOMPARE(readAll(boxFile()).size(),
+                 132 * frameOf(Key, 0.0).size() + frameOf(QStringLiteral("after"), true).size());
         box.reset();
         QDir(dir()).rmdir(QStringLiteral("settings.dolmc"));
         box = open();
@@ -292,7 +290,8 @@ private slots:
         for (const char *k : {"b", "B", "a"})
             (void)box->put(QString::fromLatin1(k), true);
         (void)box->put(BoxKey(3u), true);
-        QCOMPARE(box->keys(), (QList<BoxKey>{BoxKey(3u), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(box->keys(),
+                 (QList<BoxKey>{BoxKey(3u), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}));
     }
 
     void deletingAnAbsentKeyWritesNothing()
@@ -447,8 +446,8 @@ private slots:
         // The restored entry's frame offset is right: a second compaction copies it.
         for (int i = 0; i < 61; ++i)
             QVERIFY(wait(box->put(other, 100.0 + i)));
-        QCOMPARE(readAll(boxFile()), frameOf(Key, QStringLiteral("v0")) + frameOf(QStringLiteral("third"), true) +
-                                         frameOf(other, 160.0));
+        QCOMPARE(readAll(boxFile()),
+                 frameOf(Key, QStringLiteral("v0")) + frameOf(QStringLiteral("third"), true) + frameOf(other, 160.0));
         box.reset();
         box = open();
         QVERIFY(box->value(Key) == BoxValue(QStringLiteral("v0")));

@@ -1,5 +1,4 @@
 #include "core/storage/BoxCodec.h"
-
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -32,12 +31,10 @@ private slots:
         QTest::addColumn<bool>("isDelete");
         QTest::addColumn<BoxValue>("value");
         QTest::addColumn<QByteArray>("hex");
-        QTest::newRow("put autoUpdate true")
-            << QStringLiteral("autoUpdate") << false << BoxValue(true)
-            << QByteArray("16000000010a6175746f5570646174650301ac7e9c90");
-        QTest::newRow("delete autoUpdate")
-            << QStringLiteral("autoUpdate") << true << BoxValue()
-            << QByteArray("14000000010a6175746f557064617465f8f61958");
+        QTest::newRow("put autoUpdate true") << QStringLiteral("autoUpdate") << false << BoxValue(true)
+                                             << QByteArray("16000000010a6175746f5570646174650301ac7e9c90");
+        QTest::newRow("delete autoUpdate") << QStringLiteral("autoUpdate") << true << BoxValue()
+                                           << QByteArray("14000000010a6175746f557064617465f8f61958");
         QTest::newRow("put uiScale 1.25") << QStringLiteral("uiScale") << false << BoxValue(1.25)
                                           << QByteArray("1a000000010775695363616c65020000000000"
                                                         "00f43f70709a16");
@@ -87,20 +84,24 @@ private slots:
                                  << BoxValue(QList<bool>{true, false, true});
         QTest::newRow("9 texts") << typed(9, u32(2) + u32(1) + "a" + u32(0))
                                  << BoxValue(QStringList{QStringLiteral("a"), QString()});
-        QTest::newRow("10 mixed") << typed(10, u32(3) + typed(0) + typed(3, QByteArray(1, '\0')) + typed(10, u32(1) + typed(2, f64(2))))
-                                  << BoxValue(BoxMixedList{{BoxValue(), BoxValue(false),
-                                                            BoxValue(BoxMixedList{{BoxValue(2.0)}})}});
-        QTest::newRow("11 map") << typed(11, u32(2) + typed(1, f64(7)) + typed(4, u32(1) + "x") + typed(4, u32(1) + "y") + typed(0))
+        QTest::newRow("10 mixed")
+            << typed(10, u32(3) + typed(0) + typed(3, QByteArray(1, '\0')) + typed(10, u32(1) + typed(2, f64(2))))
+            << BoxValue(BoxMixedList{{BoxValue(), BoxValue(false), BoxValue(BoxMixedList{{BoxValue(2.0)}})}});
+        QTest::newRow("11 map") << typed(11, u32(2) + typed(1, f64(7)) + typed(4, u32(1) + "x") +
+                                                 typed(4, u32(1) + "y") + typed(0))
                                 << BoxValue(BoxMap{{{BoxValue(qint64(7)), BoxValue(QStringLiteral("x"))},
                                                     {BoxValue(QStringLiteral("y")), BoxValue()}}});
         QTest::newRow("12 references") << typed(12, u32(2) + "\x05other" + QByteArray("\x00", 1) + u32(7) + "\x01\x01z")
                                        << BoxValue(BoxReferences{QStringLiteral("other"),
                                                                  {BoxKey(7u), BoxKey(QStringLiteral("z"))}});
-        QTest::newRow("16 local date") << typed(16, f64(1700000000123.0)) << BoxValue(BoxDateTime{1700000000123.0, false, false});
+        QTest::newRow("16 local date") << typed(16, f64(1700000000123.0))
+                                       << BoxValue(BoxDateTime{1700000000123.0, false, false});
         QTest::newRow("17 big integer") << typed(17, "\x20-1234567890123456789012345678901")
                                         << BoxValue(BoxBigInt{"-1234567890123456789012345678901"});
-        QTest::newRow("18 utc date") << typed(18, f64(-86400000.0) + "\x01") << BoxValue(BoxDateTime{-86400000.0, true, true});
-        QTest::newRow("18 local date") << typed(18, f64(5.0) + QByteArray("\x00", 1)) << BoxValue(BoxDateTime{5.0, true, false});
+        QTest::newRow("18 utc date") << typed(18, f64(-86400000.0) + "\x01")
+                                     << BoxValue(BoxDateTime{-86400000.0, true, true});
+        QTest::newRow("18 local date") << typed(18, f64(5.0) + QByteArray("\x00", 1))
+                                       << BoxValue(BoxDateTime{5.0, true, false});
         Q_UNUSED(key);
     }
     void decodesEveryType()
@@ -151,7 +152,9 @@ private slots:
             deep = typed(10, u32(1) + deep);
         QTest::newRow("no key type byte") << QByteArray();
         QTest::newRow("key type 2") << QByteArray("\x02\x01", 2);
-        QTest::newRow("key runs past frame") << QByteArray("\x01\x09" "ab", 4);
+        QTest::newRow("key runs past frame") << QByteArray("\x01\x09"
+                                                           "ab",
+                                                           4);
         QTest::newRow("key not utf-8") << (QByteArray("\x01\x02", 2) + "\xc3\x28" + typed(0));
         QTest::newRow("value type 13") << (textKey("k") + typed(13));
         QTest::newRow("value type 255") << (textKey("k") + typed(255));
@@ -168,7 +171,8 @@ private slots:
         QTest::newRow("integer infinite") << (textKey("k") + typed(1, f64(std::numeric_limits<double>::infinity())));
         QTest::newRow("integer out of range") << (textKey("k") + typed(1, f64(1e300)));
         QTest::newRow("integer list NaN") << (textKey("k") + typed(6, u32(1) + f64(std::nan(""))));
-        QTest::newRow("big integer not decimal") << (textKey("k") + typed(17, "\x03" "12a"));
+        QTest::newRow("big integer not decimal") << (textKey("k") + typed(17, "\x03"
+                                                                              "12a"));
         QTest::newRow("big integer empty") << (textKey("k") + typed(17, QByteArray("\x00", 1)));
         QTest::newRow("double cut short") << (textKey("k") + typed(2, "\x00\x00\x00"));
         QTest::newRow("date without flag") << (textKey("k") + typed(18, f64(1)));
@@ -231,7 +235,9 @@ private slots:
 
         // Lists take the type byte of their element type; mixed ones (which
         // alone can hold a null) are type 10.
-        const auto typeByte = [](const BoxValue &v) { return int(BoxCodec::encodePut(QStringLiteral("k"), v).value()[7]); };
+        const auto typeByte = [](const BoxValue &v) {
+            return int(BoxCodec::encodePut(QStringLiteral("k"), v).value()[7]);
+        };
         QCOMPARE(typeByte(QByteArray("ab")), 5);
         QCOMPARE(typeByte(QList<qint64>{1}), 6);
         QCOMPARE(typeByte(QList<double>{1.0}), 7);
@@ -242,8 +248,9 @@ private slots:
 
     void keyOrder()
     {
-        QList<BoxKey> keys{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("ab"),
-                           BoxKey(10u), BoxKey(2u), QString(QChar(0xffff)), QStringLiteral("\U00010000")};
+        QList<BoxKey> keys{
+            QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),    QStringLiteral("ab"),
+            BoxKey(10u),         BoxKey(2u),          QString(QChar(0xffff)), QStringLiteral("\U00010000")};
         std::sort(keys.begin(), keys.end());
         const QList<BoxKey> expected{BoxKey(2u), BoxKey(10u), QStringLiteral("B"), QStringLiteral("a"),
                                      QStringLiteral("ab"), QStringLiteral("b"),

@@ -10,9 +10,12 @@ BoxKey keyNumber(int n)
 {
     // Integer keys, ASCII keys and keys with non-ASCII letters, all mixed.
     switch (n % 3) {
-    case 0: return BoxKey(quint32(n));
-    case 1: return BoxKey(QStringLiteral("macos-out-%1").arg(n));
-    default: return BoxKey(QStringLiteral("Kopfhörer %1 🎧").arg(n));
+    case 0:
+        return BoxKey(quint32(n));
+    case 1:
+        return BoxKey(QStringLiteral("macos-out-%1").arg(n));
+    default:
+        return BoxKey(QStringLiteral("Kopfhörer %1 🎧").arg(n));
     }
 }
 
@@ -89,7 +92,8 @@ private slots:
             const quint32 length = BoxCodec::intactFrameLength(data + pos, bytes.size() - pos);
             QVERIFY(length > 0);
             auto view = BoxCodec::viewFrame(data + pos, length).value();
-            QVERIFY(!index.putEncoded(view.key, index.hashOf(view.key), {nullptr, view.value.data(), quint32(view.value.size()), length, pos, 0}));
+            QVERIFY(!index.putEncoded(view.key, index.hashOf(view.key),
+                                      {nullptr, view.value.data(), quint32(view.value.size()), length, pos, 0}));
             pos += length;
         }
         QCOMPARE(index.size(), 3);

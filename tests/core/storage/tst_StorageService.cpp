@@ -1,6 +1,5 @@
-#include "core/storage/StorageService.h"
-
 #include "core/storage/BoxCodec.h"
+#include "core/storage/StorageService.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -9,8 +8,7 @@
 
 namespace {
 
-template <typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -127,8 +125,10 @@ private slots:
         QVERIFY(wait(storage->setCustomName(QStringLiteral("macos-in-2"), QStringLiteral("Mic"))));
         const qint64 before = QFileInfo(namesFile).size();
         QVERIFY(wait(storage->setCustomName(QStringLiteral("macos-out-1"), QStringLiteral("Desk speakers"))));
-        QCOMPARE(QFileInfo(namesFile).size(),
-                 before + BoxCodec::encodePut(QStringLiteral("macos-out-1"), QStringLiteral("Desk speakers")).value().size());
+        QCOMPARE(
+            QFileInfo(namesFile).size(),
+            before +
+                BoxCodec::encodePut(QStringLiteral("macos-out-1"), QStringLiteral("Desk speakers")).value().size());
 
         const CustomNamesMap names = storage->getAllCustomNames().value();
         QCOMPARE(names.keys(), (QList<QString>{QStringLiteral("macos-in-2"), QStringLiteral("macos-out-1")}));

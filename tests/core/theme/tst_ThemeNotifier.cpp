@@ -30,15 +30,20 @@ private slots:
         QTest::addColumn<bool>("dyslexia");
         QTest::addColumn<double>("scale");
         QTest::newRow("empty") << SettingsMap() << QStringLiteral("dracula") << 0 << false << 1.0;
-        QTest::newRow("all set") << prefs({{"themeFamily", QStringLiteral("nord")}, {"themeVariant", QStringLiteral("light")},
-                                           {"dyslexiaFont", true}, {"uiScale", 1.25}, {"autoUpdate", false}})
+        QTest::newRow("all set") << prefs({{"themeFamily", QStringLiteral("nord")},
+                                           {"themeVariant", QStringLiteral("light")},
+                                           {"dyslexiaFont", true},
+                                           {"uiScale", 1.25},
+                                           {"autoUpdate", false}})
                                  << QStringLiteral("nord") << 1 << true << 1.25;
-        QTest::newRow("highContrast") << prefs({{"themeVariant", QStringLiteral("highContrast")}}) << QStringLiteral("dracula")
-                                      << 2 << false << 1.0;
-        QTest::newRow("HighContrast") << prefs({{"themeVariant", QStringLiteral("HighContrast")}}) << QStringLiteral("dracula")
-                                      << 0 << false << 1.0;
-        QTest::newRow("integer scale") << prefs({{"uiScale", qint64(2)}}) << QStringLiteral("dracula") << 0 << false << 2.0;
-        QTest::newRow("large scale kept") << prefs({{"uiScale", 3.5}}) << QStringLiteral("dracula") << 0 << false << 3.5;
+        QTest::newRow("highContrast") << prefs({{"themeVariant", QStringLiteral("highContrast")}})
+                                      << QStringLiteral("dracula") << 2 << false << 1.0;
+        QTest::newRow("HighContrast") << prefs({{"themeVariant", QStringLiteral("HighContrast")}})
+                                      << QStringLiteral("dracula") << 0 << false << 1.0;
+        QTest::newRow("integer scale") << prefs({{"uiScale", qint64(2)}}) << QStringLiteral("dracula") << 0 << false
+                                       << 2.0;
+        QTest::newRow("large scale kept")
+            << prefs({{"uiScale", 3.5}}) << QStringLiteral("dracula") << 0 << false << 3.5;
         QTest::newRow("unknown family kept") << prefs({{"themeFamily", QStringLiteral("solarized")}})
                                              << QStringLiteral("solarized") << 0 << false << 1.0;
         QTest::newRow("nulls are defaults") << prefs({{"themeFamily", BoxValue()}, {"uiScale", BoxValue()}})

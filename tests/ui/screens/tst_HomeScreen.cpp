@@ -1,9 +1,8 @@
-#include "ui/screens/HomeScreen.h"
-
 #include "core/storage/BoxCodec.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "support/FakeDeviceService.h"
 #include "support/ShellFixture.h"
+#include "ui/screens/HomeScreen.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 
@@ -16,7 +15,8 @@ namespace {
 
 AudioDevice device(const QString &name, AudioDeviceType type)
 {
-    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false, QStringLiteral("system_profiler"));
+    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false,
+                       QStringLiteral("system_profiler"));
 }
 
 } // namespace
@@ -52,7 +52,8 @@ private slots:
         showPage();
         QCOMPARE(_page->body(), HomeScreen::Body::loading);
         QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
-        QCOMPARE(_page->sectionTitles(), (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+        QCOMPARE(_page->sectionTitles(),
+                 (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
         QCOMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
         QCOMPARE(card(0)->idLabel()->text(), QStringLiteral("ID: macos-out-4160761821830986960"));
         QVERIFY(card(0)->systemNameLabel()->isHidden());
@@ -71,7 +72,8 @@ private slots:
         _f->profiler.setExitCode(1);
         showPage();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
-        QCOMPARE(_page->sectionTitles(), (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
+        QCOMPARE(_page->sectionTitles(),
+                 (QStringList{QStringLiteral("Output Devices (1)"), QStringLiteral("Input Devices (1)")}));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(card(i)->defaultBadge()->isVisibleTo(_page.get()));
             QCOMPARE(card(i)->defaultBadge()->text(), QStringLiteral("Default"));
@@ -147,9 +149,9 @@ private slots:
 
     void clearingEmptiesTheFieldAtOnce()
     {
-        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(AudioDevice::idFor(AudioDeviceType::output,
-                                                                            QStringLiteral("MacBook Pro Speakers")),
-                                                          QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(
+            AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers")),
+            QStringLiteral("Desk"))));
         showPage();
         QTRY_COMPARE(_page->cards().size(), size_t(2));
         QCOMPARE(card(0)->nameField()->text(), QStringLiteral("Desk"));

@@ -1,11 +1,10 @@
-#include "ui/screens/SettingsScreen.h"
-
 #include "core/storage/BoxCodec.h"
 #include "core/theme/ThemeNotifier.h"
 #include "platform/LoginItem.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/ShellFixture.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/SwitchRow.h"
@@ -131,8 +130,11 @@ private slots:
 
     void anUnknownFamilyLeavesNoEntrySelected()
     {
-        QVERIFY(_f->registry->theme().loadFromPrefs(
-            [] { SettingsMap m; m.insert(QStringLiteral("themeFamily"), QStringLiteral("solarized")); return m; }()));
+        QVERIFY(_f->registry->theme().loadFromPrefs([] {
+            SettingsMap m;
+            m.insert(QStringLiteral("themeFamily"), QStringLiteral("solarized"));
+            return m;
+        }()));
         showPage();
         QCOMPARE(_page->themeBox()->currentIndex(), -1);
         emit _page->themeBox()->activated(12);
@@ -171,7 +173,8 @@ private slots:
         showPage(options);
         QTest::mouseClick(_page->checkButton(), Qt::LeftButton);
         QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
-        QCOMPARE(_page->findChildren<MessageBar *>().first()->text(), QStringLiteral("You are running the latest version."));
+        QCOMPARE(_page->findChildren<MessageBar *>().first()->text(),
+                 QStringLiteral("You are running the latest version."));
     }
 
     void clearAll_data()
@@ -190,8 +193,9 @@ private slots:
         QTest::mouseClick(_page->clearAllButton(), Qt::LeftButton);
         auto *dialog = _page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"));
         QVERIFY(dialog && dialog->isVisible());
-        QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? QStringLiteral("clearAll") : QStringLiteral("cancel")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(confirm ? QStringLiteral("clearAll") : QStringLiteral("cancel")),
+            Qt::LeftButton);
         QTRY_VERIFY(!_page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"))); // closed at once
         QTRY_VERIFY(_f->registry->audioDevices().state()->isData());
         const bool named = _f->registry->audioDevices().state()->devices().first().isRenamed();

@@ -16,8 +16,7 @@ class TstUpdateWidgets : public QObject
     std::unique_ptr<QWidget> _window;
 
     QWidget *place() { return _window.get(); }
-    template <typename T>
-    QList<T *> shownChildren()
+    template <typename T> QList<T *> shownChildren()
     {
         QList<T *> result;
         for (T *w : _window->findChildren<T *>())

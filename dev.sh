@@ -3,7 +3,8 @@
 #   ./dev.sh run    install what is missing, build, start the app
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 # Extra CMake options may be given in SONALYN_CMAKE_ARGS (e.g. -DSONALYN_SANITIZE=ON).
-# The test command also runs the suite under ASan+UBSan and a short fuzzing
+# The test command checks the formatting of every C++ file, builds with
+# warnings as errors, and also runs the suite under ASan+UBSan and a short fuzzing
 # run of each target; SONALYN_QUICK=1 skips those, SONALYN_FUZZ_SECONDS sets
 # the length of each fuzzing run (60 by default).
 set -euo pipefail
@@ -14,7 +15,8 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-d
 # The end-to-end tests run the real program on an X server of their own, one
 # of them with a session bus and an accessibility bus of its own; the
 # sound server tests start a PulseAudio server of their own.
-TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi)
+TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi
+    clang-format)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 
@@ -80,7 +82,9 @@ run)
     ;;
 test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    build
+    tools/check_format.sh
+    # Warnings fail the build here, and Q_ASSERT stays on in the optimised build.
+    build "$BUILD_DIR" -DSONALYN_WERROR=ON -DSONALYN_ASSERTS=ON
     # Tests run headless, each in a HOME of its own; Qt wants a private runtime folder.
     XDG_RUNTIME_DIR=$(mktemp -d)
     chmod 700 "$XDG_RUNTIME_DIR"

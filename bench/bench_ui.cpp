@@ -3,8 +3,10 @@
 // frame with 5,000 entries.
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "core/theme/ThemeNotifier.h"
+#include "platform/SystemProfilerSource.h"
+#include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "providers/ProviderRegistry.h"
 #include "services/AudioDeviceService.h"
 #include "ui/screens/LogScreen.h"
 
@@ -55,9 +57,10 @@ void BM_DeviceCheckTick(benchmark::State &state)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     LogService log([] { return QString(); });
-    StorageService storage;
+    StorageService storage{&UserDirs::documentsDir};
     (void)QCoro::waitFor(storage.init());
-    AudioDeviceService service(log);
+    SystemProfilerSource source(log);
+    AudioDeviceService service(source, log);
     AudioDevicesNotifier holder(service, storage, log, std::chrono::hours(1));
     QCoro::waitFor(holder._checkForDeviceChanges()); // the first check only records
     for (auto _ : state) {
@@ -76,11 +79,9 @@ void BM_LogPageFirstFrame(benchmark::State &state)
     for (int i = 0; i < 5000; ++i)
         log.info(QStringLiteral("AudioDeviceService"),
                  QStringLiteral("Found 40 macOS audio device(s) via system_profiler"));
-    StorageService storage;
-    (void)QCoro::waitFor(storage.init());
-    ProviderRegistry registry(storage, log);
+    ThemeNotifier theme;
     for (auto _ : state) {
-        LogScreen page(registry);
+        LogScreen page(log, theme);
         page.resize(1000, 700);
         benchmark::DoNotOptimize(page.grab()); // laid out and painted once
     }

@@ -1,12 +1,7 @@
 #include "app/AppShell.h"
 
-#include "core/logging/LogService.h"
 #include "core/theme/KeldTheme.h"
-#include "platform/Tray.h"
-#include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "providers/ProviderRegistry.h"
-#include "providers/SettingsNotifier.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/LogScreen.h"
@@ -17,7 +12,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QShortcut>
-#include <QTimer>
 
 namespace {
 
@@ -26,30 +20,19 @@ const QList<NavigationBar::Destination> Destinations{{QStringLiteral("Devices"),
                                                      {QStringLiteral("About"), Icon::info},
                                                      {QStringLiteral("Log"), Icon::terminal}};
 
-const QString CurrentVersion = QStringLiteral("1.0.2");
-
 } // namespace
 
-AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                   UrlOpener &opener, QWidget *parent)
-    : AppShell(registry, windows, tray, prompter, opener, Options(), parent)
-{}
-
-AppShell::AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                   UrlOpener &opener, Options options, QWidget *parent)
+AppShell::AppShell(Parts parts, QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
-    , _windows(windows)
-    , _tray(tray)
-    , _prompter(prompter)
-    , _opener(opener)
-    , _options(std::move(options))
+    , _parts(parts)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _build();
     _addShortcuts();
 }
+
+AppShell::~AppShell() = default;
 
 void AppShell::_addShortcuts()
 {
@@ -61,24 +44,11 @@ void AppShell::_addShortcuts()
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
         if (_selectedIndex == 0)
-            _registry.audioDevices().refresh();
+            _parts.devices.refresh();
     });
     for (int i = 0; i < Destinations.size(); ++i)
         add(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, i] { select(i); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { quit(); });
-}
-
-AppShell::~AppShell() = default; // Qt removes the close-request connection with either side
-
-void AppShell::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (_shownOnce)
-        return;
-    _shownOnce = true;
-    connect(&_windows, &WindowManager::closeRequested, this, &AppShell::onWindowClose);
-    _initSystemTray();
-    _checkForUpdatesOnLaunch();
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { emit quitRequested(); });
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)
@@ -133,83 +103,19 @@ void AppShell::_build()
     _frame->show();
     if (navigationHadFocus)
         _navigation->button(_selectedIndex)->setFocus();
-    _built = true;
 }
 
 QWidget *AppShell::_makePage(int index)
 {
+    const Parts &p = _parts;
     switch (index) {
     case 1:
-        return new SettingsScreen(_registry, _prompter, _options.update);
+        return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log);
     case 2:
-        return new AboutScreen(_opener);
+        return new AboutScreen(p.opener);
     case 3:
-        return new LogScreen(_registry);
+        return new LogScreen(p.log, p.theme);
     default:
-        return new HomeScreen(_registry);
+        return new HomeScreen(p.devices, p.log);
     }
-}
-
-void AppShell::_initSystemTray()
-{
-    // A failure leaves the program without a tray icon; the window still works.
-    if (!_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.png"), QStringLiteral("Sonalyn")))
-        return;
-    QPointer<AppShell> self(this);
-    WindowManager *windows = &_windows;
-    (void)_tray.setContextMenu({{QStringLiteral("Show Sonalyn"),
-                                 [windows] {
-                                     if (windows->show())
-                                         (void)windows->focus();
-                                 }},
-                                {QString(), {}},
-                                {QStringLiteral("Quit"), [self] {
-                                     if (self)
-                                         self->quit();
-                                 }}});
-    connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event) {
-        if (event == Tray::MouseEvent::leftMouseUp) {
-            (void)_windows.show();
-            (void)_windows.focus();
-        } else if (event == Tray::MouseEvent::rightMouseUp) {
-            _tray.popUpContextMenu();
-        }
-    });
-}
-
-void AppShell::_checkForUpdatesOnLaunch()
-{
-    QTimer::singleShot(_options.launchCheckDelay, this, [this] {
-        if (!isVisible() || !_registry.settings().state()->autoUpdate())
-            return;
-        UpdateService(CurrentVersion, _prompter, _options.update).checkOnStartup(this);
-    });
-}
-
-void AppShell::onWindowClose()
-{
-    const AppSettings settings = *_registry.settings().state();
-    if (settings.minimizeToTray()) {
-        // Without a tray icon there would be no way back to a hidden window.
-        if (!_tray.isAvailable()) {
-            (void)_windows.minimize();
-            return;
-        }
-        (void)_windows.hide();
-        _registry.log().info(QStringLiteral("AppShell"), QStringLiteral("Minimized to tray"));
-        return;
-    }
-    (void)_windows.setPreventClose(false);
-    (void)_windows.close();
-}
-
-void AppShell::quit()
-{
-    // Dialogs over the window close with it.
-    (void)_windows.setPreventClose(false);
-    (void)_windows.close();
-    if (_options.quitApplication)
-        _options.quitApplication();
-    else
-        QCoreApplication::exit(0); // not quit(): that asks every window again, and a hidden one may refuse
 }

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "services/UpdateService.h"
 #include "ui/widgets/NavigationBar.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <chrono>
-#include <functional>
-
-class NavigationBar;
-class ProviderRegistry;
-class Tray;
-class UpdatePrompter;
+class AudioDevicesNotifier;
+class LogService;
+class SettingsNotifier;
+class ThemeNotifier;
+class ThemePreferences;
+class UpdateService;
 class UrlOpener;
-class WindowManager;
 
-// The main window's content: navigation between the four pages, the tray
-// icon, what the close button does, and the update check after launch.
+// The main window's content: the navigation between the four pages, and the
+// keys that work on every page. It makes each page when it is chosen, handing
+// it what that page uses.
 class AppShell final : public QWidget
 {
     Q_OBJECT
@@ -26,18 +24,19 @@ class AppShell final : public QWidget
 public:
     static constexpr int RailWidth = 840; // at this width and wider, the rail
 
-    struct Options
+    // What the pages are made from.
+    struct Parts
     {
-        std::chrono::milliseconds launchCheckDelay{3000};
-        UpdateService::Options update;
-        // Ends the event loop; QCoreApplication::exit(0) unless given.
-        std::function<void()> quitApplication;
+        AudioDevicesNotifier &devices;
+        SettingsNotifier &settings;
+        ThemeNotifier &theme;
+        ThemePreferences &appearance;
+        UpdateService &updates;
+        UrlOpener &opener;
+        LogService &log;
     };
 
-    AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-             UrlOpener &opener, QWidget *parent = nullptr);
-    AppShell(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-             UrlOpener &opener, Options options, QWidget *parent = nullptr);
+    explicit AppShell(Parts parts, QWidget *parent = nullptr);
     ~AppShell() override;
 
     int selectedIndex() const { return _selectedIndex; }
@@ -46,32 +45,21 @@ public:
     NavigationBar *navigation() const { return _navigation; }
     bool usesRail() const { return _rail; }
 
-    // The window manager's close request.
-    void onWindowClose();
-    // "Quit" in the tray menu: ends the program, hidden window or not.
-    void quit();
+signals:
+    // Ctrl+Q (Command+Q on macOS).
+    void quitRequested();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void _initSystemTray();
-    void _checkForUpdatesOnLaunch();
     void _build();
     void _addShortcuts();
     QWidget *_makePage(int index);
 
-    ProviderRegistry &_registry;
-    WindowManager &_windows;
-    Tray &_tray;
-    UpdatePrompter &_prompter;
-    UrlOpener &_opener;
-    Options _options;
+    Parts _parts;
     int _selectedIndex = 0;
     bool _rail = true;
-    bool _built = false;
-    bool _shownOnce = false;
     QPointer<QWidget> _page;
     QPointer<NavigationBar> _navigation;
     QWidget *_frame = nullptr;

@@ -1,10 +1,8 @@
 #include "app/SonalynApp.h"
 
-#include "app/KeyboardSupport.h"
+#include "app/AppShell.h"
 #include "app/ThemeApplier.h"
 #include "core/theme/ThemeNotifier.h"
-#include "providers/ProviderRegistry.h"
-#include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/FocusRing.h"
 
 #include <QVBoxLayout>
@@ -12,17 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
-SonalynApp::SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-                       UrlOpener &opener, AppShell::Options options, QWidget *parent)
+SonalynApp::SonalynApp(ThemeNotifier &theme, AppShell *shell, QWidget *parent)
     : QWidget(parent)
+    , _shell(shell)
 {
-    AccessibleRoles::install();
-    KeyboardSupport::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _shell = new AppShell(registry, windows, tray, prompter, opener, std::move(options));
     layout->addWidget(_shell);
-    ProviderRegistry::watch(registry.theme(), this, [this](const ThemeState &state) { _apply(state); });
+    watchState(theme, this, [this](const ThemeState &state) { _apply(state); });
 }
 
 void SonalynApp::showEvent(QShowEvent *event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppShell.h"
 #include "core/theme/KeldTheme.h"
 
 #include <QWidget>
@@ -8,7 +7,9 @@
 #include <optional>
 #include <utility>
 
+class AppShell;
 class FocusRing;
+class ThemeNotifier;
 class ThemeState;
 
 // The root of the UI: applies the appearance (the theme to the window, the
@@ -19,8 +20,8 @@ class SonalynApp final : public QWidget
     Q_DISABLE_COPY_MOVE(SonalynApp)
 
 public:
-    SonalynApp(ProviderRegistry &registry, WindowManager &windows, Tray &tray, UpdatePrompter &prompter,
-               UrlOpener &opener, AppShell::Options options, QWidget *parent = nullptr);
+    // Takes `shell` as its content and follows `theme`.
+    SonalynApp(ThemeNotifier &theme, AppShell *shell, QWidget *parent = nullptr);
 
     AppShell *shell() const { return _shell; }
     FocusRing *focusRing() const { return _focusRing; }

@@ -1,7 +1,13 @@
 #include "app/SonalynMain.h"
 
-#include "app/AppRuntime.h"
+#include "app/AppRoot.h"
+#include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "core/Version.h"
+#include "platform/QtScreenInfo.h"
+#include "platform/QtTray.h"
+#include "platform/QtUrlOpener.h"
+#include "platform/QtWindowManager.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -61,11 +67,27 @@ void reportStartupFailure(const QString &reason)
     box.exec();
 }
 
-QCoro::Task<> launch(AppRuntime *runtime)
+// The system's facilities as Qt gives them: the one main window, the tray,
+// the URL opener.
+struct QtPlatform
+{
+    QtScreenInfo screens;
+    MainWindow window;
+    QtWindowManager windows{&window, screens};
+    QtTray tray;
+    QtUrlOpener opener;
+
+    AppRoot::Platform facilities()
+    {
+        return {windows, tray, opener, [this](QWidget *content) { window.setContent(content); }};
+    }
+};
+
+QCoro::Task<> launch(AppRoot *root)
 {
     Result<> started;
     try {
-        started = co_await runtime->start();
+        started = co_await root->start();
     } catch (const std::exception &e) {
         // Nothing may escape this task: no one awaits it.
         started = Error{QString::fromLocal8Bit(e.what())};
@@ -73,7 +95,7 @@ QCoro::Task<> launch(AppRuntime *runtime)
     if (started)
         co_return;
     // Another copy holding the store shows its window instead.
-    if (SingleInstance::askToShow(runtime->storage().storeDirectory(), std::chrono::seconds(3))) {
+    if (SingleInstance::askToShow(root->storage().storeDirectory(), std::chrono::seconds(3))) {
         std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
         QCoreApplication::exit(2);
         co_return;
@@ -92,7 +114,7 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonalyn"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
+    QApplication::setApplicationVersion(QLatin1StringView(SonalynVersion));
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last
@@ -107,13 +129,16 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     if (onLoopReady)
         QTimer::singleShot(0, onLoopReady);
 
-    auto runtime = std::make_unique<AppRuntime>();
-    QTimer::singleShot(0, runtime.get(), [r = runtime.get()] { launch(r); });
+    auto platform = std::make_unique<QtPlatform>();
+    auto root = std::make_unique<AppRoot>(platform->facilities());
+    QTimer::singleShot(0, root.get(), [r = root.get()] { launch(r); });
     const int status = QApplication::exec();
 
     // The device timer and any child are stopped at aboutToQuit; then queued
-    // changes are written, and the runtime goes before the application.
-    runtime->finish();
-    runtime.reset();
+    // changes are written. The root goes before the window it filled, and
+    // both before the application.
+    root->finish();
+    root.reset();
+    platform.reset();
     return status;
 }

@@ -1,7 +1,7 @@
 #include "app/ThemeApplier.h"
 
-#include "app/BundledFonts.h"
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textSc
     BundledFonts::load();
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
-    ThemeRoles::setCurrent(theme.extension);
+    ThemeRoles::setCurrent(theme.extension, theme.scheme.onPrimary);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font());
     qApp->setStyleSheet(theme.styleSheet(1.0));

@@ -10,6 +10,14 @@ AudioDevice::AudioDevice(QString id, QString systemName, std::optional<QString> 
     , _detectionMethod(std::move(detectionMethod))
 {}
 
+QList<AudioDevice> AudioDevice::placeholders()
+{
+    return {AudioDevice(QStringLiteral("stub-output-default"), QStringLiteral("Default Output Device"), std::nullopt,
+                        AudioDeviceType::output, true, QStringLiteral("stub")),
+            AudioDevice(QStringLiteral("stub-input-default"), QStringLiteral("Default Input Device"), std::nullopt,
+                        AudioDeviceType::input, true, QStringLiteral("stub"))};
+}
+
 quint64 AudioDevice::nameHash(const QString &text)
 {
     quint64 hash = 14695981039346656037ULL;

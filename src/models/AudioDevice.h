@@ -4,6 +4,7 @@
 #include "models/AudioDeviceType.h"
 
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,9 @@ public:
     // survive reboots, tell two identical devices apart, and stay put when
     // the user renames the device in the system, so no custom name is orphaned.
     static QString linuxIdFor(AudioDeviceType type, const QString &nodeName);
+    // The two placeholders shown when the system reports no device: an
+    // output and an input, "stub-output-default" and "stub-input-default".
+    static QList<AudioDevice> placeholders();
     // FNV-1a, 64 bits, over the UTF-8 bytes of `text`.
     static quint64 nameHash(const QString &text);
     // The absolute value of `hash` read as a signed 64-bit integer, in decimal.

@@ -1,6 +1,6 @@
 #include "platform/QtUrlOpener.h"
 
-#include "core/ChildWatch.h"
+#include "platform/ChildProcess.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -9,6 +9,10 @@
 #ifdef Q_OS_MACOS
 #include <CoreServices/CoreServices.h>
 #endif
+
+QtUrlOpener::QtUrlOpener(std::chrono::milliseconds lookupLimit)
+    : _lookupLimit(lookupLimit)
+{}
 
 QCoro::Task<bool> QtUrlOpener::canOpen(QUrl url)
 {
@@ -26,20 +30,16 @@ QCoro::Task<bool> QtUrlOpener::canOpen(QUrl url)
     co_return app != nullptr;
 #else
     // The desktop's MIME defaults name the handler of each URL scheme.
-    QProcess query;
-    ChildWatch watch(query, std::chrono::seconds(5));
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-    co_await watch.wait();
-    if (query.error() == QProcess::FailedToStart)
-        co_return false; // no lookup tool: nothing is known to handle it
-    if (watch.timedOut()) {
-        query.kill();
-        query.waitForFinished(1000);
-        co_return false;
+    auto query = std::make_unique<QProcess>();
+    query->start(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    if (!co_await ChildProcess::waitUntilEnded(*query, _lookupLimit)) {
+        ChildProcess::abandon(std::move(query));
+        co_return false; // no answer in time: nothing is known to handle it
     }
-    co_return query.exitStatus() == QProcess::NormalExit &&query.exitCode() == 0 &&
-        !query.readAllStandardOutput().trimmed().isEmpty();
+    // A missing lookup tool (FailedToStart) also means nothing is known to handle it.
+    co_return query->error() != QProcess::FailedToStart && query->exitStatus() == QProcess::NormalExit &&
+        query->exitCode() == 0 && !query->readAllStandardOutput().trimmed().isEmpty();
 #endif
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/SettingsKeys.h"
+
 #include <optional>
 
 // The three behaviour switches. Immutable: copyWith makes a changed copy.
@@ -33,7 +35,7 @@ public:
     bool operator==(const AppSettings &) const = default;
 
 private:
-    bool _runAtStartup = false;
-    bool _minimizeToTray = false;
-    bool _autoUpdate = true;
+    bool _runAtStartup = SettingsKeys::runAtStartup.fallback;
+    bool _minimizeToTray = SettingsKeys::minimizeToTray.fallback;
+    bool _autoUpdate = SettingsKeys::autoUpdate.fallback;
 };

@@ -1,6 +1,7 @@
 #include "providers/AudioDevicesNotifier.h"
 
 #include "core/logging/LogService.h"
+#include "core/logging/LoggedTask.h"
 #include "core/storage/StorageService.h"
 #include "services/AudioDeviceService.h"
 
@@ -18,11 +19,18 @@ AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageS
     , _service(service)
     , _storage(storage)
     , _log(log)
+    , _checkPeriod(checkPeriod)
 {
-    refresh();
-    _startDeviceChangeListener(checkPeriod);
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDevicesNotifier::dispose);
+}
+
+void AudioDevicesNotifier::start()
+{
+    if (_deviceCheckTimer || _disposed)
+        return;
+    refresh();
+    _startDeviceChangeListener();
 }
 
 AudioDevicesNotifier::~AudioDevicesNotifier() = default;
@@ -101,12 +109,20 @@ void AudioDevicesNotifier::_replaceDevices(const QString &deviceId, const std::o
     setState(DeviceListState::data(std::move(list)));
 }
 
-void AudioDevicesNotifier::_startDeviceChangeListener(std::chrono::milliseconds period)
+void AudioDevicesNotifier::clearAllNames()
+{
+    // The refresh reads the names only once the clear has emptied the store,
+    // so no removed name comes back.
+    startLogged(_storage.clearAllCustomNames(), _log, Source, QStringLiteral("Clearing all custom names failed"));
+    refresh();
+}
+
+void AudioDevicesNotifier::_startDeviceChangeListener()
 {
     _deviceCheckTimer = new QTimer(this);
     // Ticks don't wait for earlier ones; each compares its own result.
     connect(_deviceCheckTimer, &QTimer::timeout, this, [this] { _checkForDeviceChanges(); });
-    _deviceCheckTimer->start(period);
+    _deviceCheckTimer->start(_checkPeriod);
     connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
 }
 
@@ -131,7 +147,7 @@ QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
     QSet<QString> ids;
     for (const AudioDevice &device : devices)
         ids.insert(device.id());
-    if (_lastDeviceIds.isEmpty() || _setEquals(ids, _lastDeviceIds)) {
+    if (_lastDeviceIds.isEmpty() || ids == _lastDeviceIds) {
         _lastDeviceIds = std::move(ids);
         co_return;
     }
@@ -139,14 +155,4 @@ QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
               QStringLiteral("Device change detected (was %1, now %2)").arg(_lastDeviceIds.size()).arg(ids.size()));
     _lastDeviceIds = std::move(ids);
     co_await refresh();
-}
-
-bool AudioDevicesNotifier::_setEquals(const QSet<QString> &a, const QSet<QString> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (const QString &id : b)
-        if (!a.contains(id))
-            return false;
-    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/StateHolder.h"
 #include "providers/DeviceListState.h"
-#include "providers/StateHolder.h"
 
 #include <QSet>
 #include <QString>
@@ -17,9 +17,9 @@ class QTimer;
 class StorageService;
 
 // The device list the user sees: the enumerated devices with the stored
-// custom names laid over them. Enumerates again whenever the set of device
-// ids changes, checked every few seconds and at once when the system
-// reports a device added or removed.
+// custom names laid over them. Once started, enumerates again whenever the
+// set of device ids changes, checked every few seconds and at once when the
+// system reports a device added or removed.
 class AudioDevicesNotifier final : public StateHolder<DeviceListState>
 {
     Q_OBJECT
@@ -32,11 +32,17 @@ public:
                          std::chrono::milliseconds checkPeriod = DefaultCheckPeriod, QObject *parent = nullptr);
     ~AudioDevicesNotifier() override;
 
+    // The first refresh and the change listener; made apart from the
+    // constructor so that building the holder starts nothing.
+    void start();
     // Loading, then the devices (or the error). Never fails.
     QCoro::Task<> refresh();
     // Stores the trimmed name, then shows it; a blank name does nothing.
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);
     QCoro::Task<Result<>> clearName(QString deviceId);
+    // Removes every stored name, then lists the devices again; neither is
+    // waited for, and a failed removal is logged.
+    void clearAllNames();
 
     // Stops the change listener.
     void dispose();
@@ -45,16 +51,15 @@ public:
     QCoro::Task<> _checkForDeviceChanges();
     const QSet<QString> &lastDeviceIds() const { return _lastDeviceIds; }
 
-    static bool _setEquals(const QSet<QString> &a, const QSet<QString> &b);
-
 private:
-    void _startDeviceChangeListener(std::chrono::milliseconds period);
+    void _startDeviceChangeListener();
     void _onSystemReport();
     void _replaceDevices(const QString &deviceId, const std::optional<QString> &customName);
 
     AudioDeviceService &_service;
     StorageService &_storage;
     LogService &_log;
+    std::chrono::milliseconds _checkPeriod;
     QTimer *_deviceCheckTimer = nullptr;
     QSet<QString> _lastDeviceIds;
     bool _disposed = false;

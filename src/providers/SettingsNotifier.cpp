@@ -1,6 +1,7 @@
 #include "providers/SettingsNotifier.h"
 
 #include "core/logging/LogService.h"
+#include "core/storage/SettingsKeys.h"
 #include "core/storage/StorageService.h"
 #include "platform/LoginItem.h"
 
@@ -8,8 +9,7 @@
 
 namespace {
 const QString Source = QStringLiteral("SettingsNotifier");
-const QString RunAtStartup = QStringLiteral("runAtStartup");
-} // namespace
+}
 
 SettingsNotifier::SettingsNotifier(StorageService &storage, QObject *parent)
     : StateHolder(std::make_shared<const AppSettings>(), parent)
@@ -29,14 +29,12 @@ void SettingsNotifier::_load()
 {
     // A stored value of another type (a store edited by hand) is reported by
     // the typed read; the switch then keeps its default and nothing is written.
-    auto read = [this](const QString &key, bool fallback) {
-        const Result<bool> stored = _storage.getSetting(key, fallback);
-        return stored ? stored.value() : fallback;
+    auto read = [this](const SettingKey<bool> &setting) {
+        const Result<bool> stored = _storage.getSetting(setting.key(), setting.fallback);
+        return stored ? stored.value() : setting.fallback;
     };
-    const bool runAtStartup = read(RunAtStartup, false);
-    const bool minimizeToTray = read(QStringLiteral("minimizeToTray"), false);
-    const bool autoUpdate = read(QStringLiteral("autoUpdate"), true);
-    setState(std::make_shared<const AppSettings>(runAtStartup, minimizeToTray, autoUpdate));
+    setState(std::make_shared<const AppSettings>(read(SettingsKeys::runAtStartup), read(SettingsKeys::minimizeToTray),
+                                                 read(SettingsKeys::autoUpdate)));
 }
 
 QCoro::Task<Result<>> SettingsNotifier::_set(QString key, bool value, AppSettings::Changes changes)
@@ -70,15 +68,15 @@ void SettingsNotifier::_applyLoginItem(bool enabled)
 
 QCoro::Task<Result<>> SettingsNotifier::setRunAtStartup(bool value)
 {
-    return _set(RunAtStartup, value, {.runAtStartup = value});
+    return _set(SettingsKeys::runAtStartup.key(), value, {.runAtStartup = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setMinimizeToTray(bool value)
 {
-    return _set(QStringLiteral("minimizeToTray"), value, {.minimizeToTray = value});
+    return _set(SettingsKeys::minimizeToTray.key(), value, {.minimizeToTray = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setAutoUpdate(bool value)
 {
-    return _set(QStringLiteral("autoUpdate"), value, {.autoUpdate = value});
+    return _set(SettingsKeys::autoUpdate.key(), value, {.autoUpdate = value});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/StateHolder.h"
 #include "providers/AppSettings.h"
-#include "providers/StateHolder.h"
 
 #include <qcoro/qcorotask.h>
 

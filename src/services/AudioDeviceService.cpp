@@ -1,283 +1,37 @@
 #include "services/AudioDeviceService.h"
 
-#include "core/ChildWatch.h"
 #include "core/logging/LogService.h"
+#include "platform/DeviceSource.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
-#include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringDecoder>
-#include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include "services/SoundServerDevices.h"
-#endif
-
-#include <cmath>
-#include <optional>
-
-namespace {
-
-const QString Source = QStringLiteral("AudioDeviceService");
-const QString Program = QStringLiteral("system_profiler");
-
-// The ordinary text form of a JSON value; absent for a missing key or null.
-std::optional<QString> textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return std::nullopt;
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
-
-AudioDevice reportDevice(AudioDeviceType type, const QString &name)
-{
-    return AudioDevice(AudioDevice::idFor(type, name), name, std::nullopt, type, false,
-                       QStringLiteral("system_profiler"));
-}
-
-} // namespace
-
-AudioDeviceService::AudioDeviceService(LogService &log, std::chrono::milliseconds timeLimit, QObject *parent)
+AudioDeviceService::AudioDeviceService(DeviceSource &source, LogService &log, std::chrono::milliseconds timeLimit,
+                                       QObject *parent)
     : QObject(parent)
+    , _source(source)
     , _log(log)
     , _timeLimit(timeLimit)
 {
-    // Quitting never waits for, or leaves behind, a running system_profiler.
+    connect(&_source, &DeviceSource::devicesChanged, this, &AudioDeviceService::devicesChanged);
+    // Quitting never waits for, or leaves behind, a running enumeration.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDeviceService::stopChildren);
 }
 
-AudioDeviceService::~AudioDeviceService()
-{
-    stopChildren();
-}
+AudioDeviceService::~AudioDeviceService() = default;
 
 void AudioDeviceService::stopChildren()
 {
-    for (QProcess *child : std::as_const(_children))
-        child->kill();
-}
-
-QList<AudioDevice> AudioDeviceService::_getPlatformStubs()
-{
-    return {AudioDevice(QStringLiteral("stub-output-default"), QStringLiteral("Default Output Device"), std::nullopt,
-                        AudioDeviceType::output, true, QStringLiteral("stub")),
-            AudioDevice(QStringLiteral("stub-input-default"), QStringLiteral("Default Input Device"), std::nullopt,
-                        AudioDeviceType::input, true, QStringLiteral("stub"))};
-}
-
-bool AudioDeviceService::_usesSystemProfiler()
-{
-#ifdef Q_OS_LINUX
-    return !QStandardPaths::findExecutable(Program).isEmpty();
-#else
-    return true;
-#endif
+    _source.stop();
 }
 
 bool AudioDeviceService::isWatchingForChanges() const
 {
-#ifdef Q_OS_LINUX
-    return _soundServer && _soundServer->isWatching();
-#else
-    return false;
-#endif
+    return _source.isWatchingForChanges();
 }
 
 QCoro::Task<QList<AudioDevice>> AudioDeviceService::getDevices()
 {
-    _log.info(Source, QStringLiteral("Starting device enumeration"));
-    if (_usesSystemProfiler())
-        co_return co_await _getMacOSDevices();
-    co_return co_await _getLinuxDevices();
-}
-
-QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getLinuxDevices()
-{
-#ifdef Q_OS_LINUX
-    _log.info(Source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
-    if (!_soundServer) {
-        _soundServer = new SoundServerDevices(this);
-        connect(_soundServer, &SoundServerDevices::devicesChanged, this, &AudioDeviceService::devicesChanged);
-    }
-    QPointer<AudioDeviceService> self(this);
-    const Result<QList<SoundServerDevice>> listed = co_await _soundServer->list(_timeLimit);
-    if (!self)
-        co_return _getPlatformStubs(); // shutting down; nobody reads the result
-    // After every enumeration: a server that went away and came back is watched again.
-    _soundServer->watch();
-
-    QList<AudioDevice> devices;
-    if (!listed) {
-        _log.error(Source, QStringLiteral("Sound server enumeration failed"), listed.error());
-    } else {
-        for (const SoundServerDevice &found : listed.value())
-            devices.append(AudioDevice(AudioDevice::linuxIdFor(found.type, found.nodeName), found.description,
-                                       std::nullopt, found.type, false, QStringLiteral("pulseaudio")));
-        _log.info(Source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
-    }
-    if (!devices.isEmpty())
-        co_return devices;
-    _log.warn(Source, QStringLiteral("No Linux devices found, using stubs"));
-    co_return _getPlatformStubs();
-#else
-    co_return _getPlatformStubs(); // never chosen here: system_profiler is used
-#endif
-}
-
-QCoro::Task<QList<AudioDevice>> AudioDeviceService::_getMacOSDevices()
-{
-    _log.info(Source, QStringLiteral("Enumerating macOS audio devices via system_profiler"));
-
-    // Looked up on PATH and started without a shell.
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(Program);
-    process->setArguments({QStringLiteral("SPAudioDataType"), QStringLiteral("-json")});
-    process->setStandardErrorFile(QProcess::nullDevice());
-    ChildWatch watch(*process, _timeLimit, MaxReportSize);
-    QPointer<AudioDeviceService> self(this);
-    _children.insert(process.get());
-    process->start(QIODevice::ReadOnly);
-    co_await watch.wait();
-    if (!self)
-        co_return _getPlatformStubs(); // shutting down; nobody reads the result
-    _children.remove(process.get());
-
-    ReportWalk walk;
-    if (watch.timedOut() || watch.tooLarge()) {
-        walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = watch.timedOut()
-                           ? QStringLiteral("system_profiler did not finish within %1 ms").arg(_timeLimit.count())
-                           : QStringLiteral("system_profiler wrote more than %1 bytes").arg(MaxReportSize);
-        // Stop it without waiting here; it is reaped when it has gone.
-        QProcess *child = process.release();
-        child->setParent(this);
-        connect(child, &QProcess::finished, child, &QObject::deleteLater);
-        child->kill();
-    } else if (process->error() == QProcess::FailedToStart) {
-        walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = QStringLiteral("system_profiler could not be started: ") + process->errorString();
-    } else if (process->exitStatus() == QProcess::CrashExit) {
-        walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = QStringLiteral("system_profiler crashed");
-    } else if (process->exitCode() != 0) {
-        _log.error(Source, QStringLiteral("system_profiler failed with exit code %1").arg(process->exitCode()));
-        co_return _getPlatformStubs();
-    } else {
-        walk = walkReport(process->readAllStandardOutput());
-    }
-
-    switch (walk.outcome) {
-    case ReportWalk::Outcome::emptyOutput:
-        _log.warn(Source, QStringLiteral("system_profiler returned empty output"));
-        co_return _getPlatformStubs();
-    case ReportWalk::Outcome::noAudioData:
-        _log.warn(Source, QStringLiteral("No SPAudioDataType in system_profiler output"));
-        co_return _getPlatformStubs();
-    case ReportWalk::Outcome::walked:
-        _log.info(Source,
-                  QStringLiteral("Found %1 macOS audio device(s) via system_profiler").arg(walk.devices.size()));
-        break;
-    case ReportWalk::Outcome::failed:
-        _log.error(Source, QStringLiteral("macOS enumeration failed"), walk.failure);
-        break;
-    }
-    if (!walk.devices.isEmpty())
-        co_return walk.devices;
-    _log.warn(Source, QStringLiteral("No macOS devices found, using stubs"));
-    co_return _getPlatformStubs();
-}
-
-AudioDeviceService::ReportWalk AudioDeviceService::walkReport(const QByteArray &report)
-{
-    ReportWalk walk;
-    auto fail = [&walk](const QString &why) {
-        walk.outcome = ReportWalk::Outcome::failed;
-        walk.failure = why;
-        return walk;
-    };
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = QString(decoder(report)).trimmed();
-    if (decoder.hasError())
-        return fail(QStringLiteral("system_profiler output is not valid UTF-8"));
-    if (text.isEmpty()) {
-        walk.outcome = ReportWalk::Outcome::emptyOutput;
-        return walk;
-    }
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("system_profiler output is not JSON: %1 at offset %2")
-                        .arg(error.errorString())
-                        .arg(error.offset));
-    if (!document.isObject())
-        return fail(QStringLiteral("system_profiler output is not a JSON object"));
-
-    const QJsonValue audio = document.object().value(QLatin1String("SPAudioDataType"));
-    if (audio.isNull() || audio.isUndefined()) {
-        walk.outcome = ReportWalk::Outcome::noAudioData;
-        return walk;
-    }
-    if (!audio.isArray())
-        return fail(QStringLiteral("SPAudioDataType is not a list"));
-    const QJsonArray entries = audio.toArray();
-    if (entries.isEmpty()) {
-        walk.outcome = ReportWalk::Outcome::noAudioData;
-        return walk;
-    }
-
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject())
-            return fail(QStringLiteral("an SPAudioDataType entry is not an object"));
-        const QJsonValue items = entry.toObject().value(QLatin1String("_items"));
-        if (items.isNull() || items.isUndefined())
-            continue;
-        if (!items.isArray())
-            return fail(QStringLiteral("_items is not a list"));
-        for (const QJsonValue &itemValue : items.toArray()) {
-            if (!itemValue.isObject())
-                return fail(QStringLiteral("an _items entry is not an object"));
-            const QJsonObject item = itemValue.toObject();
-            const QString name =
-                textForm(item.value(QLatin1String("_name"))).value_or(QStringLiteral("Unknown Device"));
-            const auto output = textForm(item.value(QLatin1String("coreaudio_device_output")));
-            const auto input = textForm(item.value(QLatin1String("coreaudio_device_input")));
-            if (output && *output != QLatin1String("0"))
-                walk.devices.append(reportDevice(AudioDeviceType::output, name));
-            if (input && *input != QLatin1String("0"))
-                walk.devices.append(reportDevice(AudioDeviceType::input, name));
-            if (output || input)
-                continue;
-            const QString lower = name.toLower();
-            const bool looksLikeInput = lower.contains(QLatin1String("microphone")) ||
-                                        lower.contains(QLatin1String("input")) || lower.contains(QLatin1String("mic"));
-            walk.devices.append(reportDevice(looksLikeInput ? AudioDeviceType::input : AudioDeviceType::output, name));
-        }
-    }
-    walk.outcome = ReportWalk::Outcome::walked;
-    return walk;
+    _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
+    co_return co_await _source.listDevices(_timeLimit);
 }

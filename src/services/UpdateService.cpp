@@ -14,12 +14,6 @@
 
 namespace {
 
-std::optional<QDateTime> &lastCheck()
-{
-    static std::optional<QDateTime> time;
-    return time;
-}
-
 QString textOf(const QJsonValue &value)
 {
     if (value.isString())
@@ -37,9 +31,10 @@ UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter)
     : UpdateService(std::move(currentVersion), prompter, Options())
 {}
 
-UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options)
-    : _currentVersion(std::move(currentVersion))
-    , _prompter(&prompter)
+UpdateService::UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options, QObject *parent)
+    : QObject(parent)
+    , _currentVersion(std::move(currentVersion))
+    , _prompter(prompter)
     , _options(std::move(options))
 {}
 
@@ -62,16 +57,6 @@ QUrl UpdateService::requestUrl() const
 QDateTime UpdateService::_now() const
 {
     return _options.clock ? _options.clock() : QDateTime::currentDateTime();
-}
-
-std::optional<QDateTime> UpdateService::lastCheckTime()
-{
-    return lastCheck();
-}
-
-void UpdateService::setLastCheckTime(std::optional<QDateTime> time)
-{
-    lastCheck() = std::move(time);
 }
 
 std::optional<QString> UpdateService::decodeBody(const QByteArray &body, const QByteArray &contentType)
@@ -170,37 +155,39 @@ std::optional<QUrl> UpdateService::safeDownloadUrl(const QString &text)
     return url;
 }
 
-QCoro::Task<> UpdateService::checkOnStartup(QObject *place) const
+QCoro::Task<> UpdateService::checkOnStartup(QObject *place)
 {
-    const UpdateService self = *this;
+    QPointer<UpdateService> self(this);
     QPointer<QObject> guard(place);
-    const QDateTime now = self._now();
-    if (lastCheck() && lastCheck()->msecsTo(now) < 24LL * 60 * 60 * 1000)
+    const QDateTime now = _now();
+    if (_lastCheckTime && _lastCheckTime->msecsTo(now) < 24LL * 60 * 60 * 1000)
         co_return;
-    lastCheck() = now; // before the request
-    const auto answer = co_await self.checkForUpdate();
-    if (!answer)
+    _lastCheckTime = now; // before the request
+    const auto answer = co_await checkForUpdate();
+    if (!self || !answer)
         co_return;
     const UpdateInfo info = readAnswer(*answer);
-    if (!info.available || !guard || !self._prompter->isShown(guard))
+    if (!info.available || !guard || !_prompter.isShown(guard))
         co_return;
-    self._prompter->showMessage(guard,
-                                {QStringLiteral("Update available: v") + info.latestVersion, QStringLiteral("Download"),
-                                 std::chrono::seconds(8), true},
-                                safeDownloadUrl(info.downloadUrl));
+    _prompter.showMessage(guard,
+                          {QStringLiteral("Update available: v") + info.latestVersion, QStringLiteral("Download"),
+                           std::chrono::seconds(8), true},
+                          safeDownloadUrl(info.downloadUrl));
 }
 
-QCoro::Task<bool> UpdateService::checkAndPrompt(QObject *place) const
+QCoro::Task<bool> UpdateService::checkAndPrompt(QObject *place)
 {
-    const UpdateService self = *this;
+    QPointer<UpdateService> self(this);
     QPointer<QObject> guard(place);
-    const auto answer = co_await self.checkForUpdate();
-    lastCheck() = self._now(); // whatever the outcome
+    const auto answer = co_await checkForUpdate();
+    if (!self)
+        co_return false;
+    _lastCheckTime = _now(); // whatever the outcome
     if (!answer)
         co_return false;
     const UpdateInfo info = readAnswer(*answer);
-    if (!info.available || !guard || !self._prompter->isShown(guard))
+    if (!info.available || !guard || !_prompter.isShown(guard))
         co_return false;
-    self._prompter->showUpdateDialog(guard, info, self._currentVersion);
+    _prompter.showUpdateDialog(guard, info, _currentVersion);
     co_return true;
 }

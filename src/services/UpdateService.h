@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -14,9 +15,14 @@
 #include <optional>
 
 // Asks the maker's update server whether a newer version exists, and tells
-// the user when one does. The server's answer alone decides.
-class UpdateService final
+// the user when one does. The server's answer alone decides. One lives for
+// the whole run, so the launch check and a manual one share the time of the
+// last check.
+class UpdateService final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateService)
+
 public:
     struct Options
     {
@@ -27,7 +33,7 @@ public:
     };
 
     UpdateService(QString currentVersion, UpdatePrompter &prompter);
-    UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options);
+    UpdateService(QString currentVersion, UpdatePrompter &prompter, Options options, QObject *parent = nullptr);
 
     const QString &currentVersion() const { return _currentVersion; }
     QUrl requestUrl() const;
@@ -37,13 +43,12 @@ public:
     // The answer object, or none for any failure.
     QCoro::Task<std::optional<QJsonObject>> checkForUpdate() const;
     // At most once a day; a message bar when an update exists.
-    QCoro::Task<> checkOnStartup(QObject *place) const;
+    QCoro::Task<> checkOnStartup(QObject *place);
     // Always asks; true when it showed the update dialog.
-    QCoro::Task<bool> checkAndPrompt(QObject *place) const;
+    QCoro::Task<bool> checkAndPrompt(QObject *place);
 
-    // When the last check was recorded, for the whole process.
-    static std::optional<QDateTime> lastCheckTime();
-    static void setLastCheckTime(std::optional<QDateTime> time);
+    // When the last check was recorded; unset until the first.
+    std::optional<QDateTime> lastCheckTime() const { return _lastCheckTime; }
 
     static UpdateInfo readAnswer(const QJsonObject &answer);
     // A download address fit to hand to the system: absolute http(s) only.
@@ -55,6 +60,7 @@ private:
     QDateTime _now() const;
 
     QString _currentVersion;
-    UpdatePrompter *_prompter;
+    UpdatePrompter &_prompter;
     Options _options;
+    std::optional<QDateTime> _lastCheckTime;
 };

@@ -21,21 +21,10 @@ class TstAppShell : public QObject
     Q_OBJECT
 
     std::unique_ptr<ShellFixture> _f;
-    std::unique_ptr<AppShell> _shell;
+    AppShell *_shell = nullptr;
 
-    int _quits = 0;
-
-    void makeShell(int width = 1000, AppShell::Options options = {})
-    {
-        options.quitApplication = [this] { ++_quits; };
-        if (options.update.baseUrl.host() != QLatin1String("127.0.0.1"))
-            options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
-        _shell = std::make_unique<AppShell>(*_f->registry, _f->windows, _f->tray, _f->prompter, _f->opener,
-                                            std::move(options));
-        _shell->resize(width, 700);
-        _shell->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
-    }
+    // The program started, its window shown `width` wide.
+    void makeShell(int width = 1000) { _shell = &_f->showShell(width); }
 
     HomeScreen *home() { return qobject_cast<HomeScreen *>(_shell->currentPage()); }
 
@@ -43,7 +32,7 @@ private slots:
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
-        _shell.reset();
+        _shell = nullptr;
         _f.reset();
     }
 
@@ -85,14 +74,14 @@ private slots:
                  from >= 840 ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar);
         _shell->select(2);
         QPointer<QWidget> page = _shell->currentPage();
-        _shell->resize(to, 700);
+        _f->window.resize(to, 700);
         QCOMPARE(_shell->usesRail(), to >= 840);
         QCOMPARE(_shell->selectedIndex(), 2);
         QTRY_VERIFY(!page); // remade
         QVERIFY(_shell->currentPage());
         // A change within one side keeps the page.
         page = _shell->currentPage();
-        _shell->resize(to >= 840 ? to + 100 : to - 100, 700);
+        _f->window.resize(to >= 840 ? to + 100 : to - 100, 700);
         QVERIFY(page);
     }
 
@@ -114,7 +103,7 @@ private slots:
         QFETCH(bool, trayAvailable);
         QFETCH(QStringList, calls);
         QFETCH(bool, logged);
-        QVERIFY(QCoro::waitFor(_f->registry->settings().setMinimizeToTray(minimizeToTray)));
+        seedSettings(_f->home, {{QStringLiteral("minimizeToTray"), minimizeToTray}});
         _f->tray.available = trayAvailable;
         makeShell();
         _f->windows.calls.clear();
@@ -158,12 +147,12 @@ private slots:
             if (b->text() == QLatin1String("Clear All Names"))
                 clearAll = b;
         QTest::mouseClick(clearAll, Qt::LeftButton);
-        QVERIFY(_shell->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog")));
+        QVERIFY(_shell->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog")));
         _f->windows.calls.clear();
-        _quits = 0;
+        _f->quits = 0;
         _f->tray.choose(QStringLiteral("Quit"));
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")}));
-        QCOMPARE(_quits, 1);
+        QCOMPARE(_f->quits, 1);
     }
 
     void theLaunchUpdateCheck_data()
@@ -175,16 +164,14 @@ private slots:
     void theLaunchUpdateCheck()
     {
         QFETCH(bool, autoUpdate);
-        UpdateService::setLastCheckTime(std::nullopt);
         LocalHttpServer server;
         server.body = "{\"update_available\":false}";
-        QVERIFY(QCoro::waitFor(_f->registry->settings().setAutoUpdate(autoUpdate)));
-        AppShell::Options options;
-        options.launchCheckDelay = 300ms;
-        options.update.baseUrl = server.baseUrl();
+        seedSettings(_f->home, {{QStringLiteral("autoUpdate"), autoUpdate}});
+        _f->options.desktop.launchCheckDelay = 300ms;
+        _f->options.update.baseUrl = server.baseUrl();
         QElapsedTimer timer;
         timer.start();
-        makeShell(1000, options);
+        makeShell(1000);
         if (autoUpdate) {
             QTRY_COMPARE(server.requests.size(), 1);
             QVERIFY(timer.elapsed() >= 300); // not before the delay

@@ -33,13 +33,6 @@ QProcess *startSonalyn(const TestHome &home, QObject *parent)
     return process;
 }
 
-// No test may reach the maker's update server.
-void storeAutoUpdateOff(const TestHome &home, const QByteArray &extra = {})
-{
-    writeFile(home.storeDir() + QStringLiteral("/settings.dolm"),
-              BoxCodec::encodePut(QStringLiteral("autoUpdate"), false).value() + extra);
-}
-
 // The store's data files (the empty lock files aside).
 QMap<QString, QByteArray> snapshot(const QString &dir)
 {
@@ -83,7 +76,7 @@ private slots:
     void startsWithTheStoreAndTheFirstLogLine()
     {
         TestHome home;
-        storeAutoUpdateOff(home);
+        seedSettings(home);
         QProcess *app = startSonalyn(home, this);
         QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("Sonalyn starting up")), 30000);
         QVERIFY(
@@ -104,7 +97,7 @@ private slots:
     void refusesAStoreItCannotRead()
     {
         TestHome home;
-        storeAutoUpdateOff(home, handFrame(textKey("k") + "\x0e"));
+        seedSettings(home, {}, handFrame(textKey("k") + "\x0e"));
         expectRefusal(home, QStringLiteral("Sonalyn could not start: "));
         expectRefusal(home, QStringLiteral("settings.dolm"));
         QVERIFY(logText(home).isEmpty());
@@ -127,7 +120,7 @@ private slots:
         QFETCH(QString, reason);
         TestHome home;
         if (folder != QLatin1String("settings.dolm"))
-            storeAutoUpdateOff(home);
+            seedSettings(home);
         QDir().mkpath(home.storeDir() + QLatin1Char('/') + folder);
         writeFile(home.storeDir() + QLatin1Char('/') + folder + QStringLiteral("/keep"), "untouched");
         expectRefusal(home, reason);
@@ -142,7 +135,7 @@ private slots:
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("needs root and setpriv to run the program as another user");
         TestHome home;
-        storeAutoUpdateOff(home);
+        seedSettings(home);
         for (const QString &dir : QStringList{home.path(), home.path() + QStringLiteral("/Documents"), home.storeDir()})
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -180,7 +173,7 @@ private slots:
     void listsTheSoundServersDevices()
     {
         TestHome home;
-        storeAutoUpdateOff(home);
+        seedSettings(home);
         PrivateSoundServer server;
         const QString failure = server.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -209,7 +202,7 @@ private slots:
     void neverStartsASoundServer()
     {
         TestHome home;
-        storeAutoUpdateOff(home);
+        seedSettings(home);
         const QString runtime = home.path() + QStringLiteral("/runtime");
         const QString mark = home.path() + QStringLiteral("/spawned");
         const QString daemon = home.path() + QStringLiteral("/stand-in-daemon");

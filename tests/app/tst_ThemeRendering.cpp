@@ -1,7 +1,7 @@
 #include "ThemeSample.h"
-#include "app/BundledFonts.h"
 #include "app/ThemeApplier.h"
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/BundledFonts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,7 +36,8 @@ class TstThemeRendering : public QObject
         const QRect card = sample.card()->geometry();
         QVERIFY2(QColor(pixel(image, QPoint(card.right() - 12, card.top() + 12))) == theme.cardColor,
                  qPrintable(where));
-        QVERIFY2(QColor(pixel(image, card.topLeft() + QPoint(card.width() / 2, 0))) == theme.extension.border,
+        QVERIFY2(QColor(pixel(image, card.topLeft() + QPoint(card.width() / 2, 0))) ==
+                     theme.extension[ColorRole::border],
                  qPrintable(where));
         auto *button = sample.findChild<QPushButton *>();
         const QPoint inButton = button->mapTo(&sample, QPoint(3, button->height() / 2));

@@ -9,15 +9,14 @@ nothing is sent to the maker's server.
 """
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from polling import bool_frame, until  # noqa: E402
+from desktop import Desktop, prepare_home, read_line, stop  # noqa: E402
+from polling import until  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
@@ -48,48 +47,6 @@ SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bu
   </policy>
 </busconfig>
 """
-
-
-def stop(process, group=False, timeout=10):
-    """Ends one process we started (and, with group, the processes it started
-    in the session it leads), by its id."""
-    if process is None:
-        return
-    try:
-        if group:
-            os.killpg(process.pid, signal.SIGTERM)
-        elif process.poll() is None:
-            process.terminate()
-        process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        if group:
-            os.killpg(process.pid, signal.SIGKILL)
-        else:
-            process.kill()
-        process.wait(timeout=timeout)
-    except ProcessLookupError:
-        process.wait(timeout=timeout)
-    if group:
-        # What the launcher started may outlive it for a moment.
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
-def read_line(command, env, **options):
-    """Starts `command`, which writes one line (an address) to the fd given in
-    its arguments as {fd}; returns the process and that line."""
-    read, write = os.pipe()
-    process = subprocess.Popen([arg.format(fd=write) for arg in command], env=env, pass_fds=[write],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, **options)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        line = pipe.readline().strip()
-    if not line:
-        process.wait(timeout=10)
-        raise AssertionError("%s wrote nothing (exit code %s)" % (command[0], process.returncode))
-    return process, line
 
 
 class Node:
@@ -132,10 +89,9 @@ class ScreenReader(unittest.TestCase):
                if not key.startswith(("DBUS_", "AT_SPI_", "XDG_", "DISPLAY", "WAYLAND_"))}
         env.update(XDG_RUNTIME_DIR=runtime, HOME=cls.root, LANG="C.UTF-8")
 
-        xvfb, number = read_line(["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                 env, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(stop, xvfb)
-        env["DISPLAY"] = ":" + number
+        screen = Desktop(env, tray=False)
+        cls.addClassCleanup(screen.close)
+        env["DISPLAY"] = screen.display
 
         config = os.path.join(cls.root, "session.conf")
         with open(config, "w") as f:
@@ -185,15 +141,7 @@ class ScreenReader(unittest.TestCase):
 
     def setUp(self):
         self.home = os.path.join(self.root, self.id().rsplit(".", 1)[-1])
-        os.makedirs(os.path.join(self.home, "bin"))
-        profiler = os.path.join(self.home, "bin", "system_profiler")
-        with open(profiler, "w") as f:
-            f.write("#!/bin/sh\ncat '%s'\n" % os.path.join(DATA, "system_profiler", "normal.json"))
-        os.chmod(profiler, 0o755)
-        store = os.path.join(self.home, "Documents", "Sonalyn")
-        os.makedirs(store)
-        with open(os.path.join(store, "settings.dolm"), "wb") as f:
-            f.write(bool_frame("autoUpdate", False))  # never contact the update server
+        prepare_home(self.home, DATA)
         self.app = None
         self.last_tree = []
 

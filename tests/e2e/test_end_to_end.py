@@ -15,39 +15,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from polling import bool_frame, until  # noqa: E402
+from desktop import Desktop, log_text, prepare_home, program_env, write_settings  # noqa: E402
+from polling import until  # noqa: E402
 from x11 import request_close  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
-
-
-class Desktop:
-    """An X server of our own with a tray host on it."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            self.display = ":" + pipe.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                        "--width", "120", "--height", "24", "--SetDockType", "false"],
-                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
-
-    def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
-        if check and result.returncode != 0:
-            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
-        return result.stdout.split()
-
-    def close(self):
-        for process in (self.trayer, self.xvfb):
-            process.terminate()
-            process.wait(timeout=10)
 
 
 class Sonalyn:
@@ -55,11 +28,7 @@ class Sonalyn:
 
     def __init__(self, desktop, home):
         self.desktop, self.home = desktop, home
-        env = dict(desktop.env, HOME=home, PATH=os.path.join(home, "bin") + ":" + os.environ["PATH"],
-                   XDG_RUNTIME_DIR=os.path.join(home, "runtime"), QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
-        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "QT_QPA_PLATFORMTHEME"):
-            env.pop(name, None)
-        self.process = subprocess.Popen([SONALYN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        self.process = subprocess.Popen([SONALYN], env=program_env(desktop.env, home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
 
     def windows(self, visible=True):
@@ -101,14 +70,7 @@ class Sonalyn:
 class EndToEnd(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="sonalyn-e2e-")
-        os.makedirs(os.path.join(self.home, "bin"))
-        os.makedirs(os.path.join(self.home, "runtime"), mode=0o700)
-        profiler = os.path.join(self.home, "bin", "system_profiler")
-        with open(profiler, "w") as f:
-            f.write("#!/bin/sh\ncat '%s'\n" % os.path.join(DATA, "system_profiler", "normal.json"))
-        os.chmod(profiler, 0o755)
-        self.store = os.path.join(self.home, "Documents", "Sonalyn")
-        os.makedirs(self.store)
+        self.store = prepare_home(self.home, DATA)
         self.desktop = Desktop()
         self.runs = []
 
@@ -121,10 +83,7 @@ class EndToEnd(unittest.TestCase):
         shutil.rmtree(self.home, ignore_errors=True)
 
     def settings(self, **switches):
-        with open(os.path.join(self.store, "settings.dolm"), "wb") as f:
-            f.write(bool_frame("autoUpdate", False))  # never contact the update server
-            for key, value in switches.items():
-                f.write(bool_frame(key, value))
+        write_settings(self.store, **switches)
 
     def start(self):
         run = Sonalyn(self.desktop, self.home)
@@ -132,12 +91,7 @@ class EndToEnd(unittest.TestCase):
         return run
 
     def log(self):
-        logs = os.path.join(self.home, ".local", "share", "com.nimbrel.sonalyn", "logs")
-        text = ""
-        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
-            with open(os.path.join(logs, name), encoding="utf-8") as f:
-                text += f.read()
-        return text
+        return log_text(self.home)
 
     def clipboard(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.desktop.env,
@@ -149,19 +103,26 @@ class EndToEnd(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
+    def to_first_card(self, app, window, *keys):
+        """Puts the keyboard on the first card's name field, then presses `keys`."""
+        x, y, _, _ = app.geometry(window)
+        # The Devices destination takes the focus; five tabs on is the first card's field.
+        self.desktop.xdotool("mousemove", "--sync", str(x + 47), str(y + 100), "click", "1")
+        self.desktop.xdotool("windowfocus", "--sync", str(window))
+        self.desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "Tab", *keys)
+
+    def rename_first_card(self, app, window, name):
+        self.to_first_card(app, window)
+        self.desktop.xdotool("type", "--delay", "20", name)
+        self.desktop.xdotool("key", "Return")
+
     def test_a_name_typed_into_a_card_survives_a_restart(self):
         self.settings()
         app = self.start()
         window = app.main_window()
         until(lambda: "Loaded 2 devices" in self.log(), what="the devices")
-        x, y, width, height = app.geometry(window)
-        self.assertEqual((width, height), (1000, 700))
-        # The Devices destination takes the focus; five tabs on is the first card's field.
-        self.desktop.xdotool("mousemove", "--sync", str(x + 47), str(y + 100), "click", "1")
-        self.desktop.xdotool("windowfocus", "--sync", str(window))
-        self.desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "Tab")
-        self.desktop.xdotool("type", "--delay", "20", "Desk Speakers")
-        self.desktop.xdotool("key", "Return")
+        self.assertEqual(app.geometry(window)[2:], (1000, 700))
+        self.rename_first_card(app, window, "Desk Speakers")
         until(lambda: b"Desk Speakers" in self.names(), what="the name in devicenames.dolm")
         until(lambda: 'Renamed macos-out-4160761821830986960 to "Desk Speakers"' in self.log(), what="the log line")
 
@@ -173,13 +134,21 @@ class EndToEnd(unittest.TestCase):
         until(lambda: self.log().count("Loaded 2 devices") == 2, what="the devices after the restart")
         self.assertIn(b"Desk Speakers", self.names())
         # The card shows the stored name in its field: copy it out.
-        x, y, _, _ = again.geometry(window)
-        self.desktop.xdotool("mousemove", "--sync", str(x + 47), str(y + 100), "click", "1")
-        self.desktop.xdotool("windowfocus", "--sync", str(window))
-        self.desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "Tab", "ctrl+a", "ctrl+c")
+        self.to_first_card(again, window, "ctrl+a", "ctrl+c")
         until(lambda: self.clipboard() == "Desk Speakers", what="the stored name in the card")
         again.process.terminate()  # SIGTERM ends it the ordinary way
         self.assertEqual(again.wait(), 0)
+
+    def test_a_name_typed_just_before_sigterm_is_on_disk(self):
+        self.settings()
+        app = self.start()
+        window = app.main_window()
+        until(lambda: "Loaded 2 devices" in self.log(), what="the devices")
+        self.rename_first_card(app, window, "Last Word")
+        app.process.terminate()  # at once: the name's write may still be queued
+        self.assertEqual(app.wait(), 0)
+        self.assertIn(b"Last Word", self.names())
+        self.assertIn('Renamed macos-out-4160761821830986960 to "Last Word"', self.log())
 
     def test_the_tray_keeps_it_running_and_brings_it_back(self):
         self.settings(minimizeToTray=True)

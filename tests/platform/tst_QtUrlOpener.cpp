@@ -3,8 +3,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
+
+#include <csignal>
 
 // can-open asks the desktop's MIME defaults; a stand-in xdg-mime answers here.
 // Nothing is ever opened: that would start a real browser.
@@ -60,6 +63,26 @@ private slots:
         timer.start();
         QVERIFY(!QCoro::waitFor(opener.canOpen(QUrl(QStringLiteral("https://nimbrel.com")))));
         QVERIFY(timer.elapsed() < 4000);
+    }
+
+    // A lookup that never answers: no after its limit, with the loop kept
+    // running meanwhile (the window stays responsive), and the stand-in gone.
+    void aHangingLookupMeansNoAtTheLimit()
+    {
+        standIn("echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30\n");
+        QtUrlOpener opener(std::chrono::milliseconds(500));
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!QCoro::waitFor(opener.canOpen(QUrl(QStringLiteral("mailto:x@y.z")))));
+        QVERIFY(timer.elapsed() >= 450 && timer.elapsed() < 5000);
+        QVERIFY2(ticks >= 5, "the event loop stood still during the lookup");
+        const qint64 pid = readAll(_bin.path() + QStringLiteral("/pid")).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 };
 

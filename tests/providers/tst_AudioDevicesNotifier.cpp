@@ -1,5 +1,7 @@
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "platform/DeviceSource.h"
+#include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
@@ -46,11 +48,13 @@ class TstAudioDevicesNotifier : public QObject
     std::unique_ptr<StandInProfiler> _profiler;
     std::unique_ptr<LogService> _log;
     std::unique_ptr<StorageService> _storage;
+    std::unique_ptr<DeviceSource> _source;
     std::unique_ptr<AudioDeviceService> _service;
 
     std::unique_ptr<AudioDevicesNotifier> makeHolder(std::chrono::milliseconds period = 1h)
     {
         auto holder = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, period);
+        holder->start();
         if (!QTest::qWaitFor([&holder] { return !holder->state()->isLoading(); }, 10000))
             qWarning("the first refresh did not end");
         return holder;
@@ -65,13 +69,15 @@ private slots:
         _profiler = std::make_unique<StandInProfiler>();
         _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
         _log = std::make_unique<LogService>([] { return QString(); });
-        _storage = std::make_unique<StorageService>();
+        _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
-        _service = std::make_unique<AudioDeviceService>(*_log);
+        _source = DeviceSource::forThisSystem(*_log);
+        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
     }
     void cleanup()
     {
         _service.reset();
+        _source.reset();
         _storage.reset();
         _log.reset();
         _profiler.reset();
@@ -84,6 +90,9 @@ private slots:
         QVERIFY(QCoro::waitFor(_storage->setCustomName(QStringLiteral("macos-out-gone"), QStringLiteral("Old"))));
         AudioDevicesNotifier holder(*_service, *_storage, *_log, 1h);
         QVERIFY(holder.state()->isLoading());
+        QTest::qWait(50);
+        QVERIFY(messages(*_log, QStringLiteral("AudioDeviceService")).isEmpty()); // made, not started
+        holder.start();
         QTRY_VERIFY(holder.state()->isData());
         QCOMPARE(shown(holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral(" Cans ")}));
         QCOMPARE(messages(*_log), QStringList{QStringLiteral("Loaded 2 devices")});
@@ -122,8 +131,9 @@ private slots:
 
     void aRenameWhileInErrorStoresButLeavesTheState()
     {
-        StorageService unopened;
+        StorageService unopened{&UserDirs::documentsDir};
         AudioDevicesNotifier holder(*_service, unopened, *_log, 1h);
+        holder.start();
         QTRY_VERIFY(holder.state()->isError());
         QCOMPARE(holder.state()->error(), QStringLiteral("The store is not open"));
         QCOMPARE(messages(*_log), QStringList{QStringLiteral("Failed to load devices")});
@@ -261,7 +271,9 @@ private slots:
         const QString failure = server.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
-        _service = std::make_unique<AudioDeviceService>(*_log);
+        _service.reset();
+        _source = DeviceSource::forThisSystem(*_log);
+        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
         auto holder = makeHolder(1h);
         QCOMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
         QTRY_VERIFY(_service->isWatchingForChanges());
@@ -284,16 +296,9 @@ private slots:
         QCOMPARE(_log->entries().size(), lines);
         holder.reset();
         _service.reset(); // before the server goes
+        _source.reset();
     }
 #endif
-
-    void setEquals()
-    {
-        const QSet<QString> ab{QStringLiteral("a"), QStringLiteral("b")};
-        QVERIFY(AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("b"), QStringLiteral("a")}));
-        QVERIFY(!AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("a")}));
-        QVERIFY(!AudioDevicesNotifier::_setEquals(ab, {QStringLiteral("a"), QStringLiteral("c")}));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstAudioDevicesNotifier)

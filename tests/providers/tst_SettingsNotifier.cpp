@@ -1,6 +1,7 @@
 #include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
+#include "platform/UserDirs.h"
 #include "platform/XdgLoginItem.h"
 #include "providers/SettingsNotifier.h"
 #include "support/TestSupport.h"
@@ -23,7 +24,7 @@ class TstSettingsNotifier : public QObject
 
     void openStore()
     {
-        _storage = std::make_unique<StorageService>();
+        _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
     }
 
@@ -98,13 +99,10 @@ private slots:
     void aFailedWriteKeepsTheOldState()
     {
         SettingsNotifier holder(*_storage);
-        rlimit saved;
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const Result<> r = QCoro::waitFor(holder.setAutoUpdate(false));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
+        const Result<> r = [&holder] {
+            FileSizeLimit noRoom(0);
+            return QCoro::waitFor(holder.setAutoUpdate(false));
+        }();
         QVERIFY(!r);
         QCOMPARE(holder.state()->autoUpdate(), true);
         QCOMPARE(_storage->getSetting(QStringLiteral("autoUpdate"), true).value(), true);
@@ -165,13 +163,10 @@ private slots:
         XdgLoginItem item(QStringLiteral("/usr/local/bin/sonalyn"));
         LogService log([] { return QString(); });
         SettingsNotifier holder(*_storage, item, log);
-        rlimit saved;
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const Result<> r = QCoro::waitFor(holder.setRunAtStartup(true));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
+        const Result<> r = [&holder] {
+            FileSizeLimit noRoom(0);
+            return QCoro::waitFor(holder.setRunAtStartup(true));
+        }();
         QVERIFY(!r);
         QVERIFY(!holder.state()->runAtStartup());
         QVERIFY(!QFileInfo::exists(item.entryPath()));

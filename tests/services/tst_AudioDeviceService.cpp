@@ -1,4 +1,5 @@
 #include "core/logging/LogService.h"
+#include "platform/SystemProfilerSource.h"
 #include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 
@@ -50,9 +51,11 @@ class TstAudioDeviceService : public QObject
 {
     Q_OBJECT
 
+    // One enumeration, from the source the program would choose now.
     QList<AudioDevice> enumerate(LogService &log, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        AudioDeviceService service(log, limit);
+        const auto source = DeviceSource::forThisSystem(log);
+        AudioDeviceService service(*source, log, limit);
         return QCoro::waitFor(service.getDevices());
     }
 
@@ -166,7 +169,7 @@ private slots:
 
     void placeholders()
     {
-        const QList<AudioDevice> stubs = AudioDeviceService::_getPlatformStubs();
+        const QList<AudioDevice> stubs = AudioDevice::placeholders();
         QCOMPARE(stubs.size(), 2);
         QCOMPARE(stubs[0].id(), QStringLiteral("stub-output-default"));
         QCOMPARE(stubs[0].systemName(), QStringLiteral("Default Output Device"));
@@ -196,6 +199,24 @@ private slots:
         const qint64 pid = profiler.lastPid();
         QVERIFY(pid > 0);
         QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+    }
+
+    // A report past the size any real one has is cut off: the child is
+    // killed, nothing it wrote is read, and the placeholders come back.
+    void aReportPastTheSizeLimitIsCutOff()
+    {
+        StandInProfiler profiler;
+        profiler.setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}) + QByteArray(64 * 1024, ' '));
+        LogService log([] { return QString(); });
+        SystemProfilerSource source(log, 16 * 1024);
+        AudioDeviceService service(source, log);
+        QCOMPARE(describe(QCoro::waitFor(service.getDevices())), Stubs);
+        QCOMPARE(logLines(log).mid(2), (QStringList{QStringLiteral("ERROR macOS enumeration failed | system_profiler "
+                                                                   "wrote more than 16384 bytes"),
+                                                    UseStubs}));
+        // Just under the limit is a report like any other.
+        profiler.setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}) + QByteArray(8 * 1024, ' '));
+        QCOMPARE(describe(QCoro::waitFor(service.getDevices())), QStringList{QStringLiteral("out:Speakers")});
     }
 
     void aCrashOrAMissingToolFails_data()
@@ -235,7 +256,8 @@ private slots:
         StandInProfiler profiler;
         profiler.setReportFile(QStringLiteral("normal.json"));
         LogService log([] { return QString(); });
-        AudioDeviceService service(log);
+        SystemProfilerSource source(log);
+        AudioDeviceService service(source, log);
         auto first = service.getDevices();
         auto second = service.getDevices();
         QCOMPARE(QCoro::waitFor(std::move(first)).size(), 2);
@@ -248,7 +270,8 @@ private slots:
         StandInProfiler profiler;
         profiler.setSleep(30);
         LogService log([] { return QString(); });
-        AudioDeviceService service(log);
+        SystemProfilerSource source(log);
+        AudioDeviceService service(source, log);
         auto devices = service.getDevices();
         QTRY_VERIFY(profiler.lastPid() > 0);
         service.stopChildren();

@@ -41,15 +41,18 @@ class TstUpdateService : public QObject
     FakePrompter _prompter;
     QObject _place;
     QDateTime _now;
+    std::unique_ptr<UpdateService> _service;
 
-    UpdateService service(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    std::unique_ptr<UpdateService> makeService(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         UpdateService::Options options;
         options.baseUrl = _server->baseUrl();
         options.timeLimit = limit;
         options.clock = [this] { return _now; };
-        return UpdateService(QStringLiteral("1.0.2"), _prompter, options);
+        return std::make_unique<UpdateService>(QStringLiteral("1.0.2"), _prompter, options);
     }
+    // The one service of the run, as the program has it.
+    UpdateService &service() { return *_service; }
 
     void answer(const QByteArray &body, int status = 200, const QByteArray &type = "application/json")
     {
@@ -64,21 +67,26 @@ private slots:
         _server = new LocalHttpServer;
         _prompter = FakePrompter();
         _now = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
-        UpdateService::setLastCheckTime(std::nullopt);
+        _service = makeService();
     }
-    void cleanup() { delete _server; }
+    void cleanup()
+    {
+        _service.reset();
+        delete _server;
+    }
 
     void asksTheRightAddress()
     {
         answer("{}");
-        const auto s = service();
-        QVERIFY(QCoro::waitFor(s.checkForUpdate()).has_value());
-        QCOMPARE(_server->requests, QStringList{QStringLiteral(
-                                        "/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux")});
+        QVERIFY(QCoro::waitFor(service().checkForUpdate()).has_value());
+        QCOMPARE(_server->requests,
+                 QStringList{QStringLiteral("/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=") +
+                             UpdateService::platform()});
         UpdateService::Options defaults;
-        QCOMPARE(UpdateService(QStringLiteral("1.0.2"), _prompter, defaults).requestUrl().toString(),
-                 QStringLiteral(
-                     "https://nimbrel.com/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=linux"));
+        QCOMPARE(
+            UpdateService(QStringLiteral("1.0.2"), _prompter, defaults).requestUrl().toString(),
+            QStringLiteral("https://nimbrel.com/wp-json/quorrel/v1/updates/sonalyn?current_version=1.0.2&platform=") +
+                UpdateService::platform());
     }
 
     void answers_data()
@@ -116,8 +124,7 @@ private slots:
         QFETCH(bool, hasAnswer);
         QFETCH(QString, notes);
         answer(body, status, type);
-        const auto s = service();
-        const auto result = QCoro::waitFor(s.checkForUpdate());
+        const auto result = QCoro::waitFor(service().checkForUpdate());
         QCOMPARE(result.has_value(), hasAnswer);
         if (result)
             QCOMPARE(UpdateService::readAnswer(*result).releaseNotes, notes);
@@ -134,10 +141,10 @@ private slots:
     {
         QFETCH(int, mode);
         _server->mode = LocalHttpServer::Mode(mode);
-        const auto s = service(std::chrono::milliseconds(500));
+        const auto s = makeService(std::chrono::milliseconds(500));
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!QCoro::waitFor(s.checkForUpdate()).has_value());
+        QVERIFY(!QCoro::waitFor(s->checkForUpdate()).has_value());
         QVERIFY(timer.elapsed() >= 450);
         QVERIFY(timer.elapsed() < 5000);
     }
@@ -151,7 +158,7 @@ private slots:
         QCOMPARE(_prompter.dialogs[0].latestVersion, QStringLiteral("1.1.0"));
         QCOMPARE(_prompter.dialogs[0].releaseNotes, QString());
         QCOMPARE(_prompter.dialogVersions, QStringList{QStringLiteral("1.0.2")});
-        QCOMPARE(UpdateService::lastCheckTime(), std::optional<QDateTime>(_now));
+        QCOMPARE(service().lastCheckTime(), std::optional<QDateTime>(_now));
     }
 
     void onlyTheBooleanTrueIsAnUpdate_data()
@@ -167,7 +174,7 @@ private slots:
         answer("{\"update_available\":" + value + ",\"latest_version\":\"1.1.0\"}");
         QVERIFY(!QCoro::waitFor(service().checkAndPrompt(&_place)));
         QCOMPARE(_prompter.dialogs.size(), 0);
-        QVERIFY(UpdateService::lastCheckTime().has_value());
+        QVERIFY(service().lastCheckTime().has_value());
     }
 
     void theLaunchCheckShowsAPersistentMessage()
@@ -204,13 +211,14 @@ private slots:
     {
         answer("{\"update_available\":true,\"latest_version\":\"2.0\"}");
         auto *place = new QObject;
-        auto pending = service().checkAndPrompt(place); // the service itself is gone at once, too
+        auto gone = makeService();
+        auto pending = gone->checkAndPrompt(place);
         delete place;
+        gone.reset(); // the service itself is gone before the answer, too
         QVERIFY(!QCoro::waitFor(std::move(pending)));
         _prompter.shown = false;
         QVERIFY(!QCoro::waitFor(service().checkAndPrompt(&_place)));
-        UpdateService::setLastCheckTime(std::nullopt);
-        QCoro::waitFor(service().checkOnStartup(&_place));
+        QCoro::waitFor(makeService()->checkOnStartup(&_place));
         QVERIFY(_prompter.dialogs.isEmpty() && _prompter.messages.isEmpty());
     }
 

@@ -1,49 +1,95 @@
 #pragma once
 
-#include "app/WidgetUpdatePrompter.h"
-#include "core/logging/LogService.h"
-#include "core/storage/StorageService.h"
-#include "providers/ProviderRegistry.h"
+#include "app/AppRoot.h"
+#include "app/AppShell.h"
+#include "app/SonalynApp.h"
+#include "core/theme/ThemeNotifier.h"
+#include "core/theme/ThemePreferences.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
 #include "support/FakeTray.h"
 #include "support/FakeUrlOpener.h"
 #include "support/FakeWindowManager.h"
 #include "support/StandInProfiler.h"
 
+#include <QTest>
+#include <QVBoxLayout>
+
 #include <qcoro/qcorotask.h>
 
-// What the shell and its pages stand on, real where it can be: a store in a
-// fresh HOME, a log, the enumeration against a stand-in system_profiler,
-// and fakes for the window, the tray and the URL opener.
+// The program as its root builds it, real where it can be: a store in a
+// fresh HOME (autoUpdate stored off), a log, the enumeration against a
+// stand-in system_profiler; fakes for the window, the tray and the URL
+// opener. Tests set `options` and the profiler's report, then start().
 struct ShellFixture
 {
     TestHome home;
     StandInProfiler profiler;
-    LogService log{[] { return QString(); }};
-    StorageService storage;
     FakeWindowManager windows;
     FakeTray tray;
     FakeUrlOpener opener;
-    WidgetUpdatePrompter prompter{opener};
-    std::unique_ptr<ProviderRegistry> registry;
+    QWidget window; // where the root puts the UI
+    AppRoot::Options options;
+    std::unique_ptr<AppRoot> root;
+    int quits = 0;
 
-    explicit ShellFixture(bool openStore = true)
+private:
+    std::shared_ptr<const ThemeState> _initialAppearance;
+
+public:
+    ShellFixture()
     {
         profiler.setReportFile(QStringLiteral("normal.json"));
-        if (openStore && !QCoro::waitFor(storage.init()))
-            qFatal("the store did not open");
-        // No test may reach the maker's update server.
-        if (openStore && !QCoro::waitFor(storage.setSetting(QStringLiteral("autoUpdate"), false)))
-            qFatal("the store did not take autoUpdate");
-        ProviderRegistry::Options options;
+        seedSettings(home);
+        options.appSupportDir = [] { return QString(); }; // the log stays in memory
         options.deviceCheckPeriod = std::chrono::hours(1);
-        registry = std::make_unique<ProviderRegistry>(storage, log, options);
+        options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
+        options.desktop.quitApplication = [this] { ++quits; };
     }
-    ~ShellFixture() { registry.reset(); }
+    ~ShellFixture() { root.reset(); }
 
-    QStringList messages(const QString &source) const
+    // The start-up sequence; the first listing of the devices begins.
+    AppRoot &start()
+    {
+        auto *content = &window;
+        root = std::make_unique<AppRoot>(AppRoot::Platform{windows, tray, opener,
+                                                           [content](QWidget *ui) {
+                                                               auto *layout = new QVBoxLayout(content);
+                                                               layout->setContentsMargins(0, 0, 0, 0);
+                                                               layout->addWidget(ui);
+                                                           }},
+                                         options);
+        const Result<> started = QCoro::waitFor(root->start());
+        if (!started)
+            qFatal("the program did not start: %s", qPrintable(started.error()));
+        _initialAppearance = root->theme().state();
+        return *root;
+    }
+    // Until the stored appearance, loaded right after the first build, is in.
+    void waitForAppearance()
+    {
+        if (!QTest::qWaitFor([this] { return root->theme().state() != _initialAppearance; }))
+            qWarning("the stored appearance was not loaded");
+    }
+    // start(), then the window shown at `width` by `height`.
+    AppShell &showShell(int width = 1000, int height = 700)
+    {
+        if (!root)
+            start();
+        window.resize(width, height);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was not exposed");
+        return *root->shell();
+    }
+
+    StorageService &storage() { return root->storage(); }
+    LogService &log() { return root->log(); }
+
+    QStringList messages(const QString &source)
     {
         QStringList out;
-        for (const LogEntry &e : log.entries())
+        for (const LogEntry &e : log().entries())
             if (e.source() == source)
                 out << e.message();
         return out;

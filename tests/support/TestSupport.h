@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/BoxCodec.h"
+#include "platform/UserDirs.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,8 +29,9 @@ public:
             qunsetenv(name);
     }
     QString path() const { return _dir.path(); }
-    QString storeDir() const { return _dir.path() + QStringLiteral("/Documents/Sonalyn"); }
-    QString logsDir() const { return _dir.path() + QStringLiteral("/.local/share/com.nimbrel.sonalyn/logs"); }
+    // Where the program keeps its files under this HOME, by the functions it uses itself.
+    QString storeDir() const { return UserDirs::documentsDir() + QStringLiteral("/Sonalyn"); }
+    QString logsDir() const { return UserDirs::appSupportDir() + QStringLiteral("/logs"); }
 
 private:
     QTemporaryDir _dir;
@@ -86,6 +89,49 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
+
+// The settings box as the program writes it, one frame per setting in
+// order; autoUpdate off comes first unless given, so that no run of the
+// program reaches the maker's update server. `extra` bytes follow.
+inline QByteArray settingsBox(const QList<std::pair<QString, BoxValue>> &settings = {}, const QByteArray &extra = {})
+{
+    QByteArray bytes;
+    bool autoUpdateGiven = false;
+    for (const auto &[key, value] : settings)
+        autoUpdateGiven = autoUpdateGiven || key == QLatin1String("autoUpdate");
+    if (!autoUpdateGiven)
+        bytes += BoxCodec::encodePut(QStringLiteral("autoUpdate"), false).value();
+    for (const auto &[key, value] : settings)
+        bytes += BoxCodec::encodePut(key, value).value();
+    return bytes + extra;
+}
+
+// Writes that box into the store of `home` before the program opens it.
+inline bool seedSettings(const TestHome &home, const QList<std::pair<QString, BoxValue>> &settings = {},
+                         const QByteArray &extra = {})
+{
+    return writeFile(home.storeDir() + QStringLiteral("/settings.dolm"), settingsBox(settings, extra));
+}
+
+// Lowers this process's file-size limit while it lives, so writes past it
+// fail (with SIGXFSZ ignored, as the program does, they fail with EFBIG).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        rlimit limit = _saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit _saved;
+};
 
 // Collects what this process writes to standard output while it lives.
 class StdoutCapture

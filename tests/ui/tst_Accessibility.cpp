@@ -46,30 +46,23 @@ class TstAccessibility : public QObject
     Q_OBJECT
 
     std::unique_ptr<ShellFixture> _f;
-    std::unique_ptr<SonalynApp> _app;
-    int _quits = 0;
+    SonalynApp *_app = nullptr; // the root's, in the fixture's window
 
     AppShell *shell() { return _app->shell(); }
 
     void makeApp(int width = 1000)
     {
-        AppShell::Options options;
-        options.quitApplication = [this] { ++_quits; };
-        options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
-        _app = std::make_unique<SonalynApp>(*_f->registry, _f->windows, _f->tray, _f->prompter, _f->opener,
-                                            std::move(options));
-        _app->resize(width, 900);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app.get()));
+        _f->showShell(width, 900);
+        _app = _f->root->app();
         _app->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(_app.get()));
+        QVERIFY(QTest::qWaitForWindowActive(_app));
     }
 
     HomeScreen *home() { return qobject_cast<HomeScreen *>(shell()->currentPage()); }
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : _app.get();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : _app;
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
@@ -111,7 +104,7 @@ private slots:
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
-        _app.reset();
+        _app = nullptr;
         _f.reset();
     }
 
@@ -149,7 +142,7 @@ private slots:
         // Renamed, the card is heard with its custom name, its system name,
         // the default badge and its id; section titles with their counts.
         QVERIFY(QCoro::waitFor(
-            _f->registry->audioDevices().renameDevice(home()->cards()[0]->device().id(), QStringLiteral("Desk"))));
+            _f->root->devices().renameDevice(home()->cards()[0]->device().id(), QStringLiteral("Desk"))));
         QTRY_COMPARE(home()->cards()[0]->device().displayName(), QStringLiteral("Desk"));
         QAccessibleInterface *card = accessible(home()->cards()[0]);
         QCOMPARE(card->role(), QAccessible::Grouping);
@@ -233,7 +226,8 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Podcast mic"));
         press(Qt::Key_Return);
         QTRY_COMPARE(home()->cards()[1]->device().displayName(), QStringLiteral("Podcast mic"));
-        QCOMPARE(_f->storage.getAllCustomNames().value().value(id).value_or(QString()), QStringLiteral("Podcast mic"));
+        QCOMPARE(_f->storage().getAllCustomNames().value().value(id).value_or(QString()),
+                 QStringLiteral("Podcast mic"));
 
         // Now the clear button is there, right after Rename.
         card = home()->cards()[1];
@@ -295,7 +289,7 @@ private slots:
         press(Qt::Key_Right);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(settings->variantButton(1)));
         press(Qt::Key_Space);
-        QCOMPARE(int(_f->registry->theme().state()->variant()), 1);
+        QCOMPARE(int(_f->root->theme().state()->variant()), 1);
     }
 
     void shortcuts()
@@ -311,15 +305,15 @@ private slots:
         QTRY_COMPARE(home()->cards().size(), size_t(2));
         // A refresh shows the loading state before the list comes back.
         bool sawLoading = false;
-        const auto connection =
-            connect(&_f->registry->audioDevices(), &StateNotifier::stateChanged, this,
-                    [this, &sawLoading] { sawLoading |= _f->registry->audioDevices().state()->isLoading(); });
+        const auto connection = connect(&_f->root->devices(), &StateNotifier::stateChanged, this, [this, &sawLoading] {
+            sawLoading |= _f->root->devices().state()->isLoading();
+        });
         press(Qt::Key_R, Qt::ControlModifier);
         QVERIFY(sawLoading);
         disconnect(connection);
-        QCOMPARE(_quits, 0);
+        QCOMPARE(_f->quits, 0);
         press(Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(_quits, 1);
+        QCOMPARE(_f->quits, 1);
     }
 
     void escapeClosesBarsAndDialogs()
@@ -336,7 +330,7 @@ private slots:
         QTRY_VERIFY(!watched);
 
         // Tab goes round the dialog's own buttons, never behind it.
-        auto *dialog = new OverlayDialog(_app.get());
+        auto *dialog = new OverlayDialog(_app);
         auto *first = new QPushButton(QStringLiteral("Later"));
         auto *second = new QPushButton(QStringLiteral("Download"));
         dialog->panelLayout()->addWidget(first);
@@ -365,15 +359,15 @@ private slots:
         QPushButton *rename = home()->cards()[0]->renameButton();
         for (const ThemeFamily &family : themeFamilies)
             for (int variant = 0; variant < 3; ++variant) {
-                _f->registry->theme().setFamily(QString(family.id()));
-                _f->registry->theme().setVariant(ThemeVariant(variant));
+                _f->root->theme().setFamily(QString(family.id()));
+                _f->root->theme().setVariant(ThemeVariant(variant));
                 rename = home()->cards()[0]->renameButton();
                 rename->setFocus(Qt::TabFocusReason);
                 FocusRing *ring = _app->focusRing();
                 QTRY_COMPARE(ring->target(), static_cast<QWidget *>(rename));
-                const QImage image = _app->grab().toImage();
+                const QImage image = _app->window()->grab().toImage();
                 const QRect around = ring->geometry();
-                const QColor accent = ThemeRoles::color(ThemeRoles::Role::accent);
+                const QColor accent = ThemeRoles::color(ColorRole::accent);
                 const QPoint edge(around.center().x(), around.top() + FocusRing::Width / 2);
                 const QColor seen = image.pixelColor(edge * image.devicePixelRatio());
                 const QString what = QString(family.id()) + QStringLiteral(" %1: ").arg(variant) + seen.name() +

@@ -1,7 +1,5 @@
 #include "core/logging/LogService.h"
 
-#include "platform/UserDirs.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +8,7 @@
 
 LogService::LogService(DirectoryFn appSupportDir, ClockFn clock, QObject *parent)
     : QObject(parent)
-    , _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn(&UserDirs::appSupportDir))
+    , _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn([] { return QString(); }))
     , _clock(clock ? std::move(clock) : ClockFn(&QDateTime::currentDateTime))
 {}
 

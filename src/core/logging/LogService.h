@@ -27,7 +27,8 @@ public:
     using DirectoryFn = std::function<QString()>;
     using ClockFn = std::function<QDateTime()>;
 
-    explicit LogService(DirectoryFn appSupportDir = {}, ClockFn clock = {}, QObject *parent = nullptr);
+    // `appSupportDir` names the folder the "logs" folder goes in; empty: memory only.
+    explicit LogService(DirectoryFn appSupportDir, ClockFn clock = {}, QObject *parent = nullptr);
     ~LogService() override;
 
     // Prepares the day's log file; on any failure the log stays in memory only.

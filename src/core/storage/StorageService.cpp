@@ -1,14 +1,13 @@
 #include "core/storage/StorageService.h"
 
 #include "core/storage/Box.h"
-#include "platform/UserDirs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
 StorageService::StorageService(DirectoryFn documentsDir, QObject *parent)
     : QObject(parent)
-    , _documentsDir(documentsDir ? std::move(documentsDir) : DirectoryFn(&UserDirs::documentsDir))
+    , _documentsDir(documentsDir ? std::move(documentsDir) : DirectoryFn([] { return QString(); }))
 {}
 
 StorageService::~StorageService() = default;

@@ -56,8 +56,10 @@ SetContrast ContrastReport::measure(const ThemeFamily &family, ThemeVariant vari
     const KeldThemeExtension &c = theme.extension;
     return {&family,
             variant,
-            {Contrast::ratio(c.text, theme.pageBackground), Contrast::ratio(c.text, theme.cardColor),
-             Contrast::ratio(c.muted, theme.cardColor), Contrast::ratio(c.accent, theme.pageBackground),
+            {Contrast::ratio(c[ColorRole::text], theme.pageBackground),
+             Contrast::ratio(c[ColorRole::text], theme.cardColor),
+             Contrast::ratio(c[ColorRole::muted], theme.cardColor),
+             Contrast::ratio(c[ColorRole::accent], theme.pageBackground),
              Contrast::ratio(theme.scheme.onPrimary, theme.scheme.primary)}};
 }
 

@@ -1,24 +1,22 @@
 #pragma once
 
+#include "core/theme/ColorRole.h"
+
 #include <QColor>
 #include <QRgb>
 
+#include <array>
 #include <optional>
 
-// One colour set: nine colours by role, and the font its family names.
-// Plain constant data, so the catalogue allocates nothing.
+// One colour set: a colour per role, in the order of `colorRoles`, and the
+// font its family names. Plain constant data, so the catalogue allocates
+// nothing.
 struct KeldColors
 {
-    QRgb background;
-    QRgb text;
-    QRgb surface;
-    QRgb muted;
-    QRgb accent;
-    QRgb border;
-    QRgb success;
-    QRgb warning;
-    QRgb danger;
+    std::array<QRgb, ColorRoleCount> colors;
     const char *fontFamily = nullptr; // one text, handed on as it is
+
+    constexpr QRgb operator[](ColorRole role) const { return colors[static_cast<size_t>(role)]; }
 
     std::optional<QString> font() const
     {

@@ -34,22 +34,24 @@ KeldTheme buildKeldTheme(const ThemeFamily &family, ThemeVariant variant, bool d
     KeldTheme theme;
     theme.dark = variant != ThemeVariant::light;
     const QColor onPrimary = theme.dark ? QColor(Qt::black) : QColor(Qt::white);
-    theme.scheme = {theme.dark, c.accent, onPrimary, c.muted, c.text, c.danger, QColor(Qt::white), c.surface, c.text};
-    theme.pageBackground = c.background;
-    theme.dividerColor = c.border;
-    theme.cardColor = c.surface;
+    theme.scheme = {theme.dark,          c[ColorRole::accent],  onPrimary,
+                    c[ColorRole::muted], c[ColorRole::text],    c[ColorRole::danger],
+                    QColor(Qt::white),   c[ColorRole::surface], c[ColorRole::text]};
+    theme.pageBackground = c[ColorRole::background];
+    theme.dividerColor = c[ColorRole::border];
+    theme.cardColor = c[ColorRole::surface];
     theme.fontFamily = dyslexiaFont ? std::optional<QString>(QStringLiteral("Atkinson Hyperlegible")) : set.font();
     // Sizes are the toolkit defaults we fix, in logical pixels.
     theme.textStyles = {{
-        {22, c.text, 700},  // title large
-        {16, c.text, 600},  // title medium
-        {14, c.text, 400},  // title small
-        {16, c.text, 400},  // body large
-        {14, c.text, 400},  // body medium
-        {12, c.muted, 400}, // body small
-        {14, c.text, 400},  // label large
-        {12, c.muted, 400}, // label medium
-        {11, c.muted, 400}, // label small
+        {22, c[ColorRole::text], 700},  // title large
+        {16, c[ColorRole::text], 600},  // title medium
+        {14, c[ColorRole::text], 400},  // title small
+        {16, c[ColorRole::text], 400},  // body large
+        {14, c[ColorRole::text], 400},  // body medium
+        {12, c[ColorRole::muted], 400}, // body small
+        {14, c[ColorRole::text], 400},  // label large
+        {12, c[ColorRole::muted], 400}, // label medium
+        {11, c[ColorRole::muted], 400}, // label small
     }};
     theme.extension = c;
     return theme;
@@ -91,26 +93,26 @@ QPalette KeldTheme::palette() const
     QPalette p;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool disabled = group == QPalette::Disabled;
-        const QColor text = disabled ? c.muted : c.text;
+        const QColor text = disabled ? c[ColorRole::muted] : c[ColorRole::text];
         p.setColor(group, QPalette::Window, pageBackground);
         p.setColor(group, QPalette::WindowText, text);
-        p.setColor(group, QPalette::Base, c.surface);
+        p.setColor(group, QPalette::Base, c[ColorRole::surface]);
         p.setColor(group, QPalette::AlternateBase, pageBackground);
         p.setColor(group, QPalette::Text, text);
-        p.setColor(group, QPalette::PlaceholderText, c.muted);
-        p.setColor(group, QPalette::Button, c.surface);
+        p.setColor(group, QPalette::PlaceholderText, c[ColorRole::muted]);
+        p.setColor(group, QPalette::Button, c[ColorRole::surface]);
         p.setColor(group, QPalette::ButtonText, text);
         p.setColor(group, QPalette::BrightText, scheme.error);
         p.setColor(group, QPalette::Highlight, scheme.primary);
         p.setColor(group, QPalette::HighlightedText, scheme.onPrimary);
-        p.setColor(group, QPalette::Link, c.accent);
-        p.setColor(group, QPalette::LinkVisited, c.accent);
-        p.setColor(group, QPalette::ToolTipBase, c.surface);
-        p.setColor(group, QPalette::ToolTipText, c.text);
-        p.setColor(group, QPalette::Light, dark ? c.border.lighter(130) : QColor(Qt::white));
-        p.setColor(group, QPalette::Midlight, c.border);
-        p.setColor(group, QPalette::Mid, c.border);
-        p.setColor(group, QPalette::Dark, c.border.darker(130));
+        p.setColor(group, QPalette::Link, c[ColorRole::accent]);
+        p.setColor(group, QPalette::LinkVisited, c[ColorRole::accent]);
+        p.setColor(group, QPalette::ToolTipBase, c[ColorRole::surface]);
+        p.setColor(group, QPalette::ToolTipText, c[ColorRole::text]);
+        p.setColor(group, QPalette::Light, dark ? c[ColorRole::border].lighter(130) : QColor(Qt::white));
+        p.setColor(group, QPalette::Midlight, c[ColorRole::border]);
+        p.setColor(group, QPalette::Mid, c[ColorRole::border]);
+        p.setColor(group, QPalette::Dark, c[ColorRole::border].darker(130));
         p.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 80));
     }
     return p;
@@ -127,9 +129,10 @@ QString KeldTheme::styleSheet(double textScale) const
     QString css;
     css += QStringLiteral("QWidget { font-size: %1; }\n").arg(px(textStyle(Text::bodyMedium).pixelSize));
     // Page top bar, cards and dividers.
-    css += QStringLiteral("[%1=\"topBar\"] { background: %2; color: %3; }\n").arg(role, hex(c.background), hex(c.text));
+    css += QStringLiteral("[%1=\"topBar\"] { background: %2; color: %3; }\n")
+               .arg(role, hex(c[ColorRole::background]), hex(c[ColorRole::text]));
     css += QStringLiteral("QFrame[%1=\"card\"] { background: %2; border: 1px solid %3; border-radius: 8px; }\n")
-               .arg(role, hex(cardColor), hex(c.border));
+               .arg(role, hex(cardColor), hex(c[ColorRole::border]));
     css +=
         QStringLiteral("QFrame[%1=\"divider\"] { background: %2; border: none; max-height: 1px; min-height: 1px; }\n")
             .arg(role, hex(dividerColor));
@@ -141,43 +144,45 @@ QString KeldTheme::styleSheet(double textScale) const
     css += QStringLiteral(
                "QPushButton[%1=\"outlined\"], QToolButton[%1=\"outlined\"] { background: transparent; color: %2; "
                "border: 1px solid %3; border-radius: 6px; padding: 8px 16px; }\n")
-               .arg(role, hex(c.accent), hex(c.border));
+               .arg(role, hex(c[ColorRole::accent]), hex(c[ColorRole::border]));
     css += QStringLiteral("QPushButton[%1=\"text\"], QToolButton[%1=\"text\"] { background: transparent; color: %2; "
                           "border: none; padding: 8px 12px; }\n")
-               .arg(role, hex(c.accent));
+               .arg(role, hex(c[ColorRole::accent]));
     // Outlined and filled buttons in the danger colour (destructive actions).
     css += QStringLiteral("QPushButton[%1=\"outlined\"][keldTone=\"danger\"] { color: %2; border-color: %2; }\n"
                           "QPushButton[%1=\"outlined\"][keldTone=\"accent\"] { color: %3; border-color: %3; }\n"
                           "QPushButton[%1=\"filled\"][keldTone=\"danger\"] { background: %2; color: white; }\n")
-               .arg(role, hex(c.danger), hex(c.accent));
+               .arg(role, hex(c[ColorRole::danger]), hex(c[ColorRole::accent]));
     // The segmented selector: one row of joined buttons, the chosen one tinted.
     css += QStringLiteral("QPushButton[%1=\"segment\"] { background: transparent; color: %2; border: 1px solid %3; "
                           "padding: 8px 14px; }\n"
                           "QPushButton[%1=\"segment\"]:checked { background: %4; color: %5; }\n")
-               .arg(role, hex(c.text), hex(c.border), rgba(c.accent, 0.25), hex(c.text));
+               .arg(role, hex(c[ColorRole::text]), hex(c[ColorRole::border]), rgba(c[ColorRole::accent], 0.25),
+                    hex(c[ColorRole::text]));
     // Switches: a rounded track, filled with the accent when on.
     css +=
         QStringLiteral("QCheckBox::indicator { width: 34px; height: 16px; border-radius: 10px; border: 2px solid %1; "
                        "background: transparent; }\n"
                        "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
                        "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: %2; }\n")
-            .arg(hex(c.muted), hex(c.accent));
+            .arg(hex(c[ColorRole::muted]), hex(c[ColorRole::accent]));
     // Input fields: the focused outline is the accent, 2 wide.
     css += QStringLiteral(
                "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 7px 10px; }\n"
                "QLineEdit:focus { border: 2px solid %4; padding: 6px 9px; }\n")
-               .arg(hex(c.surface), hex(c.text), hex(c.border), hex(c.accent));
+               .arg(hex(c[ColorRole::surface]), hex(c[ColorRole::text]), hex(c[ColorRole::border]),
+                    hex(c[ColorRole::accent]));
     // Tab bar.
     css += QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 8px 12px; border: none; }\n"
                           "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }\n")
-               .arg(hex(c.muted), hex(c.accent));
+               .arg(hex(c[ColorRole::muted]), hex(c[ColorRole::accent]));
     // Dialogs and tooltips.
     css += QStringLiteral(
                "QDialog, QFrame[%1=\"dialog\"] { background: %2; border: 1px solid %3; border-radius: 12px; }\n")
-               .arg(role, hex(c.surface), hex(c.border));
+               .arg(role, hex(c[ColorRole::surface]), hex(c[ColorRole::border]));
     css += QStringLiteral(
                "QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-size: %4; }\n")
-               .arg(hex(c.surface), hex(c.text), hex(c.border), px(12));
+               .arg(hex(c[ColorRole::surface]), hex(c[ColorRole::text]), hex(c[ColorRole::border]), px(12));
     // Scroll bars: thumb muted at 40 %, track border at 20 %.
     css +=
         QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
@@ -185,7 +190,7 @@ QString KeldTheme::styleSheet(double textScale) const
                        "QScrollBar::handle { background: %2; border-radius: 4px; min-height: 24px; min-width: 24px; }\n"
                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-            .arg(rgba(c.border, 0.2), rgba(c.muted, 0.4));
+            .arg(rgba(c[ColorRole::border], 0.2), rgba(c[ColorRole::muted], 0.4));
     // Text styles.
     const QString textProperty = QLatin1String(TextProperty);
     for (int i = 0; i < TextStyleCount; ++i) {
@@ -197,12 +202,8 @@ QString KeldTheme::styleSheet(double textScale) const
     }
     // Text coloured by role, after the text styles so that it wins over them.
     const QString colorProperty = QLatin1String(ColorProperty);
-    const std::pair<const char *, QColor> roles[] = {
-        {"background", c.background}, {"text", c.text},       {"surface", c.surface},
-        {"muted", c.muted},           {"accent", c.accent},   {"border", c.border},
-        {"success", c.success},       {"warning", c.warning}, {"danger", c.danger}};
-    for (const auto &[name, color] : roles)
-        css += QStringLiteral("[%1=\"%2\"] { color: %3; }\n").arg(colorProperty, QLatin1String(name), hex(color));
+    for (const ColorRoleName &r : colorRoles)
+        css += QStringLiteral("[%1=\"%2\"] { color: %3; }\n").arg(colorProperty, QLatin1String(r.name), hex(c[r.role]));
     // Sizes outside the text styles, still scaled with them.
     for (int size : {11, 12, 13, 14, 15, 16, 18, 20, 24, 28})
         css += QStringLiteral("[keldSize=\"%1\"] { font-size: %2; }\n").arg(size).arg(px(size));
@@ -211,7 +212,8 @@ QString KeldTheme::styleSheet(double textScale) const
     // The small rounded badge on the accent's pale tint.
     css += QStringLiteral("QLabel[%1=\"badge\"] { color: %2; background: %3; border-radius: 8px; padding: 2px 8px; "
                           "font-weight: 600; font-size: %4; }\n")
-               .arg(role, hex(c.accent), rgba(c.accent, 0.15), px(textStyle(Text::labelMedium).pixelSize));
-    css += QStringLiteral("[%1=\"surface\"] { background: %2; }\n").arg(role, hex(c.surface));
+               .arg(role, hex(c[ColorRole::accent]), rgba(c[ColorRole::accent], 0.15),
+                    px(textStyle(Text::labelMedium).pixelSize));
+    css += QStringLiteral("[%1=\"surface\"] { background: %2; }\n").arg(role, hex(c[ColorRole::surface]));
     return css;
 }

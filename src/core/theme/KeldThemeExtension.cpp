@@ -15,16 +15,18 @@ QColor mix(const QColor &a, const QColor &b, double t)
 
 KeldThemeExtension KeldThemeExtension::fromColors(const KeldColors &c)
 {
-    auto color = [](QRgb rgb) { return QColor::fromRgba(rgb); };
-    return {color(c.background), color(c.text),    color(c.surface), color(c.muted), color(c.accent),
-            color(c.border),     color(c.success), color(c.warning), color(c.danger)};
+    KeldThemeExtension extension;
+    for (const ColorRoleName &role : colorRoles)
+        extension[role.role] = QColor::fromRgba(c[role.role]);
+    return extension;
 }
 
 KeldThemeExtension KeldThemeExtension::lerp(const KeldThemeExtension *other, double t) const
 {
     if (!other)
         return *this;
-    return {mix(background, other->background, t), mix(text, other->text, t),       mix(surface, other->surface, t),
-            mix(muted, other->muted, t),           mix(accent, other->accent, t),   mix(border, other->border, t),
-            mix(success, other->success, t),       mix(warning, other->warning, t), mix(danger, other->danger, t)};
+    KeldThemeExtension mixed;
+    for (const ColorRoleName &role : colorRoles)
+        mixed[role.role] = mix((*this)[role.role], (*other)[role.role], t);
+    return mixed;
 }

@@ -4,18 +4,15 @@
 
 #include <QColor>
 
-// The nine colour roles every page takes its colours from.
+#include <array>
+
+// The colour roles every page takes its colours from.
 struct KeldThemeExtension
 {
-    QColor background;
-    QColor text;
-    QColor surface;
-    QColor muted;
-    QColor accent;
-    QColor border;
-    QColor success;
-    QColor warning;
-    QColor danger;
+    std::array<QColor, ColorRoleCount> colors;
+
+    const QColor &operator[](ColorRole role) const { return colors[static_cast<size_t>(role)]; }
+    QColor &operator[](ColorRole role) { return colors[static_cast<size_t>(role)]; }
 
     static KeldThemeExtension fromColors(const KeldColors &colors);
     // Each channel moved from this toward `other` by t, clamped; this very

@@ -1,5 +1,7 @@
 #include "core/theme/ThemeNotifier.h"
 
+#include "core/storage/SettingsKeys.h"
+
 namespace {
 
 Error wrongType(const QString &key, const BoxValue &value, const char *expected)
@@ -23,28 +25,29 @@ ThemeNotifier::ThemeNotifier(QObject *parent)
 
 Result<> ThemeNotifier::loadFromPrefs(const SettingsMap &prefs)
 {
-    const QString familyKey = QStringLiteral("themeFamily"), variantKey = QStringLiteral("themeVariant"),
-                  dyslexiaKey = QStringLiteral("dyslexiaFont"), scaleKey = QStringLiteral("uiScale");
+    using namespace SettingsKeys;
+    const QString familyKey = themeFamily.key(), variantKey = themeVariant.key(), dyslexiaKey = dyslexiaFont.key(),
+                  scaleKey = uiScale.key();
 
-    QString familyId = QStringLiteral("dracula");
+    QString familyId = QLatin1StringView(themeFamily.fallback);
     if (const BoxValue *v = present(prefs, familyKey)) {
         if (!v->isText())
             return wrongType(familyKey, *v, "text");
         familyId = v->toText();
     }
-    QString variantName = QStringLiteral("dark");
+    QString variantName = QLatin1StringView(themeVariant.fallback);
     if (const BoxValue *v = present(prefs, variantKey)) {
         if (!v->isText())
             return wrongType(variantKey, *v, "text");
         variantName = v->toText();
     }
-    bool dyslexia = false;
+    bool dyslexia = dyslexiaFont.fallback;
     if (const BoxValue *v = present(prefs, dyslexiaKey)) {
         if (!v->isBool())
             return wrongType(dyslexiaKey, *v, "boolean");
         dyslexia = v->toBool();
     }
-    double scale = 1.0;
+    double scale = uiScale.fallback;
     if (const BoxValue *v = present(prefs, scaleKey)) {
         if (v->isDouble())
             scale = v->toDouble();
@@ -62,10 +65,10 @@ SettingsMap ThemeNotifier::toPrefs() const
 {
     const ThemeState &s = *state();
     SettingsMap prefs;
-    prefs.append(QStringLiteral("themeFamily"), s.familyId());
-    prefs.append(QStringLiteral("themeVariant"), toText(s.variant()));
-    prefs.append(QStringLiteral("dyslexiaFont"), s.dyslexiaFont());
-    prefs.append(QStringLiteral("uiScale"), s.uiScale());
+    prefs.append(SettingsKeys::themeFamily.key(), s.familyId());
+    prefs.append(SettingsKeys::themeVariant.key(), toText(s.variant()));
+    prefs.append(SettingsKeys::dyslexiaFont.key(), s.dyslexiaFont());
+    prefs.append(SettingsKeys::uiScale.key(), s.uiScale());
     return prefs;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/StateHolder.h"
 #include "core/storage/StorageService.h"
 #include "core/theme/ThemeState.h"
-#include "providers/StateHolder.h"
 
-// Holds the appearance. Never touches the store: the settings page writes
-// toPrefs() after each change, and start-up loads the stored values.
+// Holds the appearance. Never touches the store: ThemePreferences loads it
+// at start-up and writes toPrefs() after each change it makes.
 class ThemeNotifier final : public StateHolder<ThemeState>
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/SettingsKeys.h"
 #include "core/theme/KeldTheme.h"
 #include "core/theme/ThemeFamily.h"
 #include "core/theme/ThemeVariant.h"
@@ -49,8 +50,8 @@ public:
     KeldTheme themeData() const { return buildKeldTheme(family(), _variant, _dyslexiaFont); }
 
 private:
-    QString _familyId = QStringLiteral("dracula");
-    ThemeVariant _variant = ThemeVariant::dark;
-    bool _dyslexiaFont = false;
-    double _uiScale = 1.0;
+    QString _familyId = QLatin1StringView(SettingsKeys::themeFamily.fallback);
+    ThemeVariant _variant = ThemeVariant::dark; // SettingsKeys::themeVariant's fallback
+    bool _dyslexiaFont = SettingsKeys::dyslexiaFont.fallback;
+    double _uiScale = SettingsKeys::uiScale.fallback;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/AboutScreen.h"
 
+#include "core/Version.h"
 #include "core/theme/KeldTheme.h"
 #include "platform/UrlOpener.h"
 #include "ui/widgets/IconView.h"
@@ -43,7 +44,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ThemeRoles::color(ThemeRoles::Role::accent));
+        p.setBrush(ThemeRoles::color(ColorRole::accent));
         p.drawEllipse(rect());
     }
 };
@@ -60,10 +61,10 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
 
     auto *block = new QVBoxLayout;
     block->setSpacing(6);
-    block->addWidget(new IconView(Icon::headset, 64, ThemeRoles::Role::accent), 0, Qt::AlignHCenter);
-    for (QLabel *line :
-         {text(QStringLiteral("Sonalyn"), 24, "text", "bold"), text(QStringLiteral("v1.0.0"), 14, "muted"),
-          text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
+    block->addWidget(new IconView(Icon::headset, 64, ColorRole::accent), 0, Qt::AlignHCenter);
+    for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, "text", "bold"),
+                         text(QStringLiteral("v") + QLatin1StringView(SonalynVersion), 14, "muted"),
+                         text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
         line->setAlignment(Qt::AlignHCenter);
         block->addWidget(line);
     }
@@ -123,7 +124,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
     auto addLine = [author](Icon icon, QWidget *content) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new IconView(icon, 16, ThemeRoles::Role::muted));
+        line->addWidget(new IconView(icon, 16, ColorRole::muted));
         line->addWidget(content);
         line->addStretch();
         author->addLayout(line);

@@ -1,9 +1,8 @@
 #include "ui/screens/HomeScreen.h"
 
-#include "core/logging/LogService.h"
+#include "core/logging/LoggedTask.h"
 #include "core/theme/KeldTheme.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "providers/ProviderRegistry.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
@@ -42,34 +41,20 @@ QWidget *centred(std::initializer_list<QWidget *> widgets)
     return box;
 }
 
-// Started without waiting; a failure is written to the log, as nothing else sees it.
-QCoro::Task<> renameReported(AudioDevicesNotifier &holder, LogService &log, QString id, QString name)
-{
-    const Result<> r = co_await holder.renameDevice(id, name);
-    if (!r)
-        log.error(Source, QStringLiteral("Renaming ") + id + QStringLiteral(" failed"), r.error());
-}
-
-QCoro::Task<> clearReported(AudioDevicesNotifier &holder, LogService &log, QString id)
-{
-    const Result<> r = co_await holder.clearName(id);
-    if (!r)
-        log.error(Source, QStringLiteral("Clearing the custom name of ") + id + QStringLiteral(" failed"), r.error());
-}
-
 } // namespace
 
-HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent)
+HomeScreen::HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
+    , _devices(devices)
+    , _log(log)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 0);
     layout->setSpacing(4);
 
     QHBoxLayout *header = PageParts::header(Icon::headset, QStringLiteral("Audio Devices"));
-    _refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh devices"));
-    connect(_refresh, &IconButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
+    _refresh = new IconButton(Icon::refresh, ColorRole::accent, QStringLiteral("Refresh devices"));
+    connect(_refresh, &IconButton::clicked, this, [this] { _devices.refresh(); });
     header->addWidget(_refresh);
     layout->addLayout(header);
     auto *explanation = styledLabel(
@@ -92,12 +77,13 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent)
     auto *retry = new QPushButton(QStringLiteral("Retry"));
     _retry = retry;
     retry->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
-    connect(retry, &QPushButton::clicked, this, [this] { _registry.audioDevices().refresh(); });
+    retry->setIcon(Icons::onAccentIcon(Icon::refresh));
+    connect(retry, &QPushButton::clicked, this, [this] { _devices.refresh(); });
     _stack->addWidget(
-        centred({new IconView(Icon::error, 48, ThemeRoles::Role::danger),
+        centred({new IconView(Icon::error, 48, ColorRole::danger),
                  styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText, retry}));
 
-    _stack->addWidget(centred({new IconView(Icon::speakerGroup, 64, ThemeRoles::Role::muted),
+    _stack->addWidget(centred({new IconView(Icon::speakerGroup, 64, ColorRole::muted),
                                styledLabel(QStringLiteral("No audio devices found"), "bodyLarge", "muted")}));
 
     _scroll = new QScrollArea;
@@ -114,8 +100,7 @@ HomeScreen::HomeScreen(ProviderRegistry &registry, QWidget *parent)
     _stack->addWidget(_scroll);
     layout->addWidget(_stack, 1);
 
-    // The first drawing makes the holder, which starts the first enumeration.
-    ProviderRegistry::watch(_registry.audioDevices(), this, [this](const DeviceListState &state) { _draw(state); });
+    watchState(_devices, this, [this](const DeviceListState &state) { _draw(state); });
 }
 
 QStringList HomeScreen::sectionTitles() const
@@ -139,9 +124,6 @@ void HomeScreen::_draw(const DeviceListState &state)
     } else if (state.isError()) {
         _dropCards();
         _errorText->setText(state.error());
-        // Drawn when first needed: rendering an icon costs more than the page.
-        if (_retry->icon().isNull())
-            _retry->setIcon(Icons::icon(Icon::refresh, Qt::black));
         _body = Body::error;
     } else if (state.devices().isEmpty()) {
         _dropCards();
@@ -225,10 +207,12 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)
 {
-    renameReported(_registry.audioDevices(), _registry.log(), deviceId, name);
+    startLogged(_devices.renameDevice(deviceId, name), _log, Source,
+                QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"));
 }
 
 void HomeScreen::_clear(const QString &deviceId)
 {
-    clearReported(_registry.audioDevices(), _registry.log(), deviceId);
+    startLogged(_devices.clearName(deviceId), _log, Source,
+                QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"));
 }

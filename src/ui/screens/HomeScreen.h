@@ -6,9 +6,10 @@
 
 #include <vector>
 
+class AudioDevicesNotifier;
 class DeviceCard;
 class IconButton;
-class ProviderRegistry;
+class LogService;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -22,7 +23,7 @@ class HomeScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(HomeScreen)
 
 public:
-    explicit HomeScreen(ProviderRegistry &registry, QWidget *parent = nullptr);
+    HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent = nullptr);
 
     // What the body shows now.
     enum class Body { loading, error, empty, devices };
@@ -38,7 +39,8 @@ private:
     void _rename(const QString &deviceId, const QString &name);
     void _clear(const QString &deviceId);
 
-    ProviderRegistry &_registry;
+    AudioDevicesNotifier &_devices;
+    LogService &_log;
     Body _body = Body::loading;
     IconButton *_refresh = nullptr;
     QPushButton *_retry = nullptr;

@@ -3,7 +3,6 @@
 #include "core/logging/LogService.h"
 #include "core/theme/KeldTheme.h"
 #include "core/theme/ThemeNotifier.h"
-#include "providers/ProviderRegistry.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/MessageBar.h"
@@ -38,7 +37,7 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return entry.toString();
     if (role == Qt::ForegroundRole) {
-        using Role = ThemeRoles::Role;
+        using Role = ColorRole;
         const QString &level = entry.level();
         const Role color = level == QLatin1String("ERROR")  ? Role::danger
                            : level == QLatin1String("WARN") ? Role::warning
@@ -55,18 +54,18 @@ Qt::ItemFlags LogModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent)
+LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
+    , _log(log)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(6);
 
     QHBoxLayout *header = PageParts::header(Icon::terminal, QStringLiteral("Debug Log"));
-    _copy = new IconButton(Icon::contentCopy, ThemeRoles::Role::muted, QStringLiteral("Copy to clipboard"));
-    _clear = new IconButton(Icon::deleteOutline, ThemeRoles::Role::muted, QStringLiteral("Clear log"));
-    _refresh = new IconButton(Icon::refresh, ThemeRoles::Role::accent, QStringLiteral("Refresh"));
+    _copy = new IconButton(Icon::contentCopy, ColorRole::muted, QStringLiteral("Copy to clipboard"));
+    _clear = new IconButton(Icon::deleteOutline, ColorRole::muted, QStringLiteral("Clear log"));
+    _refresh = new IconButton(Icon::refresh, ColorRole::accent, QStringLiteral("Refresh"));
     header->addWidget(_copy);
     header->addWidget(_clear);
     header->addWidget(_refresh);
@@ -102,18 +101,17 @@ LogScreen::LogScreen(ProviderRegistry &registry, QWidget *parent)
 
     connect(_copy, &IconButton::clicked, this, &LogScreen::_copyToClipboard);
     connect(_clear, &IconButton::clicked, this, [this] {
-        _registry.log().clear();
+        _log.clear();
         _draw();
     });
     connect(_refresh, &IconButton::clicked, this, &LogScreen::_draw);
-    // A theme change draws the page again (and recolours the rows).
-    connect(&_registry.theme(), &StateNotifier::stateChanged, this, &LogScreen::_draw);
+    connect(&theme, &StateNotifier::stateChanged, this, &LogScreen::_draw);
     _draw();
 }
 
 void LogScreen::_draw()
 {
-    _model.setEntries(_registry.log().entries());
+    _model.setEntries(_log.entries());
     const int count = _model.rowCount();
     _count->setText(QString::number(count) + QStringLiteral(" entries"));
     _body->setCurrentIndex(count == 0 ? 0 : 1);
@@ -131,8 +129,8 @@ bool LogScreen::showsEmptyState() const
 
 void LogScreen::_copyToClipboard()
 {
-    QGuiApplication::clipboard()->setText(_registry.log().exportText());
+    QGuiApplication::clipboard()->setText(_log.exportText());
     MessageBar::Options options;
-    options.background = ThemeRoles::color(ThemeRoles::Role::success);
+    options.background = ThemeRoles::color(ColorRole::success);
     MessageBar::show(this, QStringLiteral("Log copied to clipboard"), options);
 }

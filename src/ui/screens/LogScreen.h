@@ -6,11 +6,12 @@
 #include <QList>
 #include <QWidget>
 
-class ProviderRegistry;
+class LogService;
 class QLabel;
 class QListView;
 class QStackedWidget;
 class IconButton;
+class ThemeNotifier;
 
 // One snapshot of the log, newest first, as rows of plain text coloured by level.
 class LogModel final : public QAbstractListModel
@@ -37,7 +38,8 @@ class LogScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(LogScreen)
 
 public:
-    explicit LogScreen(ProviderRegistry &registry, QWidget *parent = nullptr);
+    // A theme change draws it again (and recolours the rows).
+    LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent = nullptr);
 
     QString countText() const;
     bool showsEmptyState() const;
@@ -50,7 +52,7 @@ private:
     void _draw();
     void _copyToClipboard();
 
-    ProviderRegistry &_registry;
+    LogService &_log;
     LogModel _model;
     QLabel *_count;
     QStackedWidget *_body;

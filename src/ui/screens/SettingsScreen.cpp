@@ -1,12 +1,13 @@
 #include "ui/screens/SettingsScreen.h"
 
-#include "core/logging/LogService.h"
-#include "core/storage/StorageService.h"
+#include "core/logging/LoggedTask.h"
 #include "core/theme/ThemeNotifier.h"
+#include "core/theme/ThemePreferences.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "providers/ProviderRegistry.h"
 #include "providers/SettingsNotifier.h"
+#include "services/UpdateService.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Icons.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
@@ -31,7 +32,6 @@
 namespace {
 
 const QString Source = QStringLiteral("SettingsScreen");
-const QString CurrentVersion = QStringLiteral("1.0.2");
 
 QLabel *label(const QString &text, const char *color, bool semibold = false)
 {
@@ -59,62 +59,34 @@ QPushButton *outlinedButton(const QString &text, const char *color)
     return button;
 }
 
-// Writes started without waiting report their failure in the log.
-QCoro::Task<> storeReported(StorageService &storage, LogService &log, QString key, BoxValue value)
-{
-    const Result<> r = co_await storage.setSetting(key, value);
-    if (!r)
-        log.error(Source, QStringLiteral("Saving the setting ") + key + QStringLiteral(" failed"), r.error());
-}
-
-QCoro::Task<> switchReported(QCoro::Task<Result<>> task, LogService &log, QString what)
-{
-    const Result<> r = co_await std::move(task);
-    if (!r)
-        log.error(Source, QStringLiteral("Saving ") + what + QStringLiteral(" failed"), r.error());
-}
-
-QCoro::Task<> clearReported(StorageService &storage, LogService &log)
-{
-    const Result<> r = co_await storage.clearAllCustomNames();
-    if (!r)
-        log.error(Source, QStringLiteral("Clearing all custom names failed"), r.error());
-}
-
 } // namespace
 
-SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter, QWidget *parent)
-    : SettingsScreen(registry, prompter, UpdateService::Options(), parent)
-{}
-
-SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter,
-                               UpdateService::Options updateOptions, QWidget *parent)
+SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearance, SettingsNotifier &settings,
+                               AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
-    , _prompter(prompter)
-    , _updateOptions(std::move(updateOptions))
+    , _themeNotifier(theme)
+    , _settings(settings)
+    , _updates(updates)
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->addLayout(PageParts::header(Icon::settings, QStringLiteral("Settings")));
 
     // Appearance.
     layout->addWidget(new SectionHeader(Icon::palette, QStringLiteral("Appearance"), 18));
-    QVBoxLayout *appearance;
-    layout->addWidget(PageParts::card(appearance));
+    QVBoxLayout *appearanceCard;
+    layout->addWidget(PageParts::card(appearanceCard));
     QLabel *themeLabel = label(QStringLiteral("Theme"), "text", true);
-    appearance->addWidget(themeLabel);
+    appearanceCard->addWidget(themeLabel);
     _theme = new QComboBox;
     _theme->setAccessibleName(QStringLiteral("Theme"));
     // Where a combo box is heard by its value (Linux), the label names it.
     themeLabel->setBuddy(_theme);
     for (const ThemeFamily &family : themeFamilies)
         _theme->addItem(family.name(), QString(family.id()));
-    connect(_theme, &QComboBox::activated, this, [this](int index) {
-        _registry.theme().setFamily(_theme->itemData(index).toString());
-        _saveThemePrefs();
-    });
-    appearance->addWidget(_theme);
-    appearance->addWidget(label(QStringLiteral("Variant"), "text", true));
+    connect(_theme, &QComboBox::activated, this,
+            [this, &appearance](int index) { appearance.setFamily(_theme->itemData(index).toString()); });
+    appearanceCard->addWidget(_theme);
+    appearanceCard->addWidget(label(QStringLiteral("Variant"), "text", true));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     _variant = new QButtonGroup(this);
@@ -124,41 +96,34 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     for (int i = 0; i < 3; ++i) {
         auto *segment = new QPushButton(QLatin1String(variants[i].first));
         segment->setCheckable(true);
-        _icons.push_back({segment, variants[i].second, ThemeRoles::Role::text});
+        segment->setIcon(Icons::icon(variants[i].second, ColorRole::text));
         segment->setProperty(KeldTheme::RoleProperty, QStringLiteral("segment"));
         _variant->addButton(segment, i);
         segments->addWidget(segment);
     }
-    connect(_variant, &QButtonGroup::idClicked, this, [this](int id) {
-        _registry.theme().setVariant(ThemeVariant(id));
-        _saveThemePrefs();
-    });
+    connect(_variant, &QButtonGroup::idClicked, this,
+            [&appearance](int id) { appearance.setVariant(ThemeVariant(id)); });
     segments->addStretch();
-    appearance->addLayout(segments);
+    appearanceCard->addLayout(segments);
     auto *scaleRow = new QHBoxLayout;
     QLabel *scaleTitle = label(QStringLiteral("UI Scale"), "text", true);
     scaleRow->addWidget(scaleTitle);
     scaleRow->addStretch();
     _scaleLabel = label(QString(), "muted");
     scaleRow->addWidget(_scaleLabel);
-    appearance->addLayout(scaleRow);
+    appearanceCard->addLayout(scaleRow);
     _scale = new QSlider(Qt::Horizontal);
     _scale->setRange(0, ScaleSteps);
     _scale->setPageStep(1);
     _scale->setAccessibleName(QStringLiteral("UI Scale"));
     scaleTitle->setBuddy(_scale);
     // Every value the slider reports is applied and stored, also mid-drag.
-    connect(_scale, &QSlider::valueChanged, this, [this](int position) {
-        _registry.theme().setUiScale(0.5 + position * 0.05);
-        _saveThemePrefs();
-    });
-    appearance->addWidget(_scale);
+    connect(_scale, &QSlider::valueChanged, this,
+            [&appearance](int position) { appearance.setUiScale(0.5 + position * 0.05); });
+    appearanceCard->addWidget(_scale);
     _dyslexia = new SwitchRow(QStringLiteral("Dyslexia-Friendly Font"), QStringLiteral("Use Atkinson Hyperlegible"));
-    connect(_dyslexia, &SwitchRow::toggleRequested, this, [this](bool on) {
-        _registry.theme().setDyslexiaFont(on);
-        _saveThemePrefs();
-    });
-    appearance->addWidget(_dyslexia);
+    connect(_dyslexia, &SwitchRow::toggleRequested, this, [&appearance](bool on) { appearance.setDyslexiaFont(on); });
+    appearanceCard->addWidget(_dyslexia);
 
     // Behavior.
     layout->addWidget(new SectionHeader(Icon::tune, QStringLiteral("Behavior"), 18));
@@ -173,31 +138,30 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
 
     // Updates.
     layout->addWidget(new SectionHeader(Icon::systemUpdate, QStringLiteral("Updates"), 18));
-    QVBoxLayout *updates;
-    layout->addWidget(PageParts::card(updates));
+    QVBoxLayout *updatesCard;
+    layout->addWidget(PageParts::card(updatesCard));
     _autoUpdate =
         new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
-    updates->addWidget(_autoUpdate);
-    updates->addWidget(divider());
+    updatesCard->addWidget(_autoUpdate);
+    updatesCard->addWidget(divider());
     _check = outlinedButton(QStringLiteral("Check for Updates"), "accent");
-    _icons.push_back({_check, Icon::refresh, ThemeRoles::Role::accent});
+    _check->setIcon(Icons::icon(Icon::refresh, ColorRole::accent));
     connect(_check, &QPushButton::clicked, this, [this] { _manualUpdateCheck(); });
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(_check);
     checkRow->addStretch();
-    updates->addLayout(checkRow);
+    updatesCard->addLayout(checkRow);
 
-    SettingsNotifier &settings = _registry.settings();
-    LogService &log = _registry.log();
-    connect(_runAtStartup, &SwitchRow::toggleRequested, this, [&settings, &log](bool on) {
-        switchReported(settings.setRunAtStartup(on), log, QStringLiteral("Run at Startup"));
-    });
-    connect(_minimizeToTray, &SwitchRow::toggleRequested, this, [&settings, &log](bool on) {
-        switchReported(settings.setMinimizeToTray(on), log, QStringLiteral("Minimize to Tray"));
-    });
-    connect(_autoUpdate, &SwitchRow::toggleRequested, this, [&settings, &log](bool on) {
-        switchReported(settings.setAutoUpdate(on), log, QStringLiteral("Auto-Check for Updates"));
-    });
+    // Failures of writes started here reach only the log.
+    auto save = [&log](QCoro::Task<Result<>> task, const QString &what) {
+        startLogged(std::move(task), log, Source, QStringLiteral("Saving ") + what + QStringLiteral(" failed"));
+    };
+    connect(_runAtStartup, &SwitchRow::toggleRequested, this,
+            [&settings, save](bool on) { save(settings.setRunAtStartup(on), QStringLiteral("Run at Startup")); });
+    connect(_minimizeToTray, &SwitchRow::toggleRequested, this,
+            [&settings, save](bool on) { save(settings.setMinimizeToTray(on), QStringLiteral("Minimize to Tray")); });
+    connect(_autoUpdate, &SwitchRow::toggleRequested, this,
+            [&settings, save](bool on) { save(settings.setAutoUpdate(on), QStringLiteral("Auto-Check for Updates")); });
 
     // Data.
     layout->addWidget(new SectionHeader(Icon::storage, QStringLiteral("Data"), 18));
@@ -210,16 +174,16 @@ SettingsScreen::SettingsScreen(ProviderRegistry &registry, UpdatePrompter &promp
     warning->setWordWrap(true);
     dataCard->addWidget(warning);
     _clearAll = outlinedButton(QStringLiteral("Clear All Names"), "danger");
-    _icons.push_back({_clearAll, Icon::deleteForever, ThemeRoles::Role::danger});
-    connect(_clearAll, &QPushButton::clicked, this, &SettingsScreen::_confirmClearAll);
+    _clearAll->setIcon(Icons::icon(Icon::deleteForever, ColorRole::danger));
+    connect(_clearAll, &QPushButton::clicked, this, [this, &devices] { _confirmClearAll(devices); });
     auto *clearRow = new QHBoxLayout;
     clearRow->addWidget(_clearAll);
     clearRow->addStretch();
     dataCard->addLayout(clearRow);
     layout->addStretch();
 
-    connect(&_registry.theme(), &StateNotifier::stateChanged, this, &SettingsScreen::_showAppearance);
-    connect(&_registry.settings(), &StateNotifier::stateChanged, this, &SettingsScreen::_showBehaviour);
+    connect(&_themeNotifier, &StateNotifier::stateChanged, this, &SettingsScreen::_showAppearance);
+    connect(&_settings, &StateNotifier::stateChanged, this, &SettingsScreen::_showBehaviour);
     _showAppearance();
     _showBehaviour();
 }
@@ -243,7 +207,7 @@ int SettingsScreen::sliderPosition(double scale)
 
 void SettingsScreen::_showAppearance()
 {
-    const ThemeState &state = *_registry.theme().state();
+    const ThemeState &state = *_themeNotifier.state();
     // Showing a value is not choosing it: nothing is stored from here.
     const QSignalBlocker themeBlock(_theme), scaleBlock(_scale);
     _theme->setCurrentIndex(_theme->findData(state.familyId())); // -1: no entry selected
@@ -251,30 +215,20 @@ void SettingsScreen::_showAppearance()
     _scale->setValue(sliderPosition(state.uiScale()));
     _scaleLabel->setText(percentText(state.uiScale()));
     _dyslexia->setOn(state.dyslexiaFont());
-    // Icons are drawn in the colours of the theme now in effect.
-    for (const IconButton &b : _icons)
-        b.button->setIcon(Icons::icon(b.icon, ThemeRoles::color(b.role)));
 }
 
 void SettingsScreen::_showBehaviour()
 {
-    const AppSettings &settings = *_registry.settings().state();
+    const AppSettings &settings = *_settings.state();
     _runAtStartup->setOn(settings.runAtStartup());
     _minimizeToTray->setOn(settings.minimizeToTray());
     _autoUpdate->setOn(settings.autoUpdate());
 }
 
-void SettingsScreen::_saveThemePrefs()
-{
-    // All four keys, in order, after every change; not waited for.
-    for (const auto &[key, value] : _registry.theme().toPrefs())
-        storeReported(_registry.storage(), _registry.log(), key, value);
-}
-
 QCoro::Task<> SettingsScreen::_manualUpdateCheck()
 {
     QPointer<SettingsScreen> self(this);
-    const bool shown = co_await UpdateService(CurrentVersion, _prompter, _updateOptions).checkAndPrompt(this);
+    const bool shown = co_await _updates.checkAndPrompt(this);
     if (shown || !self || !self->isVisible())
         co_return;
     MessageBar::Options options;
@@ -282,7 +236,7 @@ QCoro::Task<> SettingsScreen::_manualUpdateCheck()
     MessageBar::show(self, QStringLiteral("You are running the latest version."), options);
 }
 
-void SettingsScreen::_confirmClearAll()
+void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
 {
     auto *dialog = new OverlayDialog(this);
     dialog->setObjectName(QStringLiteral("clearAllDialog"));
@@ -307,12 +261,8 @@ void SettingsScreen::_confirmClearAll()
     buttons->addWidget(clear);
     dialog->panelLayout()->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &OverlayDialog::reject);
-    ProviderRegistry *registry = &_registry;
-    connect(clear, &QPushButton::clicked, dialog, [dialog, registry] {
-        // Neither is waited for; the refresh reads the names only after the
-        // clear has emptied the store, so no removed name comes back.
-        clearReported(registry->storage(), registry->log());
-        registry->audioDevices().refresh();
+    connect(clear, &QPushButton::clicked, dialog, [dialog, &devices] {
+        devices.clearAllNames();
         dialog->accept();
     });
     dialog->open();

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "services/UpdateService.h"
-#include "ui/widgets/Icons.h"
-#include "ui/widgets/ThemeRoles.h"
-
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-#include <vector>
-
-class ProviderRegistry;
+class AudioDevicesNotifier;
+class LogService;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class SettingsNotifier;
 class SwitchRow;
-class UpdatePrompter;
+class ThemeNotifier;
+class ThemePreferences;
+class UpdateService;
 
 // The settings page: appearance, behaviour, updates and the names' data.
 // It holds nothing of its own; every control shows a holder's state.
@@ -29,9 +27,8 @@ class SettingsScreen final : public QWidget
 public:
     static constexpr int ScaleSteps = 30; // 0.5 to 2.0 in steps of 0.05
 
-    SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter, QWidget *parent = nullptr);
-    SettingsScreen(ProviderRegistry &registry, UpdatePrompter &prompter, UpdateService::Options updateOptions,
-                   QWidget *parent = nullptr);
+    SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearance, SettingsNotifier &settings,
+                   AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, QWidget *parent = nullptr);
 
     QComboBox *themeBox() const { return _theme; }
     QPushButton *variantButton(int position) const;
@@ -49,22 +46,14 @@ public:
     static int sliderPosition(double scale);
 
 private:
-    void _saveThemePrefs();
     QCoro::Task<> _manualUpdateCheck();
-    void _confirmClearAll();
+    void _confirmClearAll(AudioDevicesNotifier &devices);
     void _showAppearance();
     void _showBehaviour();
 
-    struct IconButton
-    {
-        QPushButton *button;
-        Icon icon;
-        ThemeRoles::Role role;
-    };
-
-    ProviderRegistry &_registry;
-    UpdatePrompter &_prompter;
-    UpdateService::Options _updateOptions;
+    ThemeNotifier &_themeNotifier;
+    SettingsNotifier &_settings;
+    UpdateService &_updates;
     QComboBox *_theme;
     QButtonGroup *_variant;
     QSlider *_scale;
@@ -75,5 +64,4 @@ private:
     SwitchRow *_autoUpdate;
     QPushButton *_check;
     QPushButton *_clearAll;
-    std::vector<IconButton> _icons;
 };

@@ -37,7 +37,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    _typeIcon = new IconView(Icon::speaker, 24, ThemeRoles::Role::accent);
+    _typeIcon = new IconView(Icon::speaker, 24, ColorRole::accent);
     top->addWidget(_typeIcon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -66,7 +66,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent)
     _rename = new QPushButton(QStringLiteral("Rename"));
     _rename->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
     connect(_rename, &QPushButton::clicked, this, &DeviceCard::_submitRename);
-    _clear = new IconButton(Icon::close, ThemeRoles::Role::muted, QStringLiteral("Clear custom name"), nullptr, 20);
+    _clear = new IconButton(Icon::close, ColorRole::muted, QStringLiteral("Clear custom name"), nullptr, 20);
     connect(_clear, &IconButton::clicked, this, &DeviceCard::_clearName);
     _editArea = new QGridLayout;
     _editArea->setHorizontalSpacing(8);

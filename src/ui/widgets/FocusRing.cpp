@@ -89,7 +89,7 @@ void FocusRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(ThemeRoles::color(ThemeRoles::Role::accent), Width);
+    QPen pen(ThemeRoles::color(ColorRole::accent), Width);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const qreal half = Width / 2.0;

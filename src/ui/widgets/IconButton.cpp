@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-IconButton::IconButton(Icon icon, ThemeRoles::Role role, const QString &tooltip, QWidget *parent, int iconSize)
+IconButton::IconButton(Icon icon, ColorRole role, const QString &tooltip, QWidget *parent, int iconSize)
     : QAbstractButton(parent)
     , _icon(icon)
     , _role(role)
@@ -38,7 +38,7 @@ void IconButton::paintEvent(QPaintEvent *)
         QColor wash = color;
         wash.setAlphaF(isDown() ? 0.2f : 0.1f);
         painter.setBrush(wash);
-        painter.setPen(hasFocus() ? QPen(ThemeRoles::color(ThemeRoles::Role::accent), 2) : Qt::NoPen);
+        painter.setPen(hasFocus() ? QPen(ThemeRoles::color(ColorRole::accent), 2) : Qt::NoPen);
         painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
     }
     painter.setFont(Icons::font(_iconSize));

@@ -12,7 +12,7 @@ class IconButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    IconButton(Icon icon, ThemeRoles::Role role, const QString &tooltip, QWidget *parent = nullptr, int iconSize = 24);
+    IconButton(Icon icon, ColorRole role, const QString &tooltip, QWidget *parent = nullptr, int iconSize = 24);
 
     QSize sizeHint() const override { return QSize(_iconSize + 16, _iconSize + 16); }
 
@@ -23,7 +23,7 @@ protected:
 
 private:
     Icon _icon;
-    ThemeRoles::Role _role;
+    ColorRole _role;
     int _iconSize;
     bool _hovered = false;
 };

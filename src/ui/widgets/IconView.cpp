@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-IconView::IconView(Icon icon, int size, ThemeRoles::Role role, bool outlined, QWidget *parent)
+IconView::IconView(Icon icon, int size, ColorRole role, bool outlined, QWidget *parent)
     : QWidget(parent)
     , _icon(icon)
     , _size(size)
@@ -20,7 +20,7 @@ void IconView::setIcon(Icon icon, bool outlined)
     update();
 }
 
-void IconView::setRole(ThemeRoles::Role role)
+void IconView::setRole(ColorRole role)
 {
     _role = role;
     update();
@@ -30,6 +30,6 @@ void IconView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setFont(Icons::font(_size, _outlined));
-    painter.setPen(isEnabled() ? ThemeRoles::color(_role) : ThemeRoles::color(ThemeRoles::Role::muted));
+    painter.setPen(isEnabled() ? ThemeRoles::color(_role) : ThemeRoles::color(ColorRole::muted));
     painter.drawText(rect(), Qt::AlignCenter, Icons::text(_icon));
 }

@@ -12,12 +12,12 @@ class IconView final : public QWidget
     Q_OBJECT
 
 public:
-    IconView(Icon icon, int size, ThemeRoles::Role role, bool outlined = false, QWidget *parent = nullptr);
+    IconView(Icon icon, int size, ColorRole role, bool outlined = false, QWidget *parent = nullptr);
 
     void setIcon(Icon icon, bool outlined);
-    void setRole(ThemeRoles::Role role);
+    void setRole(ColorRole role);
     Icon icon() const { return _icon; }
-    ThemeRoles::Role role() const { return _role; }
+    ColorRole role() const { return _role; }
     QSize sizeHint() const override { return QSize(_size, _size); }
 
 protected:
@@ -26,6 +26,6 @@ protected:
 private:
     Icon _icon;
     int _size;
-    ThemeRoles::Role _role;
+    ColorRole _role;
     bool _outlined;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/ColorRole.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -41,6 +43,11 @@ public:
     static QString text(Icon icon) { return QString(QChar(char16_t(icon))); }
     // The icon font at `pixelSize`; the outlined set when `outlined`.
     static QFont font(int pixelSize, bool outlined = false);
-    // The glyph drawn in `color`, for buttons and actions.
-    static QIcon icon(Icon icon, const QColor &color, int pixelSize = 18, bool outlined = false);
+    // The glyph as an icon painted, whenever it is drawn, in the current
+    // colour of `role` (muted when disabled): a theme change recolours it.
+    static QIcon icon(Icon icon, ColorRole role, bool outlined = false);
+    // The same, in the colour of text on the accent (a filled button's label).
+    static QIcon onAccentIcon(Icon icon);
+    // The same, in one colour whatever the theme (the update dialog's own).
+    static QIcon fixedIcon(Icon icon, const QColor &color);
 };

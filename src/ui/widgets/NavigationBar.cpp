@@ -76,7 +76,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool selected = isChecked();
-        const QColor accent = ThemeRoles::color(ThemeRoles::Role::accent);
+        const QColor accent = ThemeRoles::color(ColorRole::accent);
         const QRect pill(width() / 2 - 28, 6, 56, 30);
         if (selected) {
             QColor tint = accent;
@@ -91,12 +91,12 @@ protected:
             painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
         }
         painter.setFont(Icons::font(24, !selected));
-        painter.setPen(selected ? accent : ThemeRoles::color(ThemeRoles::Role::muted));
+        painter.setPen(selected ? accent : ThemeRoles::color(ColorRole::muted));
         painter.drawText(pill, Qt::AlignCenter, Icons::text(_icon));
         // Rail labels are always in the text colour; the bar marks the selection.
-        const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::color(ThemeRoles::Role::text)
+        const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::color(ColorRole::text)
                              : selected                         ? accent
-                                                                : ThemeRoles::color(ThemeRoles::Role::muted);
+                                                                : ThemeRoles::color(ColorRole::muted);
         painter.setFont(font());
         painter.setPen(label);
         painter.drawText(QRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4),
@@ -123,7 +123,7 @@ NavigationBar::NavigationBar(Mode mode, const QList<Destination> &destinations, 
     layout->setSpacing(mode == Mode::rail ? 8 : 0);
     if (mode == Mode::rail) {
         // The app's emblem; it does nothing when clicked.
-        auto *emblem = new IconView(Icon::headset, 32, ThemeRoles::Role::accent);
+        auto *emblem = new IconView(Icon::headset, 32, ColorRole::accent);
         layout->addWidget(emblem, 0, Qt::AlignHCenter);
         layout->addSpacing(12);
     }
@@ -151,6 +151,6 @@ QAbstractButton *NavigationBar::button(int index) const
 void NavigationBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ThemeRoles::color(ThemeRoles::Role::surface));
+    painter.fillRect(rect(), ThemeRoles::color(ColorRole::surface));
     QWidget::paintEvent(event);
 }

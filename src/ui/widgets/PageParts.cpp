@@ -30,7 +30,7 @@ QHBoxLayout *PageParts::header(Icon icon, const QString &title)
 {
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new IconView(icon, 28, ThemeRoles::Role::accent));
+    header->addWidget(new IconView(icon, 28, ColorRole::accent));
     auto *label = new QLabel(title);
     label->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
     label->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));

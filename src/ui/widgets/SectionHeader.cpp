@@ -12,7 +12,7 @@ SectionHeader::SectionHeader(Icon icon, const QString &title, int iconSize, QWid
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 4);
     layout->setSpacing(8);
-    layout->addWidget(new IconView(icon, iconSize, ThemeRoles::Role::accent));
+    layout->addWidget(new IconView(icon, iconSize, ColorRole::accent));
     _title = new QLabel(title);
     _title->setTextFormat(Qt::PlainText);
     _title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleSmall"));

@@ -3,45 +3,40 @@
 #include "core/theme/KeldTheme.h"
 
 namespace {
-KeldThemeExtension &roles()
+
+struct Current
 {
-    static KeldThemeExtension current = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false).extension;
-    return current;
+    KeldThemeExtension roles;
+    QColor onAccent;
+};
+
+Current &current()
+{
+    static Current theme = [] {
+        const KeldTheme initial = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        return Current{initial.extension, initial.scheme.onPrimary};
+    }();
+    return theme;
 }
+
 } // namespace
 
 const KeldThemeExtension &ThemeRoles::current()
 {
-    return roles();
+    return ::current().roles;
 }
 
-void ThemeRoles::setCurrent(const KeldThemeExtension &extension)
+void ThemeRoles::setCurrent(const KeldThemeExtension &roles, const QColor &onAccent)
 {
-    roles() = extension;
+    ::current() = Current{roles, onAccent};
 }
 
-QColor ThemeRoles::color(Role role)
+QColor ThemeRoles::color(ColorRole role)
 {
-    const KeldThemeExtension &c = roles();
-    switch (role) {
-    case Role::background:
-        return c.background;
-    case Role::text:
-        return c.text;
-    case Role::surface:
-        return c.surface;
-    case Role::muted:
-        return c.muted;
-    case Role::accent:
-        return c.accent;
-    case Role::border:
-        return c.border;
-    case Role::success:
-        return c.success;
-    case Role::warning:
-        return c.warning;
-    case Role::danger:
-        return c.danger;
-    }
-    return c.text;
+    return ::current().roles[role];
+}
+
+QColor ThemeRoles::onAccent()
+{
+    return ::current().onAccent;
 }

@@ -69,7 +69,7 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     _later = new QPushButton(QStringLiteral("Later"));
     _later->setObjectName(QStringLiteral("later"));
     connect(_later, &QPushButton::clicked, this, &OverlayDialog::reject);
-    _download = new QPushButton(Icons::icon(Icon::download, Qt::black), QStringLiteral("Download"));
+    _download = new QPushButton(Icons::fixedIcon(Icon::download, Qt::black), QStringLiteral("Download"));
     _download->setObjectName(QStringLiteral("download"));
     connect(_download, &QPushButton::clicked, this, [this, onDownload = std::move(onDownload)] {
         accept();

@@ -1,4 +1,5 @@
 #include "core/logging/LogService.h"
+#include "platform/UserDirs.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -56,7 +57,7 @@ private slots:
     void keepsTheNewest5000AndWritesEveryLine()
     {
         TestHome home;
-        LogService log;
+        LogService log{&UserDirs::appSupportDir};
         QCoro::waitFor(log.init());
         QVERIFY(log.logFilePath().startsWith(home.logsDir() + QStringLiteral("/sonalyn-")));
         for (int i = 1; i <= 5001; ++i)
@@ -97,7 +98,7 @@ private slots:
     void clearEmptiesMemoryOnly()
     {
         TestHome home;
-        LogService log;
+        LogService log{&UserDirs::appSupportDir};
         QCoro::waitFor(log.init());
         log.info(QStringLiteral("a"), QStringLiteral("before"));
         log.clear();
@@ -119,7 +120,7 @@ private slots:
         QDateTime now;
         for (int run = 0; run < 2; ++run) {
             now = QDateTime(QDate(2025, 3, 14), QTime(23, 59, 58 + run));
-            LogService log({}, [&now] { return now; });
+            LogService log(&UserDirs::appSupportDir, [&now] { return now; });
             QCoro::waitFor(log.init());
             QCOMPARE(log.logFilePath(), home.logsDir() + QStringLiteral("/sonalyn-2025-03-14.log"));
             now = now.addSecs(2);
@@ -135,8 +136,8 @@ private slots:
     void keepsLoggingInMemoryWithoutAFolder()
     {
         TestHome home;
-        writeFile(home.path() + QStringLiteral("/.local/share/com.nimbrel.sonalyn"), "in the way");
-        LogService log;
+        writeFile(UserDirs::appSupportDir(), "in the way");
+        LogService log{&UserDirs::appSupportDir};
         QCoro::waitFor(log.init());
         QVERIFY(log.logFilePath().isEmpty());
         log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
@@ -147,7 +148,7 @@ private slots:
     void swallowsAFailedAppend()
     {
         TestHome home;
-        LogService log;
+        LogService log{&UserDirs::appSupportDir};
         QCoro::waitFor(log.init());
         QDir().mkpath(log.logFilePath()); // a folder where the file should be
         log.error(QStringLiteral("x"), QStringLiteral("still in memory"));

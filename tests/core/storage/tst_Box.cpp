@@ -25,23 +25,6 @@ template <typename T> T wait(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Lowers this process's file-size limit while it lives, so writes past it fail.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &_saved);
-        rlimit limit = _saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
-
-private:
-    rlimit _saved;
-};
-
 // Child-process mode: hold the lock of the box "settings" in `dir` until
 // standard input closes.
 int holdLock(const char *dir)

@@ -1,5 +1,6 @@
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
+#include "platform/UserDirs.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ template <typename T> T wait(QCoro::Task<T> task)
 
 std::unique_ptr<StorageService> openStore()
 {
-    auto storage = std::make_unique<StorageService>();
+    auto storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
     const Result<> r = wait(storage->init());
     if (!r)
         qFatal("init failed: %s", qPrintable(r.error()));
@@ -62,7 +63,7 @@ private slots:
         QVERIFY(!wait(none.setCustomName(QStringLiteral("id"), QStringLiteral("name"))));
 
         writeFile(_home->path() + QStringLiteral("/Documents"), "a file, not a folder");
-        StorageService blocked;
+        StorageService blocked{&UserDirs::documentsDir};
         QVERIFY(!wait(blocked.init()));
         QVERIFY(!blocked.isOpen());
     }
@@ -168,7 +169,7 @@ private slots:
     void aSecondStoreOnTheSameFolderIsRefused()
     {
         auto first = openStore();
-        StorageService second;
+        StorageService second{&UserDirs::documentsDir};
         const Result<> r = wait(second.init());
         QVERIFY(!r);
         QVERIFY(r.error().contains(QStringLiteral("settings.lock")));

@@ -24,7 +24,7 @@ private slots:
         QVERIFY(!theme.fontFamily.has_value());
         QCOMPARE(theme.palette().color(QPalette::Window), QColor(0x28, 0x2A, 0x36));
         QCOMPARE(theme.palette().color(QPalette::HighlightedText), QColor(Qt::black));
-        QCOMPARE(theme.extension.accent, QColor(0x50, 0xFA, 0x7B));
+        QCOMPARE(theme.extension[ColorRole::accent], QColor(0x50, 0xFA, 0x7B));
         // Same inputs, equal themes.
         QVERIFY(theme == buildKeldTheme(draculaFamily(), ThemeVariant::dark, false));
         QCOMPARE(theme.styleSheet(), buildKeldTheme(draculaFamily(), ThemeVariant::dark, false).styleSheet());
@@ -74,8 +74,8 @@ private slots:
         QCOMPARE(theme.textStyle(T::titleLarge).pixelSize, 22);
         QCOMPARE(theme.textStyle(T::titleLarge).weight, 700);
         QCOMPARE(theme.textStyle(T::titleMedium).weight, 600);
-        QCOMPARE(theme.textStyle(T::bodySmall).color, theme.extension.muted);
-        QCOMPARE(theme.textStyle(T::labelLarge).color, theme.extension.text);
+        QCOMPARE(theme.textStyle(T::bodySmall).color, theme.extension[ColorRole::muted]);
+        QCOMPARE(theme.textStyle(T::labelLarge).color, theme.extension[ColorRole::text]);
         QCOMPARE(theme.textStyle(T::labelSmall).pixelSize, 11);
         // Text scale multiplies the sizes in the style sheet, and only them.
         const QString scaled = theme.styleSheet(1.25);
@@ -92,17 +92,17 @@ private slots:
         QCOMPARE(a.lerp(nullptr, 0.5), a);
         const KeldThemeExtension mid = a.lerp(&b, 0.5);
         // background #282A36 -> #ECEFF4: each channel halfway.
-        QVERIFY(qAbs(mid.background.redF() - (0x28 + 0xEC) / 2.0 / 255.0) < 1e-4);
-        QVERIFY(qAbs(mid.background.blueF() - (0x36 + 0xF4) / 2.0 / 255.0) < 1e-4);
-        QVERIFY(qAbs(mid.danger.greenF() - (0x55 + 0x61) / 2.0 / 255.0) < 1e-4);
+        QVERIFY(qAbs(mid[ColorRole::background].redF() - (0x28 + 0xEC) / 2.0 / 255.0) < 1e-4);
+        QVERIFY(qAbs(mid[ColorRole::background].blueF() - (0x36 + 0xF4) / 2.0 / 255.0) < 1e-4);
+        QVERIFY(qAbs(mid[ColorRole::danger].greenF() - (0x55 + 0x61) / 2.0 / 255.0) < 1e-4);
         // Channels are clamped to 0..1 past either end.
         KeldThemeExtension black, white;
-        for (QColor *c : {&black.background, &black.text})
+        for (QColor *c : {&black[ColorRole::background], &black[ColorRole::text]})
             *c = Qt::black;
-        for (QColor *c : {&white.background, &white.text})
+        for (QColor *c : {&white[ColorRole::background], &white[ColorRole::text]})
             *c = Qt::white;
-        QCOMPARE(black.lerp(&white, 2.0).background, QColor(Qt::white));
-        QCOMPARE(black.lerp(&white, -1.0).text, QColor(Qt::black));
+        QCOMPARE(black.lerp(&white, 2.0)[ColorRole::background], QColor(Qt::white));
+        QCOMPARE(black.lerp(&white, -1.0)[ColorRole::text], QColor(Qt::black));
     }
 };
 

@@ -9,10 +9,7 @@ class TstThemeCatalogue : public QObject
 {
     Q_OBJECT
 
-    static QList<QRgb> colours(const KeldColors &c)
-    {
-        return {c.background, c.text, c.surface, c.muted, c.accent, c.border, c.success, c.warning, c.danger};
-    }
+    static QList<QRgb> colours(const KeldColors &c) { return QList<QRgb>(c.colors.begin(), c.colors.end()); }
 
 private slots:
     void shape()

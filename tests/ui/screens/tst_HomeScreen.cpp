@@ -1,6 +1,9 @@
+#include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
+#include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "support/FakeDeviceService.h"
+#include "services/AudioDeviceService.h"
+#include "support/FakeDeviceSource.h"
 #include "support/ShellFixture.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/widgets/DeviceCard.h"
@@ -30,9 +33,12 @@ class TstHomeScreen : public QObject
     std::unique_ptr<ShellFixture> _f;
     std::unique_ptr<HomeScreen> _page;
 
+    // The program started (the first listing under way), and the page on it.
     void showPage(int width = 900)
     {
-        _page = std::make_unique<HomeScreen>(*_f->registry);
+        if (!_f->root)
+            _f->start();
+        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->log());
         _page->resize(width, 700);
         _page->show();
     }
@@ -62,7 +68,7 @@ private slots:
         QCOMPARE(card(0)->nameField()->placeholderText(), QStringLiteral("Enter custom name..."));
         QCOMPARE(card(1)->device().type(), AudioDeviceType::input);
         // Refresh shows the progress indicator again.
-        _f->registry->audioDevices().refresh();
+        _f->root->devices().refresh();
         QCOMPARE(_page->body(), HomeScreen::Body::loading);
         QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
     }
@@ -82,11 +88,19 @@ private slots:
 
     void anErrorOffersRetry()
     {
-        _f = std::make_unique<ShellFixture>(false); // the store is not open
-        showPage();
+        // A holder over a store that is not open yet, which the root never makes.
+        FakeDeviceSource source;
+        source.devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
+        LogService log([] { return QString(); });
+        AudioDeviceService service(source, log);
+        StorageService storage(&UserDirs::documentsDir);
+        AudioDevicesNotifier devices(service, storage, log);
+        devices.start();
+        _page = std::make_unique<HomeScreen>(devices, log);
+        _page->show();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::error);
         QCOMPARE(_page->errorText(), QStringLiteral("The store is not open"));
-        QVERIFY(QCoro::waitFor(_f->storage.init()));
+        QVERIFY(QCoro::waitFor(storage.init()));
         QPushButton *retry = nullptr;
         for (QPushButton *b : _page->findChildren<QPushButton *>())
             if (b->text() == QLatin1String("Retry"))
@@ -94,18 +108,22 @@ private slots:
         QVERIFY(retry);
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+        _page.reset();
     }
 
     void anEmptyListSaysSo()
     {
-        auto service = std::make_unique<FakeDeviceService>(_f->log);
-        FakeDeviceService *fake = service.get();
-        _f->registry->overrideAudioDeviceService(std::move(service));
+        FakeDeviceSource *fake = nullptr;
+        _f->options.deviceSource = [&fake](LogService &) {
+            auto source = std::make_unique<FakeDeviceSource>();
+            fake = source.get();
+            return source;
+        };
         showPage();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::empty);
         QVERIFY(_page->cards().empty());
         fake->devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
-        QCoro::waitFor(_f->registry->audioDevices().refresh());
+        QCoro::waitFor(_f->root->devices().refresh());
         QCOMPARE(_page->body(), HomeScreen::Body::devices);
         QCOMPARE(_page->sectionTitles(), QStringList{QStringLiteral("Output Devices (1)")});
     }
@@ -122,7 +140,7 @@ private slots:
         QCOMPARE(card(0)->systemNameLabel()->text(), QStringLiteral("System: MacBook Pro Speakers"));
         QVERIFY(card(0)->systemNameLabel()->isVisibleTo(_page.get()));
         QVERIFY(card(0)->clearButton()->isVisibleTo(_page.get()));
-        QCOMPARE(*_f->storage.getAllCustomNames().value().find(id), QStringLiteral("Desk"));
+        QCOMPARE(*_f->storage().getAllCustomNames().value().find(id), QStringLiteral("Desk"));
 
         card(1)->nameField()->setText(QStringLiteral("Mic"));
         QTest::mouseClick(card(1)->renameButton(), Qt::LeftButton);
@@ -139,17 +157,18 @@ private slots:
     {
         showPage();
         QTRY_COMPARE(_page->cards().size(), size_t(2));
-        const qsizetype lines = _f->log.entries().size();
+        const qsizetype lines = _f->log().entries().size();
         card(0)->nameField()->setText(QStringLiteral("   "));
         QTest::mouseClick(card(0)->renameButton(), Qt::LeftButton);
         QTest::qWait(50);
-        QCOMPARE(_f->log.entries().size(), lines);
-        QVERIFY(_f->storage.getAllCustomNames().value().isEmpty());
+        QCOMPARE(_f->log().entries().size(), lines);
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
     }
 
     void clearingEmptiesTheFieldAtOnce()
     {
-        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(
             AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers")),
             QStringLiteral("Desk"))));
         showPage();
@@ -160,7 +179,7 @@ private slots:
         QTRY_COMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
         QVERIFY(card(0)->systemNameLabel()->isHidden());
         QVERIFY(card(0)->clearButton()->isHidden());
-        QVERIFY(_f->storage.getAllCustomNames().value().isEmpty());
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
     }
 
     void aNarrowCardPutsTheButtonUnderTheField()

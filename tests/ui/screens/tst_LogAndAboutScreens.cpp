@@ -1,5 +1,6 @@
+#include "core/logging/LogService.h"
 #include "core/theme/ThemeNotifier.h"
-#include "support/ShellFixture.h"
+#include "support/FakeUrlOpener.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/LogScreen.h"
 #include "ui/widgets/IconButton.h"
@@ -9,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -16,7 +18,14 @@ class TstLogAndAboutScreens : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> _f;
+    // What the two pages use: a log, the appearance, a URL opener.
+    struct Parts
+    {
+        LogService log{[] { return QString(); }};
+        ThemeNotifier theme;
+        FakeUrlOpener opener;
+    };
+    std::unique_ptr<Parts> _f;
 
     QStringList rows(LogScreen &page)
     {
@@ -28,7 +37,7 @@ class TstLogAndAboutScreens : public QObject
     }
 
 private slots:
-    void init() { _f = std::make_unique<ShellFixture>(); }
+    void init() { _f = std::make_unique<Parts>(); }
     void cleanup() { _f.reset(); }
 
     void newestFirstColouredByLevel()
@@ -37,7 +46,7 @@ private slots:
         _f->log.warn(QStringLiteral("t"), QStringLiteral("second"));
         _f->log.error(QStringLiteral("t"), QStringLiteral("<b>third</b>"), QStringLiteral("why"));
         _f->log.log(QStringLiteral("DEBUG"), QStringLiteral("t"), QStringLiteral("fourth"));
-        LogScreen page(*_f->registry);
+        LogScreen page(_f->log, _f->theme);
         page.show();
         QCOMPARE(page.countText(), QStringLiteral("4 entries"));
         const QStringList shown = rows(page);
@@ -46,10 +55,10 @@ private slots:
         QVERIFY(shown[3].endsWith(QStringLiteral("[INFO] [t] first")));
         QAbstractItemModel *model = page.list()->model();
         const auto color = [model](int row) { return model->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
-        QCOMPARE(color(0), ThemeRoles::color(ThemeRoles::Role::muted));
-        QCOMPARE(color(1), ThemeRoles::color(ThemeRoles::Role::danger));
-        QCOMPARE(color(2), ThemeRoles::color(ThemeRoles::Role::warning));
-        QCOMPARE(color(3), ThemeRoles::color(ThemeRoles::Role::accent));
+        QCOMPARE(color(0), ThemeRoles::color(ColorRole::muted));
+        QCOMPARE(color(1), ThemeRoles::color(ColorRole::danger));
+        QCOMPARE(color(2), ThemeRoles::color(ColorRole::warning));
+        QCOMPARE(color(3), ThemeRoles::color(ColorRole::accent));
         QVERIFY(!(model->index(0, 0).flags() & Qt::ItemIsSelectable));
     }
 
@@ -57,13 +66,13 @@ private slots:
     void aSnapshotPerDrawing()
     {
         _f->log.info(QStringLiteral("t"), QStringLiteral("one"));
-        LogScreen page(*_f->registry);
+        LogScreen page(_f->log, _f->theme);
         _f->log.info(QStringLiteral("t"), QStringLiteral("two"));
         QCOMPARE(page.countText(), QStringLiteral("1 entries"));
         QTest::mouseClick(page.refreshButton(), Qt::LeftButton);
         QCOMPARE(page.countText(), QStringLiteral("2 entries"));
         _f->log.info(QStringLiteral("t"), QStringLiteral("three"));
-        _f->registry->theme().setVariant(ThemeVariant::light);
+        _f->theme.setVariant(ThemeVariant::light);
         QCOMPARE(page.countText(), QStringLiteral("3 entries"));
     }
 
@@ -71,7 +80,7 @@ private slots:
     {
         _f->log.info(QStringLiteral("t"), QStringLiteral("one"));
         _f->log.warn(QStringLiteral("t"), QStringLiteral("two"));
-        LogScreen page(*_f->registry);
+        LogScreen page(_f->log, _f->theme);
         page.resize(800, 600);
         page.show();
         QTest::mouseClick(page.copyButton(), Qt::LeftButton);
@@ -91,7 +100,7 @@ private slots:
     {
         for (int i = 0; i < 5001; ++i)
             _f->log.info(QStringLiteral("t"), QString::number(i));
-        LogScreen page(*_f->registry);
+        LogScreen page(_f->log, _f->theme);
         QCOMPARE(page.countText(), QStringLiteral("5000 entries"));
         QCOMPARE(page.list()->model()->rowCount(), 5000);
     }
@@ -121,6 +130,16 @@ private slots:
                  (QList<QUrl>{AboutScreen::ContactUrl, AboutScreen::WebsiteUrl, AboutScreen::DonationUrl}));
         QCOMPARE(_f->opener.opened, handled ? _f->opener.asked : QList<QUrl>());
         QCOMPARE(AboutScreen::ContactUrl.scheme(), QStringLiteral("mailto"));
+    }
+
+    // The version shown is the build's, the one the update check sends.
+    void aboutShowsTheBuildsVersion()
+    {
+        AboutScreen page(_f->opener);
+        QStringList texts;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("v" SONALYN_PROJECT_VERSION)), qPrintable(texts.join(u'|')));
     }
 };
 

@@ -25,9 +25,13 @@ class TstSettingsScreen : public QObject
     std::unique_ptr<ShellFixture> _f;
     std::unique_ptr<SettingsScreen> _page;
 
-    void showPage(UpdateService::Options options = {})
+    void showPage()
     {
-        _page = std::make_unique<SettingsScreen>(*_f->registry, _f->prompter, std::move(options));
+        if (!_f->root)
+            _f->start();
+        AppRoot &r = *_f->root;
+        _page = std::make_unique<SettingsScreen>(r.theme(), r.appearance(), r.settings(), r.devices(), r.updates(),
+                                                 r.log());
         _page->resize(900, 1200);
         _page->show();
         QVERIFY(QTest::qWaitForWindowExposed(_page.get()));
@@ -106,13 +110,13 @@ private slots:
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(_page->scaleLabel()->text(), QStringLiteral("150%"));
-        QCOMPARE(_f->registry->theme().state()->uiScale(), 1.5);
+        QCOMPARE(_f->root->theme().state()->uiScale(), 1.5);
         QTRY_COMPARE(writtenKeys().size(), 40);
         for (int step = 0; step < 10; ++step)
             QCOMPARE(writtenKeys().mid(step * 4, 4),
                      (QStringList{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
                                   QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
-        QVERIFY(qAbs(_f->storage.getSetting(QStringLiteral("uiScale"), 0.0).value() - 1.5) < 1e-9);
+        QVERIFY(qAbs(_f->storage().getSetting(QStringLiteral("uiScale"), 0.0).value() - 1.5) < 1e-9);
     }
 
     void hiConStoresAndRecolours()
@@ -120,8 +124,8 @@ private slots:
         showPage();
         QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
         QVERIFY(_page->variantButton(2)->isChecked());
-        QCOMPARE(_f->registry->theme().state()->variant(), ThemeVariant::highContrast);
-        QTRY_COMPARE(_f->storage.getSetting(QStringLiteral("themeVariant"), QString()).value(),
+        QCOMPARE(_f->root->theme().state()->variant(), ThemeVariant::highContrast);
+        QTRY_COMPARE(_f->storage().getSetting(QStringLiteral("themeVariant"), QString()).value(),
                      QStringLiteral("highContrast"));
         // The selector can't be emptied: a click on the chosen segment keeps it.
         QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
@@ -130,7 +134,9 @@ private slots:
 
     void anUnknownFamilyLeavesNoEntrySelected()
     {
-        QVERIFY(_f->registry->theme().loadFromPrefs([] {
+        _f->start();
+        _f->waitForAppearance();
+        QVERIFY(_f->root->theme().loadFromPrefs([] {
             SettingsMap m;
             m.insert(QStringLiteral("themeFamily"), QStringLiteral("solarized"));
             return m;
@@ -138,7 +144,7 @@ private slots:
         showPage();
         QCOMPARE(_page->themeBox()->currentIndex(), -1);
         emit _page->themeBox()->activated(12);
-        QCOMPARE(_f->registry->theme().state()->familyId(), QStringLiteral("nord"));
+        QCOMPARE(_f->root->theme().state()->familyId(), QStringLiteral("nord"));
         QCOMPARE(_page->themeBox()->currentText(), QStringLiteral("Nord"));
     }
 
@@ -149,16 +155,16 @@ private slots:
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked()); // not before the store has it
         QTRY_VERIFY(toggle->isChecked());
-        QVERIFY(_f->storage.getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
         // A click on the row, not the switch, toggles too.
         QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_VERIFY(_f->registry->settings().state()->runAtStartup());
+        QTRY_VERIFY(_f->root->settings().state()->runAtStartup());
         // And it acts: the running program is entered to start at log-in.
-        const QString entry = _f->registry->loginItem().entryPath();
+        const QString entry = _f->root->loginItem().entryPath();
         QVERIFY2(entry.startsWith(_f->home.path() + QLatin1Char('/')), qPrintable(entry));
         QVERIFY(readAll(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
         QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_VERIFY(!_f->registry->settings().state()->runAtStartup());
+        QTRY_VERIFY(!_f->root->settings().state()->runAtStartup());
         QVERIFY(!QFileInfo::exists(entry));
     }
 
@@ -168,9 +174,8 @@ private slots:
         closed.listen(QHostAddress::LocalHost, 0);
         const quint16 port = closed.serverPort();
         closed.close();
-        UpdateService::Options options;
-        options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        showPage(options);
+        _f->options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        showPage();
         QTest::mouseClick(_page->checkButton(), Qt::LeftButton);
         QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
         QCOMPARE(_page->findChildren<MessageBar *>().first()->text(),
@@ -187,8 +192,9 @@ private slots:
     {
         QFETCH(bool, confirm);
         const QString id = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
-        QVERIFY(QCoro::waitFor(_f->storage.setCustomName(id, QStringLiteral("Desk"))));
-        QTRY_VERIFY(_f->registry->audioDevices().state()->isData());
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(id, QStringLiteral("Desk"))));
+        QTRY_VERIFY(_f->root->devices().state()->isData());
         showPage();
         QTest::mouseClick(_page->clearAllButton(), Qt::LeftButton);
         auto *dialog = _page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"));
@@ -197,10 +203,10 @@ private slots:
             dialog->findChild<QPushButton *>(confirm ? QStringLiteral("clearAll") : QStringLiteral("cancel")),
             Qt::LeftButton);
         QTRY_VERIFY(!_page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"))); // closed at once
-        QTRY_VERIFY(_f->registry->audioDevices().state()->isData());
-        const bool named = _f->registry->audioDevices().state()->devices().first().isRenamed();
+        QTRY_VERIFY(_f->root->devices().state()->isData());
+        const bool named = _f->root->devices().state()->devices().first().isRenamed();
         QCOMPARE(named, !confirm);
-        QCOMPARE(_f->storage.getAllCustomNames().value().isEmpty(), confirm);
+        QCOMPARE(_f->storage().getAllCustomNames().value().isEmpty(), confirm);
         if (confirm)
             QCOMPARE(QFileInfo(_f->home.storeDir() + QStringLiteral("/devicenames.dolm")).size(), 0);
     }

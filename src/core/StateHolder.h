@@ -43,3 +43,11 @@ protected:
 private:
     StatePtr _state;
 };
+
+// Calls `onState` now and on every new state of `holder`, for as long as
+// `receiver` lives: how a widget watches a holder.
+template <typename Holder, typename Fn> void watchState(Holder &holder, QObject *receiver, Fn onState)
+{
+    onState(*holder.state());
+    QObject::connect(&holder, &StateNotifier::stateChanged, receiver, [&holder, onState] { onState(*holder.state()); });
+}

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "models/AudioDeviceType.h"
+#include "platform/DeviceSource.h"
 
 #include <QList>
 #include <QObject>
@@ -33,14 +34,19 @@ struct SoundServerDevice
 // server) through libpulse. Its client runs on a loop thread of its own;
 // answers are handed to this object's thread. Connects without autospawn:
 // asking never starts a sound server.
-class SoundServerDevices final : public QObject
+class SoundServerSource final : public DeviceSource
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(SoundServerDevices)
+    Q_DISABLE_COPY_MOVE(SoundServerSource)
 
 public:
-    explicit SoundServerDevices(QObject *parent = nullptr);
-    ~SoundServerDevices() override;
+    explicit SoundServerSource(LogService &log, QObject *parent = nullptr);
+    ~SoundServerSource() override;
+
+    // The sinks and sources as devices, ids made from their node names; and
+    // from then on, their coming and going reported (watch()).
+    QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
+    bool isWatchingForChanges() const override { return isWatching(); }
 
     // Every sink (outputs first), then every source that is not a sink's
     // monitor; or why not, within `limit`.
@@ -53,16 +59,13 @@ public:
     // True once the server has accepted the subscription, until it is lost.
     bool isWatching() const { return _watching.load(); }
 
-signals:
-    // A sink or source was added or removed; bursts come as one signal.
-    void devicesChanged();
-
 private:
     bool _startLoop();
     void _watchLost();
 
     friend struct SoundServerCallbacks;
 
+    LogService &_log;
     pa_threaded_mainloop *_loop = nullptr;
     pa_context *_watchContext = nullptr; // under the loop's lock
     std::atomic<bool> _watching{false};

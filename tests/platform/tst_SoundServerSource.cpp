@@ -1,4 +1,5 @@
-#include "services/SoundServerDevices.h"
+#include "core/logging/LogService.h"
+#include "platform/SoundServerSource.h"
 #include "support/PrivateSoundServer.h"
 
 #include <QLocalServer>
@@ -27,12 +28,13 @@ const QString Headphones = QStringLiteral("Kopfh\u00f6rer \"USB\" \U0001F3A7");
 
 // Against a real PulseAudio server that each test starts in a private
 // runtime folder.
-class TstSoundServerDevices : public QObject
+class TstSoundServerSource : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestHome> _home;
     std::unique_ptr<PrivateSoundServer> _server;
+    LogService _log{[] { return QString(); }};
 
     void startServer()
     {
@@ -60,7 +62,7 @@ private slots:
         QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_a"), QStringLiteral("Twin")) >= 0);
         QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_b"), QStringLiteral("Twin")) >= 0);
 
-        SoundServerDevices devices;
+        SoundServerSource devices(_log);
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY2(listed, qPrintable(listed ? QString() : listed.error()));
         QCOMPARE(describe(listed.value()), (QStringList{QStringLiteral("out|sonalyn_test_speakers|") + Headphones,
@@ -78,7 +80,7 @@ private slots:
     void anEmptyServerListsNothing()
     {
         startServer();
-        SoundServerDevices devices;
+        SoundServerSource devices(_log);
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY(listed);
         QVERIFY(listed.value().isEmpty());
@@ -87,7 +89,7 @@ private slots:
     // No server: a failure, and none was started by asking.
     void noServerFailsWithoutStartingOne()
     {
-        SoundServerDevices devices;
+        SoundServerSource devices(_log);
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY(!listed);
         QVERIFY(!listed.error().isEmpty());
@@ -104,7 +106,7 @@ private slots:
         QDir().mkpath(_server->runtimeDir() + QStringLiteral("/pulse"));
         QLocalServer silent;
         QVERIFY(silent.listen(_server->socketPath()));
-        SoundServerDevices devices;
+        SoundServerSource devices(_log);
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(300ms));
         QVERIFY(!listed);
         QCOMPARE(listed.error(), QStringLiteral("The sound server did not answer within 300 ms"));
@@ -113,8 +115,8 @@ private slots:
     void reportsSinksAndSourcesAddedAndRemoved()
     {
         startServer();
-        SoundServerDevices devices;
-        QSignalSpy changes(&devices, &SoundServerDevices::devicesChanged);
+        SoundServerSource devices(_log);
+        QSignalSpy changes(&devices, &SoundServerSource::devicesChanged);
         devices.watch();
         QTRY_VERIFY(devices.isWatching());
 
@@ -144,8 +146,8 @@ private slots:
     void aServerThatComesBackIsWatchedAgain()
     {
         startServer();
-        SoundServerDevices devices;
-        QSignalSpy changes(&devices, &SoundServerDevices::devicesChanged);
+        SoundServerSource devices(_log);
+        QSignalSpy changes(&devices, &SoundServerSource::devicesChanged);
         devices.watch();
         QTRY_VERIFY(devices.isWatching());
         _server->stop();
@@ -164,7 +166,7 @@ private slots:
         QDir().mkpath(_server->runtimeDir() + QStringLiteral("/pulse"));
         QLocalServer silent;
         QVERIFY(silent.listen(_server->socketPath()));
-        auto devices = std::make_unique<SoundServerDevices>();
+        auto devices = std::make_unique<SoundServerSource>(_log);
         devices->watch();
         auto listing = devices->list(5s);
         QTest::qWait(100);
@@ -175,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSoundServerDevices)
-#include "tst_SoundServerDevices.moc"
+QTEST_GUILESS_MAIN(TstSoundServerSource)
+#include "tst_SoundServerSource.moc"

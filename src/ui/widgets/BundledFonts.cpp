@@ -1,4 +1,4 @@
-#include "app/BundledFonts.h"
+#include "ui/widgets/BundledFonts.h"
 
 #include <QFontDatabase>
 #include <QResource>

@@ -1,4 +1,6 @@
-#include "services/SoundServerDevices.h"
+#include "platform/SoundServerSource.h"
+
+#include "core/logging/LogService.h"
 
 #include <QPointer>
 
@@ -160,7 +162,7 @@ struct SoundServerCallbacks
 
     static void watchState(pa_context *context, void *data)
     {
-        auto *self = static_cast<SoundServerDevices *>(data);
+        auto *self = static_cast<SoundServerSource *>(data);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             pa_context_set_subscribe_callback(context, event, self);
@@ -173,7 +175,7 @@ struct SoundServerCallbacks
         case PA_CONTEXT_TERMINATED:
             self->_watching = false;
             // Closed on the owner's thread: not from inside its own callback.
-            QMetaObject::invokeMethod(self, &SoundServerDevices::_watchLost, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, &SoundServerSource::_watchLost, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -182,7 +184,7 @@ struct SoundServerCallbacks
 
     static void subscribed(pa_context *, int success, void *data)
     {
-        static_cast<SoundServerDevices *>(data)->_watching = success != 0;
+        static_cast<SoundServerSource *>(data)->_watching = success != 0;
     }
 
     static void event(pa_context *, pa_subscription_event_type_t type, uint32_t, void *data)
@@ -193,21 +195,22 @@ struct SoundServerCallbacks
         if ((facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) ||
             (kind != PA_SUBSCRIPTION_EVENT_NEW && kind != PA_SUBSCRIPTION_EVENT_REMOVE))
             return;
-        auto *self = static_cast<SoundServerDevices *>(data);
+        auto *self = static_cast<SoundServerSource *>(data);
         QMetaObject::invokeMethod(&self->_burst, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     }
 };
 
-SoundServerDevices::SoundServerDevices(QObject *parent)
-    : QObject(parent)
+SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
+    : DeviceSource(parent)
+    , _log(log)
 {
     // A new sink brings its monitor source along: one signal for both.
     _burst.setSingleShot(true);
     _burst.setInterval(50);
-    connect(&_burst, &QTimer::timeout, this, &SoundServerDevices::devicesChanged);
+    connect(&_burst, &QTimer::timeout, this, &SoundServerSource::devicesChanged);
 }
 
-SoundServerDevices::~SoundServerDevices()
+SoundServerSource::~SoundServerSource()
 {
     if (!_loop)
         return;
@@ -228,7 +231,7 @@ SoundServerDevices::~SoundServerDevices()
     pa_threaded_mainloop_free(_loop);
 }
 
-bool SoundServerDevices::_startLoop()
+bool SoundServerSource::_startLoop()
 {
     if (_loop)
         return true;
@@ -243,7 +246,33 @@ bool SoundServerDevices::_startLoop()
     return true;
 }
 
-QCoro::Task<Result<QList<SoundServerDevice>>> SoundServerDevices::list(std::chrono::milliseconds limit)
+QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::milliseconds limit)
+{
+    const QString source = QLatin1StringView(LogSource);
+    _log.info(source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
+    QPointer<SoundServerSource> self(this);
+    const Result<QList<SoundServerDevice>> listed = co_await list(limit);
+    if (!self)
+        co_return AudioDevice::placeholders(); // shutting down; nobody reads the result
+    // After every enumeration: a server that went away and came back is watched again.
+    watch();
+
+    QList<AudioDevice> devices;
+    if (!listed) {
+        _log.error(source, QStringLiteral("Sound server enumeration failed"), listed.error());
+    } else {
+        for (const SoundServerDevice &found : listed.value())
+            devices.append(AudioDevice(AudioDevice::linuxIdFor(found.type, found.nodeName), found.description,
+                                       std::nullopt, found.type, false, QStringLiteral("pulseaudio")));
+        _log.info(source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
+    }
+    if (!devices.isEmpty())
+        co_return devices;
+    _log.warn(source, QStringLiteral("No Linux devices found, using stubs"));
+    co_return AudioDevice::placeholders();
+}
+
+QCoro::Task<Result<QList<SoundServerDevice>>> SoundServerSource::list(std::chrono::milliseconds limit)
 {
     if (!_startLoop())
         co_return Error{QStringLiteral("The sound server client could not start its loop")};
@@ -269,7 +298,7 @@ QCoro::Task<Result<QList<SoundServerDevice>>> SoundServerDevices::list(std::chro
 
     // `finished` is queued: it can't have been emitted before this wait starts.
     _listings.insert(listing.get());
-    QPointer<SoundServerDevices> self(this);
+    QPointer<SoundServerSource> self(this);
     const auto finished = co_await qCoro(listing.get(), &SoundServerListing::finished, limit);
     if (!self)
         co_return Error{QStringLiteral("Stopped")}; // the destructor closed the connection
@@ -290,7 +319,7 @@ QCoro::Task<Result<QList<SoundServerDevice>>> SoundServerDevices::list(std::chro
     co_return result;
 }
 
-void SoundServerDevices::watch()
+void SoundServerSource::watch()
 {
     if (!_startLoop())
         return;
@@ -309,7 +338,7 @@ void SoundServerDevices::watch()
     }
 }
 
-void SoundServerDevices::_watchLost()
+void SoundServerSource::_watchLost()
 {
     LoopLock lock(_loop);
     // The report may be older than a connection made since: close only a dead one.
@@ -319,4 +348,4 @@ void SoundServerDevices::_watchLost()
     _watchContext = nullptr;
 }
 
-#include "SoundServerDevices.moc"
+#include "SoundServerSource.moc"

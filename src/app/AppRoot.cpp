@@ -1,0 +1,130 @@
+#include "app/AppRoot.h"
+
+#include "app/AppShell.h"
+#include "app/KeyboardSupport.h"
+#include "app/SonalynApp.h"
+#include "core/Version.h"
+#include "core/theme/ThemeNotifier.h"
+#include "core/theme/ThemePreferences.h"
+#include "platform/DeviceSource.h"
+#include "platform/LoginItem.h"
+#include "platform/UserDirs.h"
+#include "platform/WindowManager.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
+#include "services/AudioDeviceService.h"
+#include "ui/widgets/AccessibleRoles.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+template <typename Fn> Fn orDefault(Fn given, Fn fallback)
+{
+    return given ? std::move(given) : std::move(fallback);
+}
+
+} // namespace
+
+AppRoot::AppRoot(Platform platform)
+    : AppRoot(std::move(platform), Options())
+{}
+
+AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
+    : QObject(parent)
+    , _platform(std::move(platform))
+    , _options(std::move(options))
+    , _log(orDefault(_options.appSupportDir, LogService::DirectoryFn(&UserDirs::appSupportDir)))
+    , _storage(orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir)))
+    , _prompter(_platform.opener)
+{}
+
+AppRoot::~AppRoot()
+{
+    // The pages go before the holders they show.
+    delete _app;
+}
+
+QCoro::Task<Result<>> AppRoot::start()
+{
+    // 1. The store, then the log, whose first line opens every run.
+    if (auto opened = co_await _storage.init(); !opened)
+        co_return opened;
+    co_await _log.init();
+    _log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
+
+    // 2. The window: prepared, shown once ready, and closed only as the close policy says.
+    if (auto prepared = _prepareWindow(); !prepared)
+        co_return prepared;
+
+    // 3. Services and holders, then the UI that shows them.
+    _buildServices();
+    _buildUi();
+
+    // 4. Work starts only now: the devices page, shown first, lists the devices,
+    //    and the stored appearance replaces the default right after the first build.
+    _devices->start();
+    QTimer::singleShot(0, _appearance.get(), &ThemePreferences::load);
+
+    // 5. A second copy, refused by the store's lock, asks this one to show itself.
+    _instance.listen(_storage.storeDirectory(), [this] {
+        (void)_platform.windows.show();
+        (void)_platform.windows.focus();
+    });
+    co_return {};
+}
+
+Result<> AppRoot::_prepareWindow()
+{
+    WindowManager &windows = _platform.windows;
+    if (auto r = windows.initialise(); !r)
+        return r;
+    WindowOptions options;
+    options.title = QStringLiteral("Sonalyn");
+    QPointer<WindowManager> guard(&windows);
+    auto prepared = windows.prepareToShow(options, [guard] {
+        if (guard && guard->show())
+            (void)guard->focus();
+    });
+    if (!prepared)
+        return prepared;
+    return windows.setPreventClose(true);
+}
+
+void AppRoot::_buildServices()
+{
+    _deviceSource = _options.deviceSource ? _options.deviceSource(_log) : DeviceSource::forThisSystem(_log);
+    _deviceService = std::make_unique<AudioDeviceService>(*_deviceSource, _log, _options.enumerationTimeLimit);
+    _devices = std::make_unique<AudioDevicesNotifier>(*_deviceService, _storage, _log, _options.deviceCheckPeriod);
+    _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
+    _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);
+    _theme = std::make_unique<ThemeNotifier>();
+    _appearance = std::make_unique<ThemePreferences>(*_theme, _storage, _log);
+    _updates = std::make_unique<UpdateService>(QLatin1StringView(SonalynVersion), _prompter, _options.update);
+}
+
+void AppRoot::_buildUi()
+{
+    // Before the first widget: interfaces made earlier would keep Qt's roles.
+    AccessibleRoles::install();
+    KeyboardSupport::install();
+    _desktop = std::make_unique<DesktopIntegration>(_platform.windows, _platform.tray, *_settings, *_updates, _log,
+                                                    _options.desktop);
+    auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log});
+    connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
+    _app = new SonalynApp(*_theme, shell);
+    _platform.setContent(_app);
+    _desktop->start(shell);
+}
+
+AppShell *AppRoot::shell() const
+{
+    return _app ? _app->shell() : nullptr;
+}
+
+void AppRoot::finish()
+{
+    _storage.drain(std::chrono::seconds(5));
+    _log.flush();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class LogService;
+class SettingsNotifier;
+class Tray;
+class UpdateService;
+class WindowManager;
+
+// The program as a desktop tray utility: the tray icon with its menu and
+// clicks, what a request to close the window means, how the program quits
+// (from the tray, a shortcut, or the system), and the update check shortly
+// after launch.
+class DesktopIntegration final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesktopIntegration)
+
+public:
+    struct Options
+    {
+        std::chrono::milliseconds launchCheckDelay{3000};
+        // Ends the event loop; QCoreApplication::exit(0) unless given.
+        std::function<void()> quitApplication;
+    };
+
+    DesktopIntegration(WindowManager &windows, Tray &tray, SettingsNotifier &settings, UpdateService &updates,
+                       LogService &log, Options options, QObject *parent = nullptr);
+    ~DesktopIntegration() override;
+
+    // Once the window's content is built: answers close requests, sets the
+    // tray up, and schedules the launch update check, shown at `place`.
+    void start(QWidget *place);
+
+    // The window manager's close request: hide to the tray or end the program.
+    void onWindowClose();
+    // "Quit" in the tray menu (or Ctrl+Q): ends the program, hidden window or not.
+    void quit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _initSystemTray();
+    void _checkForUpdatesOnLaunch();
+
+    WindowManager &_windows;
+    Tray &_tray;
+    SettingsNotifier &_settings;
+    UpdateService &_updates;
+    LogService &_log;
+    Options _options;
+    QPointer<QWidget> _place;
+    bool _started = false;
+};

@@ -1,0 +1,18 @@
+#include "platform/DeviceSource.h"
+
+#include "platform/SystemProfilerSource.h"
+
+#include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include "platform/SoundServerSource.h"
+#endif
+
+std::unique_ptr<DeviceSource> DeviceSource::forThisSystem(LogService &log)
+{
+#ifdef Q_OS_LINUX
+    if (QStandardPaths::findExecutable(QLatin1StringView(SystemProfilerSource::Program)).isEmpty())
+        return std::make_unique<SoundServerSource>(log);
+#endif
+    return std::make_unique<SystemProfilerSource>(log);
+}

@@ -1,0 +1,217 @@
+#include "app/AppRoot.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/SonalynApp.h"
+#include "core/theme/ThemeNotifier.h"
+#include "platform/QtScreenInfo.h"
+#include "platform/QtWindowManager.h"
+#include "support/ShellFixture.h"
+#include "ui/widgets/ThemeRoles.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+Q_DECLARE_METATYPE(BoxValue)
+
+// The root: the start-up sequence, what it builds, and how the program ends.
+class TstAppRoot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // As the program has it: only the main window's close ends it.
+    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+
+    void runsTheStepsInOrder()
+    {
+        ShellFixture f;
+        f.options.appSupportDir = &UserDirs::appSupportDir;
+        AppRoot &root = f.start();
+        QVERIFY(root.storage().isOpen());
+        QCOMPARE(f.windows.calls.mid(0, 3), (QStringList{QStringLiteral("initialise"), QStringLiteral("prepareToShow"),
+                                                         QStringLiteral("setPreventClose(true)")}));
+        QCOMPARE(f.windows.options.size, QSize(1000, 700));
+        QCOMPARE(f.windows.options.minimumSize, QSize(600, 400));
+        QCOMPARE(f.windows.options.title, QStringLiteral("Sonalyn"));
+        QTRY_COMPARE(f.windows.calls.mid(3), (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+
+        const QList<LogEntry> entries = root.log().entries();
+        QCOMPARE(entries.first().level(), QStringLiteral("INFO"));
+        QCOMPARE(entries.first().source(), QStringLiteral("main"));
+        QCOMPARE(entries.first().message(), QStringLiteral("Sonalyn starting up"));
+        root.log().flush();
+        QVERIFY(readAll(root.log().logFilePath()).startsWith(QByteArray("[")));
+        QVERIFY(readAll(root.log().logFilePath()).contains("] [INFO] [main] Sonalyn starting up\n"));
+        // One version everywhere: the build's, which the update check sends.
+        QCOMPARE(root.updates().currentVersion(), QStringLiteral(SONALYN_PROJECT_VERSION));
+        // The devices page is shown first: the first listing starts with the program.
+        QTRY_COMPARE(f.messages(QStringLiteral("AudioDevicesNotifier")),
+                     QStringList{QStringLiteral("Loaded 2 devices")});
+    }
+
+    void stopsWhereTheStoreFails()
+    {
+        ShellFixture f;
+        QDir(f.home.path() + QStringLiteral("/Documents")).removeRecursively();
+        writeFile(f.home.path() + QStringLiteral("/Documents"), "not a folder");
+        AppRoot root({f.windows, f.tray, f.opener, [](QWidget *) {}}, f.options);
+        QVERIFY(!QCoro::waitFor(root.start()));
+        QVERIFY(f.windows.calls.isEmpty());
+        QVERIFY(root.log().entries().isEmpty());
+        QVERIFY(f.tray.calls.isEmpty());
+    }
+
+    void stopsWhereTheWindowFails()
+    {
+        ShellFixture f;
+        f.windows.failInitialise = true;
+        AppRoot root({f.windows, f.tray, f.opener, [](QWidget *) {}}, f.options);
+        QVERIFY(!QCoro::waitFor(root.start()));
+        QCOMPARE(f.windows.calls, QStringList{QStringLiteral("initialise")});
+        QCOMPARE(root.log().entries().size(), 1);
+        QVERIFY(!root.app()); // no UI, and nothing listed
+        QTest::qWait(50);
+        QCOMPARE(root.log().entries().size(), 1);
+    }
+
+    // The stored appearance replaces the default right after the first build.
+    void theAppearanceLoadsAfterTheFirstBuild_data()
+    {
+        QTest::addColumn<BoxValue>("family");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("stored family") << BoxValue(QStringLiteral("nord")) << QStringLiteral("nord") << false;
+        QTest::newRow("wrong type") << BoxValue(3.0) << QStringLiteral("dracula") << true;
+    }
+    void theAppearanceLoadsAfterTheFirstBuild()
+    {
+        QFETCH(BoxValue, family);
+        QFETCH(QString, shown);
+        QFETCH(bool, failed);
+        ShellFixture f;
+        seedSettings(f.home, {{QStringLiteral("themeFamily"), family}, {QStringLiteral("uiScale"), 1.25}});
+        AppRoot &root = f.start();
+        QCOMPARE(root.theme().state()->familyId(), QStringLiteral("dracula")); // the first build
+        f.waitForAppearance();
+        QCOMPARE(root.theme().state()->familyId(), shown);
+        QCOMPARE(ThemeRoles::current(), KeldThemeExtension::fromColors(themeById(shown)->dark));
+        QCOMPARE(f.messages(QStringLiteral("main")),
+                 failed ? (QStringList{QStringLiteral("Sonalyn starting up"),
+                                       QStringLiteral("Loading the stored appearance failed")})
+                        : QStringList{QStringLiteral("Sonalyn starting up")});
+    }
+
+    void theTextScaleInEffect_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("used");
+        QTest::newRow("as stored") << 1.25 << 1.25;
+        QTest::newRow("large text") << 3.5 << 3.5;
+        QTest::newRow("zero") << 0.0 << 0.25;
+        QTest::newRow("negative") << -2.0 << 0.25;
+        QTest::newRow("huge") << 1e9 << 4.0;
+        QTest::newRow("not a number") << std::nan("") << 1.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
+    }
+    void theTextScaleInEffect()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, used);
+        QCOMPARE(SonalynApp::effectiveScale(stored), used);
+    }
+
+    // A quit the system asks for (log-out, the application menu) ends the
+    // program even while the close button only hides the window to the tray;
+    // so does closing the window after the session's request to save its data
+    // (the session ends programs that way). Against the real window.
+    void theSystemMayEndTheProgram_data()
+    {
+        QTest::addColumn<bool>("commitData");
+        QTest::newRow("quit event") << false;
+        QTest::newRow("session commit data, then close") << true;
+    }
+    void theSystemMayEndTheProgram()
+    {
+        QFETCH(bool, commitData);
+        ShellFixture f;
+        seedSettings(f.home, {{QStringLiteral("minimizeToTray"), true}});
+        QtScreenInfo screens;
+        MainWindow window;
+        QtWindowManager windows(&window, screens);
+        AppRoot root({windows, f.tray, f.opener, [&window](QWidget *ui) { window.setContent(ui); }}, f.options);
+        QVERIFY(QCoro::waitFor(root.start()));
+        QTRY_VERIFY(window.isVisible()); // once the window is ready
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(windows.isPreventClose());
+        if (commitData) {
+            QTimer::singleShot(0, qApp, [] {
+                // The manager itself is Qt's to make; the program's handler doesn't read it.
+                alignas(QSessionManager) char manager[sizeof(QSessionManager)] = {};
+                emit qApp->commitDataRequest(*reinterpret_cast<QSessionManager *>(manager));
+            });
+            QTimer::singleShot(50, &window, &QWidget::close);
+        } else {
+            // From inside the loop, as the system sends it (one posted before is dropped).
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+        }
+        // Hidden to the tray instead, the program would still run here.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        deadline.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+        for (const LogEntry &entry : root.log().entries())
+            QVERIFY(entry.message() != QLatin1String("Minimized to tray"));
+    }
+
+    // A name whose write is still queued when the loop ends is on disk once
+    // the program has ended, as after SIGTERM (the end to end test sends one).
+    void aNameStillQueuedAtTheEndIsWritten()
+    {
+        ShellFixture f;
+        AppRoot &root = f.start();
+        QTRY_VERIFY(root.devices().state()->isData());
+        const QString id = root.devices().state()->devices().first().id();
+        const QString names = f.home.storeDir() + QStringLiteral("/devicenames.dolm");
+        auto pending = root.devices().renameDevice(id, QStringLiteral("Desk")); // not awaited
+        QVERIFY2(!readAll(names).contains("Desk"), "written at once: nothing left to test here");
+        root.finish(); // what the program does once its loop has ended
+        f.root.reset();
+        StorageService reopened(&UserDirs::documentsDir);
+        QVERIFY(QCoro::waitFor(reopened.init()));
+        QCOMPARE(reopened.getAllCustomNames().value().value(id).value_or(QString()), QStringLiteral("Desk"));
+    }
+
+    // A second copy asks the first to show its window, over a socket only
+    // this user reaches.
+    void aSecondCopyBringsTheFirstBack()
+    {
+        TestHome home;
+        const QString store = home.storeDir();
+        QVERIFY(!SingleInstance::askToShow(store, std::chrono::milliseconds(500))); // nobody listening
+        SingleInstance first;
+        int shown = 0;
+        QVERIFY(first.listen(store, [&shown] { ++shown; }));
+        QCOMPARE(QFileInfo(SingleInstance::socketName(store)).permissions() & (QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        // The asking copy is another process in life; a thread of its own here.
+        std::atomic<int> answered{-1};
+        std::thread second([&] { answered = SingleInstance::askToShow(store, std::chrono::seconds(5)) ? 1 : 0; });
+        QTRY_VERIFY(answered != -1);
+        second.join();
+        QCOMPARE(answered.load(), 1);
+        QCOMPARE(shown, 1);
+        QVERIFY(SingleInstance::socketName(store) != SingleInstance::socketName(store + QStringLiteral("2")));
+    }
+};
+
+QTEST_MAIN(TstAppRoot)
+#include "tst_AppRoot.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/DeviceSource.h"
+
+// A device source that answers with the list a test sets, at once.
+class FakeDeviceSource final : public DeviceSource
+{
+public:
+    QList<AudioDevice> devices;
+    int calls = 0;
+
+    QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds) override
+    {
+        ++calls;
+        // A copy: QCoro 0.8 moves from any lvalue handed to co_return, members included.
+        co_return QList<AudioDevice>(devices);
+    }
+};

@@ -109,8 +109,8 @@ void AppRoot::_buildUi()
     // Before the first widget: interfaces made earlier would keep Qt's roles.
     AccessibleRoles::install();
     KeyboardSupport::install();
-    _desktop = std::make_unique<DesktopIntegration>(_platform.windows, _platform.tray, *_settings, *_updates, _log,
-                                                    _options.desktop);
+    _desktop = std::make_unique<DesktopIntegration>(_platform.windows, _platform.tray, *_settings, *_devices, *_updates,
+                                                    _log, _options.desktop);
     auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log});
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app = new SonalynApp(*_theme, shell);

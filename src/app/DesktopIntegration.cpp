@@ -3,6 +3,7 @@
 #include "core/logging/LogService.h"
 #include "platform/Tray.h"
 #include "platform/WindowManager.h"
+#include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "services/UpdateService.h"
 
@@ -12,11 +13,13 @@
 #include <QTimer>
 
 DesktopIntegration::DesktopIntegration(WindowManager &windows, Tray &tray, SettingsNotifier &settings,
-                                       UpdateService &updates, LogService &log, Options options, QObject *parent)
+                                       AudioDevicesNotifier &devices, UpdateService &updates, LogService &log,
+                                       Options options, QObject *parent)
     : QObject(parent)
     , _windows(windows)
     , _tray(tray)
     , _settings(settings)
+    , _devices(devices)
     , _updates(updates)
     , _log(log)
     , _options(std::move(options))
@@ -59,13 +62,8 @@ void DesktopIntegration::_initSystemTray()
     // A failure leaves the program without a tray icon; the window still works.
     if (!_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.png"), QStringLiteral("Sonalyn")))
         return;
-    (void)_tray.setContextMenu({{QStringLiteral("Show Sonalyn"),
-                                 [this] {
-                                     if (_windows.show())
-                                         (void)_windows.focus();
-                                 }},
-                                {QString(), {}},
-                                {QStringLiteral("Quit"), [this] { quit(); }}});
+    _trayReady = true;
+    _setMenu();
     connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event) {
         if (event == Tray::MouseEvent::leftMouseUp) {
             (void)_windows.show();
@@ -74,6 +72,55 @@ void DesktopIntegration::_initSystemTray()
             _tray.popUpContextMenu();
         }
     });
+    // The quick switch follows renames, devices coming and going, and defaults.
+    if (_devices.capabilities().defaults)
+        connect(&_devices, &StateNotifier::stateChanged, this, &DesktopIntegration::_setMenu);
+}
+
+void DesktopIntegration::_setMenu()
+{
+    QList<Tray::MenuItem> items;
+    QString defaultOutput;
+    const DeviceListState &state = *_devices.state();
+    if (_devices.capabilities().defaults && state.isData()) {
+        for (const AudioDeviceType type : {AudioDeviceType::output, AudioDeviceType::input}) {
+            QList<Tray::MenuItem> section;
+            for (const AudioDevice &device : state.devices()) {
+                if (device.type() != type || device.detectionMethod() == QLatin1String("stub"))
+                    continue;
+                const QString id = device.id(), name = device.displayName();
+                section.append(Tray::MenuItem::choice(
+                    name, [this, id, name] { _makeDefault(id, name); }, device.isDefault()));
+                if (device.isDefault() && type == AudioDeviceType::output)
+                    defaultOutput = name;
+            }
+            if (section.isEmpty())
+                continue;
+            items.append(Tray::MenuItem::heading(type == AudioDeviceType::output ? QStringLiteral("Outputs")
+                                                                                 : QStringLiteral("Inputs")));
+            items.append(section);
+        }
+        if (!items.isEmpty())
+            items.append(Tray::MenuItem::separator());
+    }
+    items.append(Tray::MenuItem::action(QStringLiteral("Show Sonalyn"), [this] {
+        if (_windows.show())
+            (void)_windows.focus();
+    }));
+    items.append(Tray::MenuItem::separator());
+    items.append(Tray::MenuItem::action(QStringLiteral("Quit"), [this] { quit(); }));
+    (void)_tray.setContextMenu(items);
+    _tray.setToolTip(defaultOutput.isEmpty() ? QStringLiteral("Sonalyn") : QStringLiteral("Sonalyn\n") + defaultOutput);
+}
+
+QCoro::Task<> DesktopIntegration::_makeDefault(QString deviceId, QString name)
+{
+    QPointer<DesktopIntegration> self(this);
+    const Result<> made = co_await _devices.makeDefault(deviceId);
+    // The holder logged it; the tray says so where the user looked.
+    if (self && !made)
+        _tray.showMessage(QStringLiteral("Sonalyn"),
+                          QStringLiteral("Could not make %1 the default: %2").arg(name, made.error()));
 }
 
 void DesktopIntegration::_checkForUpdatesOnLaunch()

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <functional>
 
+class AudioDevicesNotifier;
 class LogService;
 class SettingsNotifier;
 class Tray;
@@ -16,7 +19,8 @@ class WindowManager;
 // The program as a desktop tray utility: the tray icon with its menu and
 // clicks, what a request to close the window means, how the program quits
 // (from the tray, a shortcut, or the system), and the update check shortly
-// after launch.
+// after launch. Where the system can make a device the default, the tray
+// menu lists the devices by the names the user sees, to switch in one click.
 class DesktopIntegration final : public QObject
 {
     Q_OBJECT
@@ -30,8 +34,8 @@ public:
         std::function<void()> quitApplication;
     };
 
-    DesktopIntegration(WindowManager &windows, Tray &tray, SettingsNotifier &settings, UpdateService &updates,
-                       LogService &log, Options options, QObject *parent = nullptr);
+    DesktopIntegration(WindowManager &windows, Tray &tray, SettingsNotifier &settings, AudioDevicesNotifier &devices,
+                       UpdateService &updates, LogService &log, Options options, QObject *parent = nullptr);
     ~DesktopIntegration() override;
 
     // Once the window's content is built: answers close requests, sets the
@@ -48,14 +52,18 @@ protected:
 
 private:
     void _initSystemTray();
+    void _setMenu();
+    QCoro::Task<> _makeDefault(QString deviceId, QString name);
     void _checkForUpdatesOnLaunch();
 
     WindowManager &_windows;
     Tray &_tray;
     SettingsNotifier &_settings;
+    AudioDevicesNotifier &_devices;
     UpdateService &_updates;
     LogService &_log;
     Options _options;
     QPointer<QWidget> _place;
     bool _started = false;
+    bool _trayReady = false;
 };

@@ -16,3 +16,25 @@ std::unique_ptr<DeviceSource> DeviceSource::forThisSystem(LogService &log)
 #endif
     return std::make_unique<SystemProfilerSource>(log);
 }
+
+namespace {
+Error unsupported()
+{
+    return Error{QStringLiteral("This system's device list can't do that")};
+}
+} // namespace
+
+QCoro::Task<Result<>> DeviceSource::makeDefault(QString)
+{
+    co_return unsupported();
+}
+
+QCoro::Task<Result<>> DeviceSource::playTestSound(QString)
+{
+    co_return unsupported();
+}
+
+Result<std::unique_ptr<LevelMeter>> DeviceSource::startLevelMeter(const QString &)
+{
+    return unsupported();
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Result.h"
 #include "models/AudioDevice.h"
+#include "platform/LevelMeter.h"
 
 #include <QList>
 #include <QObject>
@@ -13,12 +15,20 @@
 class LogService;
 
 // Where the machine's audio devices are listed from: system_profiler's
-// report, or the Linux sound server.
+// report, or the Linux sound server, which can also do more with a device.
 class DeviceSource : public QObject
 {
     Q_OBJECT
 
 public:
+    // What a source can do beyond listing; the UI offers only these.
+    struct Capabilities
+    {
+        bool defaults = false;   // reports the default devices and can make one the default
+        bool testSound = false;  // plays a short sound on one output
+        bool levelMeter = false; // reads the live level of one input
+    };
+
     // The tag of the log lines an enumeration writes: the service's, whose
     // enumeration this is.
     static constexpr const char *LogSource = "AudioDeviceService";
@@ -34,6 +44,17 @@ public:
     // Ends whatever is still running, without waiting for it (at quit).
     virtual void stop() {}
 
+    virtual Capabilities capabilities() const { return {}; }
+    // Makes the device with `deviceId` (from the last listing) the default
+    // of its direction.
+    virtual QCoro::Task<Result<>> makeDefault(QString deviceId);
+    // A short, soft sound on the output `deviceId` only; asked again while it
+    // plays, it starts over (the earlier one ends as done). Completes when
+    // it has played.
+    virtual QCoro::Task<Result<>> playTestSound(QString deviceId);
+    // A meter of the input `deviceId`, or the reason there is none.
+    virtual Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId);
+
     // system_profiler on macOS, or wherever it is on PATH; otherwise, on
     // Linux, the sound server.
     static std::unique_ptr<DeviceSource> forThisSystem(LogService &log);
@@ -41,4 +62,6 @@ public:
 signals:
     // The system reported a device added or removed.
     void devicesChanged();
+    // The system's default output or input changed.
+    void defaultsChanged();
 };

@@ -7,6 +7,7 @@
 QtTray::QtTray(QObject *parent)
     : Tray(parent)
 {
+    connect(&_icon, &QSystemTrayIcon::messageClicked, this, &Tray::messageClicked);
     connect(&_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
@@ -45,13 +46,25 @@ Result<> QtTray::initialise(const QString &title, const QString &iconPath, const
 
 Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
 {
-    _menu = std::make_unique<QMenu>();
+    // One menu for the icon's life, refilled: replacing it would close it under the user.
+    const bool first = !_menu;
+    if (first)
+        _menu = std::make_unique<QMenu>();
+    _menu->clear();
     for (const MenuItem &item : items) {
         if (item.label.isEmpty()) {
             _menu->addSeparator();
             continue;
         }
+        if (item.section) {
+            _menu->addSection(item.label);
+            continue;
+        }
         QAction *action = _menu->addAction(item.label);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(*item.checked);
+        }
         connect(action, &QAction::triggered, this, [handler = item.handler] {
             if (handler)
                 handler();
@@ -60,9 +73,20 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
 #ifndef Q_OS_MACOS
     // Desktop trays ask for the attached menu themselves. On macOS an attached
     // menu would open on every click, so there it pops up on a right click only.
-    _icon.setContextMenu(_menu.get());
+    if (first)
+        _icon.setContextMenu(_menu.get());
 #endif
     return {};
+}
+
+void QtTray::showMessage(const QString &title, const QString &text)
+{
+    _icon.showMessage(title, text, QSystemTrayIcon::Information, 8000);
+}
+
+void QtTray::setToolTip(const QString &text)
+{
+    _icon.setToolTip(text);
 }
 
 void QtTray::popUpContextMenu()

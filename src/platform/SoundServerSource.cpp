@@ -1,82 +1,32 @@
 #include "platform/SoundServerSource.h"
 
 #include "core/logging/LogService.h"
+#include "platform/SoundServerLoop.h"
+#include "platform/SoundServerStreams.h"
 
 #include <QPointer>
 
 #include <pulse/context.h>
-#include <pulse/error.h>
 #include <pulse/introspect.h>
-#include <pulse/proplist.h>
 #include <pulse/subscribe.h>
-#include <pulse/thread-mainloop.h>
 #include <qcoro/qcorosignal.h>
 
-namespace {
-
-// Holds the loop's lock for a scope: every libpulse call outside the loop's
-// own callbacks must.
-class LoopLock
-{
-public:
-    explicit LoopLock(pa_threaded_mainloop *loop)
-        : _loop(loop)
-    {
-        pa_threaded_mainloop_lock(_loop);
-    }
-    ~LoopLock() { pa_threaded_mainloop_unlock(_loop); }
-    LoopLock(const LoopLock &) = delete;
-    LoopLock &operator=(const LoopLock &) = delete;
-
-private:
-    pa_threaded_mainloop *_loop;
-};
-
-pa_context *newContext(pa_threaded_mainloop *loop)
-{
-    pa_proplist *props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Sonalyn");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.nimbrel.sonalyn");
-    pa_context *context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Sonalyn", props);
-    pa_proplist_free(props);
-    return context;
-}
-
-// The callbacks go first: a disconnect reports its state change at once.
-void closeContext(pa_context *context)
-{
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-}
-
-bool isDead(pa_context *context)
-{
-    const pa_context_state_t state = pa_context_get_state(context);
-    return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
-}
-
-QString failureOf(pa_context *context)
-{
-    return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
-}
-
-} // namespace
-
-// One enumeration: its connection and what has come back so far. The loop
-// thread fills it under the loop's lock; `finished` reaches the owner's thread.
-class SoundServerListing final : public QObject
+// One exchange with the server on a connection of its own: its operations
+// are issued once the connection is ready, and `finished` reaches the
+// owner's thread when the last has answered or one has failed. The loop
+// thread fills it under the loop's lock.
+class SoundServerRequest : public QObject
 {
     Q_OBJECT
 
 public:
     pa_context *context = nullptr;
-    int pendingLists = 0;
+    int pending = 0;
     bool ended = false;
     QString failure;
-    QList<SoundServerDevice> outputs;
-    QList<SoundServerDevice> inputs;
+
+    // Issues the operations on the ready connection; false when one can't be.
+    virtual bool issue(pa_context *ready) = 0;
 
     void end(const QString &why = {})
     {
@@ -84,8 +34,28 @@ public:
             return;
         ended = true;
         failure = why;
-        QMetaObject::invokeMethod(this, &SoundServerListing::finished, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SoundServerRequest::finished, Qt::QueuedConnection);
     }
+    void answered()
+    {
+        if (--pending == 0)
+            end();
+    }
+
+signals:
+    void finished();
+};
+
+namespace {
+
+// The server's defaults, the sinks and the sources.
+class Listing final : public SoundServerRequest
+{
+public:
+    QByteArray defaultSink, defaultSource;
+    QList<SoundServerDevice> outputs, inputs;
+
+    bool issue(pa_context *ready) override;
 
     void add(AudioDeviceType type, const char *name, const char *description)
     {
@@ -99,65 +69,97 @@ public:
         (type == AudioDeviceType::output ? outputs : inputs).append(std::move(device));
     }
 
-    void listEnded()
+    QList<SoundServerDevice> devices() const
     {
-        if (--pendingLists == 0)
-            end();
+        QList<SoundServerDevice> all = outputs + inputs;
+        for (SoundServerDevice &device : all) {
+            const QByteArray &chosen = device.type == AudioDeviceType::output ? defaultSink : defaultSource;
+            device.isDefault = !chosen.isEmpty() && device.nodeName.toUtf8() == chosen;
+        }
+        return all;
     }
-
-signals:
-    void finished();
 };
+
+// The default sink or source, set by node name.
+class SettingDefault final : public SoundServerRequest
+{
+public:
+    SettingDefault(AudioDeviceType type, QByteArray nodeName)
+        : _type(type)
+        , _nodeName(std::move(nodeName))
+    {}
+
+    bool issue(pa_context *ready) override;
+
+private:
+    AudioDeviceType _type;
+    QByteArray _nodeName;
+};
+
+const QString Source = QLatin1StringView(DeviceSource::LogSource);
+
+} // namespace
 
 // libpulse's callbacks; they run on the loop thread with its lock held.
 struct SoundServerCallbacks
 {
-    static void listingState(pa_context *context, void *data)
+    static void requestState(pa_context *context, void *data)
     {
-        auto *listing = static_cast<SoundServerListing *>(data);
+        auto *request = static_cast<SoundServerRequest *>(data);
         switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            listing->pendingLists = 2;
-            pa_operation *sinks = pa_context_get_sink_info_list(context, sink, listing);
-            pa_operation *sources = pa_context_get_source_info_list(context, source, listing);
-            if (!sinks || !sources)
-                listing->end(failureOf(context));
-            if (sinks)
-                pa_operation_unref(sinks);
-            if (sources)
-                pa_operation_unref(sources);
+        case PA_CONTEXT_READY:
+            if (!request->issue(context))
+                request->end(SoundServerLoop::failureOf(context));
             break;
-        }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            listing->end(failureOf(context));
+            request->end(SoundServerLoop::failureOf(context));
             break;
         default:
             break;
         }
     }
 
+    static void server(pa_context *, const pa_server_info *info, void *data)
+    {
+        auto *listing = static_cast<Listing *>(data);
+        if (info) {
+            listing->defaultSink = info->default_sink_name ? QByteArray(info->default_sink_name) : QByteArray();
+            listing->defaultSource = info->default_source_name ? QByteArray(info->default_source_name) : QByteArray();
+        }
+        listing->answered();
+    }
+
     static void sink(pa_context *context, const pa_sink_info *info, int eol, void *data)
     {
-        auto *listing = static_cast<SoundServerListing *>(data);
+        auto *listing = static_cast<Listing *>(data);
         if (eol < 0)
-            listing->end(failureOf(context));
+            listing->end(SoundServerLoop::failureOf(context));
         else if (eol > 0)
-            listing->listEnded();
+            listing->answered();
         else if (info)
             listing->add(AudioDeviceType::output, info->name, info->description);
     }
 
     static void source(pa_context *context, const pa_source_info *info, int eol, void *data)
     {
-        auto *listing = static_cast<SoundServerListing *>(data);
+        auto *listing = static_cast<Listing *>(data);
         if (eol < 0)
-            listing->end(failureOf(context));
+            listing->end(SoundServerLoop::failureOf(context));
         else if (eol > 0)
-            listing->listEnded();
+            listing->answered();
         // A monitor only echoes a sink: no device of its own.
         else if (info && info->monitor_of_sink == PA_INVALID_INDEX)
             listing->add(AudioDeviceType::input, info->name, info->description);
+    }
+
+    static void success(pa_context *context, int ok, void *data)
+    {
+        auto *request = static_cast<SoundServerRequest *>(data);
+        if (ok)
+            request->answered();
+        else
+            request->end(SoundServerLoop::failureOf(context));
     }
 
     static void watchState(pa_context *context, void *data)
@@ -166,7 +168,8 @@ struct SoundServerCallbacks
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             pa_context_set_subscribe_callback(context, event, self);
-            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE);
+            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                     PA_SUBSCRIPTION_MASK_SERVER);
             if (pa_operation *op = pa_context_subscribe(context, mask, subscribed, self))
                 pa_operation_unref(op);
             break;
@@ -189,67 +192,90 @@ struct SoundServerCallbacks
 
     static void event(pa_context *, pa_subscription_event_type_t type, uint32_t, void *data)
     {
+        auto *self = static_cast<SoundServerSource *>(data);
         const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        // The server changes when its default sink or source does.
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            QMetaObject::invokeMethod(&self->_defaultsBurst, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+            return;
+        }
         // Changes (volume, port, description) come often and leave the set of devices alone.
         if ((facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) ||
             (kind != PA_SUBSCRIPTION_EVENT_NEW && kind != PA_SUBSCRIPTION_EVENT_REMOVE))
             return;
-        auto *self = static_cast<SoundServerSource *>(data);
         QMetaObject::invokeMethod(&self->_burst, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     }
 };
+
+bool Listing::issue(pa_context *ready)
+{
+    pending = 3;
+    pa_operation *ops[] = {pa_context_get_server_info(ready, SoundServerCallbacks::server, this),
+                           pa_context_get_sink_info_list(ready, SoundServerCallbacks::sink, this),
+                           pa_context_get_source_info_list(ready, SoundServerCallbacks::source, this)};
+    bool all = true;
+    for (pa_operation *op : ops) {
+        all = all && op;
+        if (op)
+            pa_operation_unref(op);
+    }
+    return all;
+}
+
+bool SettingDefault::issue(pa_context *ready)
+{
+    pending = 1;
+    pa_operation *op =
+        _type == AudioDeviceType::output
+            ? pa_context_set_default_sink(ready, _nodeName.constData(), SoundServerCallbacks::success, this)
+            : pa_context_set_default_source(ready, _nodeName.constData(), SoundServerCallbacks::success, this);
+    if (op)
+        pa_operation_unref(op);
+    return op != nullptr;
+}
 
 SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     : DeviceSource(parent)
     , _log(log)
 {
     // A new sink brings its monitor source along: one signal for both.
-    _burst.setSingleShot(true);
-    _burst.setInterval(50);
-    connect(&_burst, &QTimer::timeout, this, &SoundServerSource::devicesChanged);
+    for (QTimer *burst : {&_burst, &_defaultsBurst}) {
+        burst->setSingleShot(true);
+        burst->setInterval(50);
+    }
+    connect(&_burst, &QTimer::timeout, this, &DeviceSource::devicesChanged);
+    connect(&_defaultsBurst, &QTimer::timeout, this, &DeviceSource::defaultsChanged);
 }
 
 SoundServerSource::~SoundServerSource()
 {
+    delete _playback;
     if (!_loop)
         return;
-    {
-        LoopLock lock(_loop);
-        for (SoundServerListing *listing : std::as_const(_listings)) {
-            if (listing->context) {
-                closeContext(listing->context);
-                listing->context = nullptr;
-            }
-            listing->end(QStringLiteral("Stopped"));
+    SoundServerLoop::Lock lock(*_loop);
+    for (SoundServerRequest *request : std::as_const(_requests)) {
+        if (request->context) {
+            SoundServerLoop::close(request->context);
+            request->context = nullptr;
         }
-        if (_watchContext)
-            closeContext(_watchContext);
-        _watchContext = nullptr;
+        request->end(QStringLiteral("Stopped"));
     }
-    pa_threaded_mainloop_stop(_loop);
-    pa_threaded_mainloop_free(_loop);
+    if (_watchContext)
+        SoundServerLoop::close(_watchContext);
+    _watchContext = nullptr;
 }
 
 bool SoundServerSource::_startLoop()
 {
-    if (_loop)
-        return true;
-    _loop = pa_threaded_mainloop_new();
     if (!_loop)
-        return false;
-    if (pa_threaded_mainloop_start(_loop) < 0) {
-        pa_threaded_mainloop_free(_loop);
-        _loop = nullptr;
-        return false;
-    }
-    return true;
+        _loop = SoundServerLoop::start();
+    return bool(_loop);
 }
 
 QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::milliseconds limit)
 {
-    const QString source = QLatin1StringView(LogSource);
-    _log.info(source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
+    _log.info(Source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
     QPointer<SoundServerSource> self(this);
     const Result<QList<SoundServerDevice>> listed = co_await list(limit);
     if (!self)
@@ -259,92 +285,157 @@ QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::mill
 
     QList<AudioDevice> devices;
     if (!listed) {
-        _log.error(source, QStringLiteral("Sound server enumeration failed"), listed.error());
+        _log.error(Source, QStringLiteral("Sound server enumeration failed"), listed.error());
     } else {
-        for (const SoundServerDevice &found : listed.value())
-            devices.append(AudioDevice(AudioDevice::linuxIdFor(found.type, found.nodeName), found.description,
-                                       std::nullopt, found.type, false, QStringLiteral("pulseaudio")));
-        _log.info(source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
+        _nodes.clear();
+        for (const SoundServerDevice &found : listed.value()) {
+            const QString id = AudioDevice::linuxIdFor(found.type, found.nodeName);
+            _nodes.insert(id, found);
+            devices.append(AudioDevice(id, found.description, std::nullopt, found.type, found.isDefault,
+                                       QStringLiteral("pulseaudio")));
+        }
+        _log.info(Source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
     }
     if (!devices.isEmpty())
         co_return devices;
-    _log.warn(source, QStringLiteral("No Linux devices found, using stubs"));
+    _log.warn(Source, QStringLiteral("No Linux devices found, using stubs"));
     co_return AudioDevice::placeholders();
+}
+
+QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::chrono::milliseconds limit)
+{
+    if (!_startLoop())
+        co_return Error{QStringLiteral("The sound server client could not start its loop")};
+    {
+        SoundServerLoop::Lock lock(*_loop);
+        request.context = _loop->newContext();
+        if (!request.context)
+            co_return Error{QStringLiteral("The sound server client could not be made")};
+        pa_context_set_state_callback(request.context, SoundServerCallbacks::requestState, &request);
+        if (!SoundServerLoop::connect(request.context)) {
+            const QString why = SoundServerLoop::failureOf(request.context);
+            SoundServerLoop::close(request.context);
+            request.context = nullptr;
+            co_return Error{why};
+        }
+    }
+    // `finished` is queued: it can't have been emitted before this wait starts.
+    _requests.insert(&request);
+    QPointer<SoundServerSource> self(this);
+    const auto finished = co_await qCoro(&request, &SoundServerRequest::finished, limit);
+    if (!self)
+        co_return Error{QStringLiteral("Stopped")}; // the destructor closed the connection
+    _requests.remove(&request);
+
+    SoundServerLoop::Lock lock(*_loop);
+    if (request.context)
+        SoundServerLoop::close(request.context);
+    request.context = nullptr;
+    if (!finished)
+        co_return Error{QStringLiteral("The sound server did not answer within %1 ms").arg(limit.count())};
+    if (!request.failure.isEmpty())
+        co_return Error{request.failure};
+    co_return {};
 }
 
 QCoro::Task<Result<QList<SoundServerDevice>>> SoundServerSource::list(std::chrono::milliseconds limit)
 {
+    Listing listing;
+    const Result<> answered = co_await _run(listing, limit);
+    if (!answered)
+        co_return answered.toError();
+    co_return listing.devices();
+}
+
+Result<SoundServerDevice> SoundServerSource::_node(const QString &deviceId, std::optional<AudioDeviceType> type) const
+{
+    const auto found = _nodes.constFind(deviceId);
+    if (found == _nodes.constEnd())
+        return Error{QStringLiteral("The sound server does not list this device any more")};
+    if (type && found->type != *type)
+        return Error{*type == AudioDeviceType::output ? QStringLiteral("This device is not an output")
+                                                      : QStringLiteral("This device is not an input")};
+    return *found;
+}
+
+QCoro::Task<Result<>> SoundServerSource::makeDefault(QString deviceId)
+{
+    const Result<SoundServerDevice> node = _node(deviceId, std::nullopt);
+    if (!node)
+        co_return node.toError();
+    SettingDefault request(node.value().type, node.value().nodeName.toUtf8());
+    co_return co_await _run(request, ActionLimit);
+}
+
+QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
+{
+    const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::output);
+    if (!node)
+        co_return node.toError();
     if (!_startLoop())
         co_return Error{QStringLiteral("The sound server client could not start its loop")};
-
-    auto listing = std::make_unique<SoundServerListing>();
-    QString refused;
-    {
-        LoopLock lock(_loop);
-        listing->context = newContext(_loop);
-        if (!listing->context) {
-            refused = QStringLiteral("The sound server client could not be made");
-        } else {
-            pa_context_set_state_callback(listing->context, SoundServerCallbacks::listingState, listing.get());
-            if (pa_context_connect(listing->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-                refused = failureOf(listing->context);
-                closeContext(listing->context);
-                listing->context = nullptr;
-            }
-        }
+    // Pressed again while it plays: the sound starts over, never twice at once.
+    if (_playback)
+        _playback->cancel();
+    QPointer<SoundServerPlayback> playback = new SoundServerPlayback(_loop, node.value().nodeName, this);
+    _playback = playback;
+    if (const Result<> started = playback->start(); !started) {
+        delete playback;
+        co_return started;
     }
-    if (!refused.isEmpty())
-        co_return Error{refused};
-
-    // `finished` is queued: it can't have been emitted before this wait starts.
-    _listings.insert(listing.get());
-    QPointer<SoundServerSource> self(this);
-    const auto finished = co_await qCoro(listing.get(), &SoundServerListing::finished, limit);
-    if (!self)
-        co_return Error{QStringLiteral("Stopped")}; // the destructor closed the connection
-    _listings.remove(listing.get());
-
-    Result<QList<SoundServerDevice>> result;
-    {
-        LoopLock lock(_loop);
-        if (!finished)
-            result = Error{QStringLiteral("The sound server did not answer within %1 ms").arg(limit.count())};
-        else if (!listing->failure.isEmpty())
-            result = Error{listing->failure};
-        else
-            result = listing->outputs + listing->inputs;
-        closeContext(listing->context);
-        listing->context = nullptr;
-    }
+    const auto finished = co_await qCoro(playback.data(), &SoundServerPlayback::finished, ActionLimit);
+    if (!playback)
+        co_return Error{QStringLiteral("Stopped")};
+    Result<> result;
+    if (!finished)
+        result = Error{QStringLiteral("The sound server did not play it within %1 ms").arg(ActionLimit.count())};
+    else if (!playback->failure().isEmpty())
+        result = Error{playback->failure()};
+    if (_playback == playback)
+        _playback = nullptr;
+    playback->deleteLater();
     co_return result;
+}
+
+Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QString &deviceId)
+{
+    const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::input);
+    if (!node)
+        return node.toError();
+    if (!_startLoop())
+        return Error{QStringLiteral("The sound server client could not start its loop")};
+    auto meter = std::make_unique<SoundServerMeter>(_loop, node.value().nodeName);
+    if (const Result<> started = meter->start(); !started)
+        return started.toError();
+    return std::unique_ptr<LevelMeter>(std::move(meter));
 }
 
 void SoundServerSource::watch()
 {
     if (!_startLoop())
         return;
-    LoopLock lock(_loop);
-    if (_watchContext && !isDead(_watchContext))
+    SoundServerLoop::Lock lock(*_loop);
+    if (_watchContext && !SoundServerLoop::isDead(_watchContext))
         return;
     if (_watchContext)
-        closeContext(_watchContext); // its loss is still on the way here
-    _watchContext = newContext(_loop);
+        SoundServerLoop::close(_watchContext); // its loss is still on the way here
+    _watchContext = _loop->newContext();
     if (!_watchContext)
         return;
     pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, this);
-    if (pa_context_connect(_watchContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        closeContext(_watchContext);
+    if (!SoundServerLoop::connect(_watchContext)) {
+        SoundServerLoop::close(_watchContext);
         _watchContext = nullptr;
     }
 }
 
 void SoundServerSource::_watchLost()
 {
-    LoopLock lock(_loop);
+    SoundServerLoop::Lock lock(*_loop);
     // The report may be older than a connection made since: close only a dead one.
-    if (!_watchContext || !isDead(_watchContext))
+    if (!_watchContext || !SoundServerLoop::isDead(_watchContext))
         return;
-    closeContext(_watchContext);
+    SoundServerLoop::close(_watchContext);
     _watchContext = nullptr;
 }
 

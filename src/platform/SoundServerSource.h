@@ -4,8 +4,9 @@
 #include "models/AudioDeviceType.h"
 #include "platform/DeviceSource.h"
 
+#include <QHash>
 #include <QList>
-#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -14,11 +15,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 struct pa_context;
-struct pa_threaded_mainloop;
-
-class SoundServerListing;
+class SoundServerLoop;
+class SoundServerPlayback;
+class SoundServerRequest;
 
 // One sink or source as the sound server names it.
 struct SoundServerDevice
@@ -28,6 +30,7 @@ struct SoundServerDevice
     QString nodeName;
     // What the user sees; they may change it in the system.
     QString description;
+    bool isDefault = false;
 };
 
 // The Linux sound server (PulseAudio, or PipeWire through its PulseAudio
@@ -43,32 +46,45 @@ public:
     explicit SoundServerSource(LogService &log, QObject *parent = nullptr);
     ~SoundServerSource() override;
 
-    // The sinks and sources as devices, ids made from their node names; and
-    // from then on, their coming and going reported (watch()).
+    // The sinks and sources as devices, ids made from their node names, the
+    // server's defaults marked; and from then on their coming and going and
+    // the defaults' changes reported (watch()).
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
     bool isWatchingForChanges() const override { return isWatching(); }
+    Capabilities capabilities() const override { return {true, true, true}; }
+    QCoro::Task<Result<>> makeDefault(QString deviceId) override;
+    QCoro::Task<Result<>> playTestSound(QString deviceId) override;
+    Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId) override;
 
     // Every sink (outputs first), then every source that is not a sink's
-    // monitor; or why not, within `limit`.
+    // monitor, the defaults marked; or why not, within `limit`.
     QCoro::Task<Result<QList<SoundServerDevice>>> list(std::chrono::milliseconds limit);
 
     // Keeps a connection open that reports sinks and sources coming and
-    // going as devicesChanged. Cheap to call again: it connects only when
-    // there is no connection, e.g. after the server went away.
+    // going as devicesChanged, and default changes as defaultsChanged. Cheap
+    // to call again: it connects only when there is no connection, e.g.
+    // after the server went away.
     void watch();
     // True once the server has accepted the subscription, until it is lost.
     bool isWatching() const { return _watching.load(); }
 
+    static constexpr std::chrono::milliseconds ActionLimit{5000};
+
 private:
+    friend struct SoundServerCallbacks;
     bool _startLoop();
+    QCoro::Task<Result<>> _run(SoundServerRequest &request, std::chrono::milliseconds limit);
+    // The node a listed id stands for, or why there is none.
+    Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;
     void _watchLost();
 
-    friend struct SoundServerCallbacks;
-
     LogService &_log;
-    pa_threaded_mainloop *_loop = nullptr;
+    std::shared_ptr<SoundServerLoop> _loop;
     pa_context *_watchContext = nullptr; // under the loop's lock
     std::atomic<bool> _watching{false};
-    QSet<SoundServerListing *> _listings;
+    QSet<SoundServerRequest *> _requests;
+    QHash<QString, SoundServerDevice> _nodes; // by device id, from the last listing
+    QPointer<SoundServerPlayback> _playback;
     QTimer _burst;
+    QTimer _defaultsBurst;
 };

@@ -60,15 +60,84 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
         _log.error(Source, QStringLiteral("Failed to load devices"), names.error());
         co_return;
     }
-    QList<AudioDevice> list;
-    list.reserve(devices.size());
-    for (const AudioDevice &device : devices) {
-        const QString *name = names.value().find(device.id());
-        list.append(name ? device.copyWith(*name) : device);
-    }
+    QList<AudioDevice> list = _named(devices, names.value());
     const qsizetype count = list.size();
     setState(DeviceListState::data(std::move(list)));
     _log.info(Source, QStringLiteral("Loaded %1 devices").arg(count));
+}
+
+QList<AudioDevice> AudioDevicesNotifier::_named(const QList<AudioDevice> &devices, const CustomNamesMap &names)
+{
+    QList<AudioDevice> list;
+    list.reserve(devices.size());
+    for (const AudioDevice &device : devices) {
+        const QString *name = names.find(device.id());
+        list.append(name ? device.copyWith(*name) : device);
+    }
+    return list;
+}
+
+QCoro::Task<> AudioDevicesNotifier::_followDefaults()
+{
+    if (_disposed)
+        co_return;
+    QPointer<AudioDevicesNotifier> self(this);
+    const QList<AudioDevice> devices = co_await _service.getDevices();
+    // While loading or after an error, the next list shows the defaults anyway.
+    if (!self || !state()->isData())
+        co_return;
+    QSet<QString> now, shown;
+    for (const AudioDevice &device : devices)
+        now.insert(device.id());
+    for (const AudioDevice &device : state()->devices())
+        shown.insert(device.id());
+    if (now != shown) {
+        co_await _checkForDeviceChanges();
+        co_return;
+    }
+    // The same devices: the list changes in place, without a loading state,
+    // so the page keeps its cards (and what is typed in them).
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    if (names)
+        setState(DeviceListState::data(_named(devices, names.value())));
+}
+
+DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
+{
+    return _service.capabilities();
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const Result<> made = co_await _service.makeDefault(deviceId);
+    if (!self)
+        co_return made;
+    if (!made) {
+        _log.error(Source, QStringLiteral("Could not make ") + deviceId + QStringLiteral(" the default"), made.error());
+        co_return made;
+    }
+    _log.info(Source, QStringLiteral("Made ") + deviceId + QStringLiteral(" the default"));
+    // The server's own event follows; this shows it without waiting for one.
+    _followDefaults();
+    co_return made;
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::playTestSound(QString deviceId)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const Result<> played = co_await _service.playTestSound(deviceId);
+    if (self && !played)
+        _log.error(Source, QStringLiteral("Could not play the test sound on ") + deviceId, played.error());
+    co_return played;
+}
+
+Result<std::unique_ptr<LevelMeter>> AudioDevicesNotifier::startLevelMeter(const QString &deviceId)
+{
+    Result<std::unique_ptr<LevelMeter>> meter = _service.startLevelMeter(deviceId);
+    if (!meter)
+        _log.error(Source, QStringLiteral("Could not show the level of ") + deviceId, meter.error());
+    return meter;
 }
 
 QCoro::Task<Result<>> AudioDevicesNotifier::renameDevice(QString deviceId, QString newName)
@@ -124,6 +193,7 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
     connect(_deviceCheckTimer, &QTimer::timeout, this, [this] { _checkForDeviceChanges(); });
     _deviceCheckTimer->start(_checkPeriod);
     connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
+    connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { _followDefaults(); });
 }
 
 void AudioDevicesNotifier::_onSystemReport()

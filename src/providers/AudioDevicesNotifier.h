@@ -2,6 +2,8 @@
 
 #include "core/Result.h"
 #include "core/StateHolder.h"
+#include "core/storage/StorageService.h"
+#include "platform/DeviceSource.h"
 #include "providers/DeviceListState.h"
 
 #include <QSet>
@@ -14,7 +16,6 @@
 class AudioDeviceService;
 class LogService;
 class QTimer;
-class StorageService;
 
 // The device list the user sees: the enumerated devices with the stored
 // custom names laid over them. Once started, enumerates again whenever the
@@ -44,6 +45,15 @@ public:
     // waited for, and a failed removal is logged.
     void clearAllNames();
 
+    // What the system can do with a device (the UI offers only that).
+    DeviceSource::Capabilities capabilities() const;
+    // Makes the device the system's default; the list follows. Logged.
+    QCoro::Task<Result<>> makeDefault(QString deviceId);
+    // A short sound on that output only; a failure is logged.
+    QCoro::Task<Result<>> playTestSound(QString deviceId);
+    // A live level meter of that input, owned by the caller; a failure is logged.
+    Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId);
+
     // Stops the change listener.
     void dispose();
 
@@ -55,6 +65,9 @@ private:
     void _startDeviceChangeListener();
     void _onSystemReport();
     void _replaceDevices(const QString &deviceId, const std::optional<QString> &customName);
+    // The list again with its defaults as the system has them now.
+    QCoro::Task<> _followDefaults();
+    static QList<AudioDevice> _named(const QList<AudioDevice> &devices, const CustomNamesMap &names);
 
     AudioDeviceService &_service;
     StorageService &_storage;

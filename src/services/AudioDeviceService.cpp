@@ -13,6 +13,7 @@ AudioDeviceService::AudioDeviceService(DeviceSource &source, LogService &log, st
     , _timeLimit(timeLimit)
 {
     connect(&_source, &DeviceSource::devicesChanged, this, &AudioDeviceService::devicesChanged);
+    connect(&_source, &DeviceSource::defaultsChanged, this, &AudioDeviceService::defaultsChanged);
     // Quitting never waits for, or leaves behind, a running enumeration.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDeviceService::stopChildren);
@@ -34,4 +35,24 @@ QCoro::Task<QList<AudioDevice>> AudioDeviceService::getDevices()
 {
     _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
     co_return co_await _source.listDevices(_timeLimit);
+}
+
+DeviceSource::Capabilities AudioDeviceService::capabilities() const
+{
+    return _source.capabilities();
+}
+
+QCoro::Task<Result<>> AudioDeviceService::makeDefault(QString deviceId)
+{
+    return _source.makeDefault(std::move(deviceId));
+}
+
+QCoro::Task<Result<>> AudioDeviceService::playTestSound(QString deviceId)
+{
+    return _source.playTestSound(std::move(deviceId));
+}
+
+Result<std::unique_ptr<LevelMeter>> AudioDeviceService::startLevelMeter(const QString &deviceId)
+{
+    return _source.startLevelMeter(deviceId);
 }

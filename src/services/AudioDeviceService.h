@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Result.h"
 #include "models/AudioDevice.h"
+#include "platform/DeviceSource.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +11,6 @@
 
 #include <chrono>
 
-class DeviceSource;
 class LogService;
 
 // Which audio devices the machine has now, from the source the root chose
@@ -35,9 +36,17 @@ public:
     // Linux sound server, once asked), so devicesChanged will come.
     bool isWatchingForChanges() const;
 
+    // What the system can do with a device beyond listing it.
+    DeviceSource::Capabilities capabilities() const;
+    QCoro::Task<Result<>> makeDefault(QString deviceId);
+    QCoro::Task<Result<>> playTestSound(QString deviceId);
+    Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId);
+
 signals:
     // The system reported a device added or removed.
     void devicesChanged();
+    // The system's default output or input changed.
+    void defaultsChanged();
 
 private:
     DeviceSource &_source;

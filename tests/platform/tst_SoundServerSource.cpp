@@ -2,6 +2,7 @@
 #include "platform/SoundServerSource.h"
 #include "support/PrivateSoundServer.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +159,138 @@ private slots:
         QTRY_VERIFY(devices.isWatching());
         QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
         QTRY_VERIFY(changes.count() >= 1);
+    }
+
+    // The server's defaults are marked; a default set elsewhere is reported at
+    // once, and one set here lands on the server.
+    void followsAndSetsTheDefaults()
+    {
+        startServer();
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_headset"), QStringLiteral("Headset")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("sonalyn_test_mic"), QStringLiteral("Mic")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("sonalyn_test_line"), QStringLiteral("Line")) >= 0);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("sonalyn_test_speakers")));
+        QVERIFY(_server->setDefaultSource(QStringLiteral("sonalyn_test_mic")));
+        SoundServerSource devices(_log);
+        QVERIFY(devices.capabilities().defaults);
+        auto defaults = [&devices] {
+            QStringList marked;
+            for (const AudioDevice &d : QCoro::waitFor(devices.listDevices(10s)))
+                if (d.isDefault())
+                    marked << d.systemName();
+            return marked;
+        };
+        QCOMPARE(defaults(), (QStringList{QStringLiteral("Speakers"), QStringLiteral("Mic")}));
+        QTRY_VERIFY(devices.isWatching());
+
+        QSignalSpy changed(&devices, &DeviceSource::defaultsChanged);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(_server->setDefaultSink(QStringLiteral("sonalyn_test_headset")));
+        QTRY_VERIFY(changed.count() >= 1);
+        QVERIFY(timer.elapsed() < 1000);
+        QCOMPARE(defaults(), (QStringList{QStringLiteral("Headset"), QStringLiteral("Mic")}));
+
+        const QString line = AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("sonalyn_test_line"));
+        QVERIFY(QCoro::waitFor(devices.makeDefault(line)));
+        QCOMPARE(_server->defaultSource(), QStringLiteral("sonalyn_test_line"));
+        QCOMPARE(_server->defaultSink(), QStringLiteral("sonalyn_test_headset"));
+        // An id the server does not list: a reason, and nothing changes.
+        const Result<> unknown = QCoro::waitFor(devices.makeDefault(QStringLiteral("linux-out-1")));
+        QVERIFY(!unknown && !unknown.error().isEmpty());
+        QCOMPARE(_server->defaultSink(), QStringLiteral("sonalyn_test_headset"));
+    }
+
+    // The test sound reaches the chosen sink only, whatever the default; a
+    // second press starts it over instead of adding a second sound.
+    void theTestSoundPlaysOnTheChosenOutputOnly()
+    {
+        startServer();
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_headset"), QStringLiteral("Headset")) >= 0);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("sonalyn_test_speakers")));
+        SoundServerSource devices(_log);
+        QCOMPARE(QCoro::waitFor(devices.listDevices(10s)).size(), 2);
+        PrivateSoundServer::Recording chosen(*_server, QStringLiteral("sonalyn_test_headset.monitor"));
+        PrivateSoundServer::Recording other(*_server, QStringLiteral("sonalyn_test_speakers.monitor"));
+        QTest::qWait(300);
+        const QString headset =
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_headset"));
+        auto first = devices.playTestSound(headset);
+        QTest::qWait(100);
+        QCOMPARE(_server->playbackStreams(), 1);
+        const Result<> second = QCoro::waitFor(devices.playTestSound(headset));
+        QVERIFY2(second, qPrintable(second ? QString() : second.error()));
+        QVERIFY(QCoro::waitFor(std::move(first))); // replaced counts as played
+        QTest::qWait(300);
+        QVERIFY2(chosen.peak() > 0.1, qPrintable(QString::number(chosen.peak())));
+        QVERIFY2(chosen.peak() < 0.5, "not at a moderate level");
+        QVERIFY2(other.peak() < 0.01, qPrintable(QString::number(other.peak())));
+        QTRY_COMPARE(_server->playbackStreams(), 0); // nothing held once it has played
+        // An input is no place for it.
+        const QString monitor = AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("sonalyn_test_mic"));
+        QVERIFY(!QCoro::waitFor(devices.playTestSound(monitor)));
+    }
+
+    // The meter reads the input's peak: high with a tone, near zero in
+    // silence; its capture stream exists only while the meter does.
+    void theMeterReadsTheInputWhileItLives()
+    {
+        startServer();
+        QVERIFY(_server->loadSineSource(QStringLiteral("sonalyn_test_tone")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("sonalyn_test_silence"), QStringLiteral("Silence")) >= 0);
+        SoundServerSource devices(_log);
+        QVERIFY(QCoro::waitFor(devices.listDevices(10s)).size() >= 2);
+        const int others = _server->captureStreams(); // the server's own, if any
+        const auto meterOf = [&devices](const char *node) {
+            return devices.startLevelMeter(AudioDevice::linuxIdFor(AudioDeviceType::input, QLatin1String(node)));
+        };
+        {
+            auto tone = meterOf("sonalyn_test_tone");
+            auto silence = meterOf("sonalyn_test_silence");
+            QVERIFY(tone && silence);
+            QSignalSpy updates(tone.value().get(), &LevelMeter::levelChanged);
+            QTRY_VERIFY(tone.value()->level() > 0.05);
+            QElapsedTimer timer;
+            timer.start();
+            updates.clear();
+            QTest::qWait(1000);
+            QVERIFY2(updates.count() >= 20 * timer.elapsed() / 1000 - 3, qPrintable(QString::number(updates.count())));
+            QVERIFY(silence.value()->level() < 0.01);
+            QCOMPARE(_server->captureStreams(), others + 2);
+        }
+        QTRY_COMPARE(_server->captureStreams(), others);
+        // An output has no level to read.
+        QVERIFY(!devices.startLevelMeter(
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_tone"))));
+    }
+
+    // The server going away while a meter runs or a sound plays: each ends
+    // with a reason, nothing crashes.
+    void theServerGoingAwayEndsMetersAndSounds()
+    {
+        startServer();
+        QVERIFY(_server->loadSineSource(QStringLiteral("sonalyn_test_tone")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        SoundServerSource devices(_log);
+        QVERIFY(QCoro::waitFor(devices.listDevices(10s)).size() >= 2);
+        auto meter = devices.startLevelMeter(
+            AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("sonalyn_test_tone")));
+        QVERIFY(meter);
+        QSignalSpy failed(meter.value().get(), &LevelMeter::failed);
+        QTRY_VERIFY(meter.value()->level() > 0.05);
+        auto sound = devices.playTestSound(
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_speakers")));
+        _server->stop();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        const Result<> played = QCoro::waitFor(std::move(sound));
+        QVERIFY(!played && !played.error().isEmpty());
+        // And the list falls back.
+        const QList<AudioDevice> fallback = QCoro::waitFor(devices.listDevices(2s));
+        QCOMPARE(fallback.size(), 2);
+        QCOMPARE(fallback.first().detectionMethod(), QStringLiteral("stub"));
     }
 
     // Destroyed with a listing under way: the caller gets a failure, nothing crashes.

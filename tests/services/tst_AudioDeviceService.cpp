@@ -350,7 +350,12 @@ private slots:
             QCOMPARE(d.detectionMethod(), stub       ? QStringLiteral("stub")
                                           : profiler ? QStringLiteral("system_profiler")
                                                      : QStringLiteral("pulseaudio"));
-            QCOMPARE(d.isDefault(), stub);
+            // Placeholders, and the server's own defaults.
+            const bool serverDefault =
+                !profiler && !stub &&
+                (d.id() == AudioDevice::linuxIdFor(AudioDeviceType::output, server.defaultSink()) ||
+                 d.id() == AudioDevice::linuxIdFor(AudioDeviceType::input, server.defaultSource()));
+            QCOMPARE(d.isDefault(), stub || serverDefault);
             QVERIFY(!d.customName());
         }
         QCOMPARE(actualRecords, records);

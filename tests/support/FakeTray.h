@@ -13,10 +13,13 @@ public:
     bool available = true;
     QStringList calls;
     QList<MenuItem> menu;
+    QString toolTip = QStringLiteral("Sonalyn");
+    QStringList messages;
 
     Result<> initialise(const QString &title, const QString &iconPath, const QString &tooltip) override
     {
         calls << QStringLiteral("initialise(%1, %2, %3)").arg(title, iconPath, tooltip);
+        toolTip = tooltip;
         if (!available)
             return Error{QStringLiteral("no tray")};
         return {};
@@ -27,10 +30,27 @@ public:
         menu = items;
         return {};
     }
+    void setToolTip(const QString &text) override { toolTip = text; }
+    void showMessage(const QString &title, const QString &text) override
+    {
+        messages << title + QStringLiteral(": ") + text;
+    }
     void popUpContextMenu() override { calls << QStringLiteral("popUpContextMenu"); }
     bool isAvailable() const override { return available; }
 
     void click(MouseEvent event) { emit mouseEvent(event); }
+    // The menu as lines: "# Heading", "---", "[x] Item" / "[ ] Item" when it
+    // has a check mark, and the label otherwise.
+    QStringList lines() const
+    {
+        QStringList out;
+        for (const MenuItem &item : menu)
+            out << (item.section           ? QStringLiteral("# ") + item.label
+                    : item.label.isEmpty() ? QStringLiteral("---")
+                    : item.checked ? (*item.checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + item.label
+                                   : item.label);
+        return out;
+    }
     void choose(const QString &label)
     {
         for (const MenuItem &item : menu)

@@ -13,7 +13,9 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 // A real PulseAudio server of the test's own, with no devices until the test
@@ -101,10 +103,79 @@ public:
             QStringLiteral("module-null-source"),
             {QStringLiteral("source_name=") + name, QStringLiteral("description='") + description + QLatin1Char('\'')});
     }
+    // An input with signal: a sine tone played into a null sink (module-sine),
+    // whose monitor is remapped as a source of its own. module-sine-source
+    // would be shorter, but it renders in bursts and then stops feeding a
+    // 25-a-second peak stream; a device, and this, keep time.
+    int loadSineSource(const QString &name, int frequency = 440)
+    {
+        const QString bus = name + QStringLiteral("_bus");
+        if (loadSink(bus, QStringLiteral("Tone bus")) < 0 ||
+            load(QStringLiteral("module-sine"),
+                 {QStringLiteral("sink=") + bus, QStringLiteral("frequency=%1").arg(frequency)}) < 0)
+            return -1;
+        return load(QStringLiteral("module-remap-source"),
+                    {QStringLiteral("source_name=") + name,
+                     QStringLiteral("master=") + bus + QStringLiteral(".monitor"),
+                     QStringLiteral("source_properties=device.description=Tone")});
+    }
     bool unload(int module)
     {
         return tool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QString::number(module)}).code == 0;
     }
+
+    // The server's default sink or source, by node name.
+    QString defaultSink() const { return pactl({QStringLiteral("get-default-sink")}); }
+    QString defaultSource() const { return pactl({QStringLiteral("get-default-source")}); }
+    bool setDefaultSink(const QString &name) const
+    {
+        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), name}).code == 0;
+    }
+    bool setDefaultSource(const QString &name) const
+    {
+        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), name}).code == 0;
+    }
+    // How many streams read from sources (source outputs) or play (sink inputs) now.
+    int captureStreams() const { return streams(QStringLiteral("source-outputs")); }
+    int playbackStreams() const { return streams(QStringLiteral("sink-inputs")); }
+
+    // Records `source` (a sink's monitor is "<sink>.monitor") for `ms`, from
+    // now; the samples as 16-bit mono at 48 kHz.
+    class Recording
+    {
+    public:
+        Recording(const PrivateSoundServer &server, const QString &source)
+        {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
+            env.insert(QStringLiteral("HOME"), server._dir.path() + QStringLiteral("/home"));
+            _process.setProcessEnvironment(env);
+            _process.start(QStringLiteral("parec"),
+                           {QStringLiteral("--device=") + source, QStringLiteral("--raw"),
+                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
+                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+            _process.waitForStarted(5000);
+        }
+        ~Recording()
+        {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+        // The loudest sample so far, 0 to 1.
+        double peak()
+        {
+            _bytes += _process.readAllStandardOutput();
+            const auto *samples = reinterpret_cast<const qint16 *>(_bytes.constData());
+            int loudest = 0;
+            for (qsizetype i = 0; i < _bytes.size() / 2; ++i)
+                loudest = std::max(loudest, std::abs(int(samples[i])));
+            return loudest / 32768.0;
+        }
+
+    private:
+        QProcess _process;
+        QByteArray _bytes;
+    };
 
     QString serverLog() const { return QString::fromUtf8(readAll(_dir.path() + QStringLiteral("/server.log"))); }
 
@@ -139,6 +210,17 @@ private:
         }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAll())};
+    }
+
+    QString pactl(const QStringList &arguments) const
+    {
+        const Run run = tool(QStringLiteral("pactl"), arguments);
+        return run.code == 0 ? run.output.trimmed() : QString();
+    }
+    int streams(const QString &kind) const
+    {
+        const QString listed = pactl({QStringLiteral("list"), QStringLiteral("short"), kind});
+        return int(listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     }
 
     int load(const QString &module, QStringList arguments)

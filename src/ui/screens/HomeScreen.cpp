@@ -6,15 +6,18 @@
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/MessageBar.h"
 #include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -137,6 +140,7 @@ void HomeScreen::_draw(const DeviceListState &state)
 
 void HomeScreen::_dropCards()
 {
+    _meters.clear();
     for (DeviceCard *card : _cards)
         delete card;
     _cards.clear();
@@ -171,9 +175,12 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
             _cards[size_t(i)]->setDevice(ordered[i]);
             continue;
         }
-        auto *card = new DeviceCard(ordered[i]);
+        auto *card = new DeviceCard(ordered[i], _devices.capabilities());
         connect(card, &DeviceCard::renameRequested, this, &HomeScreen::_rename);
         connect(card, &DeviceCard::clearRequested, this, &HomeScreen::_clear);
+        connect(card, &DeviceCard::makeDefaultRequested, this, [this](const QString &id) { _makeDefault(id); });
+        connect(card, &DeviceCard::testSoundRequested, this, [this](const QString &id) { _playTestSound(id); });
+        connect(card, &DeviceCard::levelRequested, this, &HomeScreen::_showLevel);
         _cards.push_back(card);
     }
 
@@ -195,6 +202,15 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
     for (int i = 0; i < _listLayout->count(); ++i)
         if (QWidget *w = _listLayout->itemAt(i)->widget())
             w->raise();
+    // A meter whose device went away stops; the others stay with their cards.
+    QStringList gone;
+    for (const auto &[id, meter] : _meters)
+        if (!_card(id))
+            gone << id;
+    for (const QString &id : gone)
+        _stopMeter(id);
+    for (const auto &[id, meter] : _meters)
+        _card(id)->setLevelShown(true);
     // Cards made after the window was built would come last in the Tab
     // order, after a bottom bar: put them in reading order, after Refresh.
     QWidget *previous = _refresh;
@@ -215,4 +231,94 @@ void HomeScreen::_clear(const QString &deviceId)
 {
     startLogged(_devices.clearName(deviceId), _log, Source,
                 QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"));
+}
+
+DeviceCard *HomeScreen::_card(const QString &deviceId) const
+{
+    for (DeviceCard *card : _cards)
+        if (card->device().id() == deviceId)
+            return card;
+    return nullptr;
+}
+
+void HomeScreen::_tell(const QString &text, bool failure)
+{
+    MessageBar::Options options;
+    if (failure) {
+        options.background = ThemeRoles::color(ColorRole::danger);
+        options.duration = std::chrono::seconds(8);
+    }
+    MessageBar::show(this, text, options);
+}
+
+QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)
+{
+    QPointer<HomeScreen> self(this);
+    const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+    const Result<> made = co_await _devices.makeDefault(deviceId);
+    if (self && !made)
+        _tell(QStringLiteral("Could not make %1 the default: %2").arg(name, made.error()), true);
+}
+
+QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
+{
+    QPointer<HomeScreen> self(this);
+    const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+    const Result<> played = co_await _devices.playTestSound(deviceId);
+    if (self && !played)
+        _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
+}
+
+void HomeScreen::_showLevel(const QString &deviceId, bool shown)
+{
+    if (!shown) {
+        _stopMeter(deviceId);
+        return;
+    }
+    DeviceCard *card = _card(deviceId);
+    if (!card || _meters.count(deviceId))
+        return;
+    Result<std::unique_ptr<LevelMeter>> started = _devices.startLevelMeter(deviceId);
+    if (!started) {
+        _tell(QStringLiteral("Could not show the level of %1: %2").arg(card->device().displayName(), started.error()),
+              true);
+        return;
+    }
+    Meter meter{std::move(started).value(), std::make_unique<QTimer>()};
+    connect(meter.meter.get(), &LevelMeter::levelChanged, card, &DeviceCard::setLevel);
+    connect(meter.meter.get(), &LevelMeter::failed, this, [this, deviceId](const QString &why) {
+        const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+        _stopMeter(deviceId);
+        _tell(QStringLiteral("The level of %1 stopped: %2").arg(name, why), true);
+    });
+    // Never on for long by itself: desktops show that the microphone is in use.
+    meter.limit->setSingleShot(true);
+    connect(meter.limit.get(), &QTimer::timeout, this, [this, deviceId] { _stopMeter(deviceId); });
+    meter.limit->start(_meterTimeLimit);
+    _meters.emplace(deviceId, std::move(meter));
+    card->setLevelShown(true);
+}
+
+void HomeScreen::_stopMeter(const QString &deviceId)
+{
+    // The meter (and its capture stream) goes first, then what shows it.
+    _meters.erase(deviceId);
+    if (DeviceCard *card = _card(deviceId))
+        card->setLevelShown(false);
+}
+
+QStringList HomeScreen::meteredDevices() const
+{
+    QStringList ids;
+    for (const auto &[id, meter] : _meters)
+        ids << id;
+    return ids;
+}
+
+void HomeScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden (the window to the tray, or minimised): no input is read.
+    while (!_meters.empty())
+        _stopMeter(_meters.begin()->first);
 }

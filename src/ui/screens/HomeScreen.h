@@ -2,13 +2,19 @@
 
 #include "providers/DeviceListState.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
 #include <vector>
 
 class AudioDevicesNotifier;
 class DeviceCard;
 class IconButton;
+class LevelMeter;
 class LogService;
 class QLabel;
 class QPushButton;
@@ -16,7 +22,9 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
-// The devices page: the device list holder's state, drawn again on each change.
+// The devices page: the device list holder's state, drawn again on each
+// change. It owns the level meters its cards show: they run only while
+// their toggle is on, the page is shown, and for a minute at most.
 class HomeScreen final : public QWidget
 {
     Q_OBJECT
@@ -31,6 +39,15 @@ public:
     const std::vector<DeviceCard *> &cards() const { return _cards; }
     QStringList sectionTitles() const;
     QString errorText() const;
+    // The inputs whose level is shown now.
+    QStringList meteredDevices() const;
+
+    static constexpr std::chrono::milliseconds MeterTimeLimit{60000};
+    // How long a meter may run by itself (a minute; tests shorten it).
+    void setMeterTimeLimit(std::chrono::milliseconds limit) { _meterTimeLimit = limit; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _draw(const DeviceListState &state);
@@ -38,6 +55,18 @@ private:
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
     void _clear(const QString &deviceId);
+    QCoro::Task<> _makeDefault(QString deviceId);
+    QCoro::Task<> _playTestSound(QString deviceId);
+    void _showLevel(const QString &deviceId, bool shown);
+    void _stopMeter(const QString &deviceId);
+    DeviceCard *_card(const QString &deviceId) const;
+    void _tell(const QString &text, bool failure);
+
+    struct Meter
+    {
+        std::unique_ptr<LevelMeter> meter;
+        std::unique_ptr<QTimer> limit;
+    };
 
     AudioDevicesNotifier &_devices;
     LogService &_log;
@@ -51,4 +80,6 @@ private:
     QScrollArea *_scroll;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
+    std::map<QString, Meter> _meters; // by device id
+    std::chrono::milliseconds _meterTimeLimit = MeterTimeLimit;
 };

@@ -33,6 +33,28 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// A level bar whose value, 0 to 1, a screen reader can read. Qt 6.4 has no
+// level-bar role; the progress bar is the role screen readers read a
+// current value of in the same way.
+class LevelBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit LevelBarAccessible(QWidget *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface *>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return widget()->property("level"); }
+    void setCurrentValue(const QVariant &) override {} // read only
+    QVariant maximumValue() const override { return 1.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+};
+
 QAccessibleInterface *roleFactory(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
@@ -44,6 +66,8 @@ QAccessibleInterface *roleFactory(const QString &className, QObject *object)
         return new QAccessibleWidget(widget, QAccessible::Heading);
     if (className == QLatin1String("MessageBar"))
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    if (className == QLatin1String("LevelBar"))
+        return new LevelBarAccessible(widget);
     if (className == QLatin1String("LinkLabel"))
         return new QAccessibleWidget(widget, QAccessible::Link);
     if (className == QLatin1String("QAbstractButton") && widget->property(AccessibleRoles::PageTabProperty).toBool())

@@ -5,7 +5,8 @@ class QWidget;
 // What assistive technology is told about the app's own widgets, beyond
 // what Qt derives from their classes: a device card is a group, a section
 // title a heading, a link a link, a navigation destination a page tab, a
-// message bar an alert that is announced when it appears.
+// message bar an alert that is announced when it appears, a level meter a
+// level bar with its value.
 class AccessibleRoles final
 {
 public:

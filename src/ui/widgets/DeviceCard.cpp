@@ -3,6 +3,8 @@
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LevelBar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,11 +25,21 @@ QLabel *plainLabel(const char *textStyle, const char *color)
     return label;
 }
 
+QPushButton *actionButton(const QString &text, Icon icon)
+{
+    auto *button = new QPushButton(Icons::icon(icon, ColorRole::accent), text);
+    button->setProperty(KeldTheme::RoleProperty, QStringLiteral("outlined"));
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 } // namespace
 
-DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent)
+DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities actions, QWidget *parent)
     : QFrame(parent)
     , _device(device)
+    , _actions(actions)
 {
     setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -72,13 +84,49 @@ DeviceCard::DeviceCard(const AudioDevice &device, QWidget *parent)
     _editArea->setHorizontalSpacing(8);
     _editArea->setVerticalSpacing(8);
     layout->addLayout(_editArea);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    _makeDefault = actionButton(QStringLiteral("Make Default"), Icon::checkCircle);
+    connect(_makeDefault, &QPushButton::clicked, this, [this] { emit makeDefaultRequested(_device.id()); });
+    _testSound = actionButton(QStringLiteral("Play Test Sound"), Icon::volumeUp);
+    connect(_testSound, &QPushButton::clicked, this, [this] { emit testSoundRequested(_device.id()); });
+    _showLevel = actionButton(QStringLiteral("Show Level"), Icon::graphicEq);
+    _showLevel->setCheckable(true);
+    // Like the switches: it shows the meter once the page has one running.
+    connect(_showLevel, &QPushButton::clicked, this, [this](bool on) {
+        _showLevel->setChecked(!on);
+        emit levelRequested(_device.id(), on);
+    });
+    for (QWidget *w :
+         {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound), static_cast<QWidget *>(_showLevel)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    _level = new LevelBar;
+    _level->setAccessibleName(QStringLiteral("Input level"));
+    _level->hide();
+    layout->addWidget(_level);
     _arrange();
     _redraw();
 }
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear};
+    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel};
+}
+
+void DeviceCard::setLevelShown(bool shown)
+{
+    _showLevel->setChecked(shown);
+    _level->setVisible(shown);
+    if (!shown)
+        _level->setLevel(0);
+}
+
+void DeviceCard::setLevel(double level)
+{
+    _level->setLevel(level);
 }
 
 void DeviceCard::setDevice(const AudioDevice &device)
@@ -86,6 +134,9 @@ void DeviceCard::setDevice(const AudioDevice &device)
     // Typed text stays unless the custom name itself changed.
     if (device.customName() != _device.customName())
         _controller->setText(device.isRenamed() ? *device.customName() : QString());
+    // A meter belongs to one input: another device in this card starts without one.
+    if (device.id() != _device.id())
+        setLevelShown(false);
     _device = device;
     _redraw();
 }
@@ -100,6 +151,11 @@ void DeviceCard::_redraw()
     _badge->setVisible(_device.isDefault());
     _idLabel->setText(QStringLiteral("ID: ") + _device.id());
     _clear->setVisible(_device.isRenamed());
+    // The placeholders stand for no real device: nothing to act on.
+    const bool real = _device.detectionMethod() != QLatin1String("stub");
+    _makeDefault->setVisible(real && _actions.defaults && !_device.isDefault());
+    _testSound->setVisible(real && output && _actions.testSound);
+    _showLevel->setVisible(real && !output && _actions.levelMeter);
     QString accessible = _device.displayName();
     if (_device.isRenamed())
         accessible += QStringLiteral(", System: ") + _device.systemName();
@@ -111,6 +167,7 @@ void DeviceCard::_redraw()
     _typeIcon->setAccessibleName(output ? QStringLiteral("Output device") : QStringLiteral("Input device"));
     for (QWidget *w : focusOrder())
         w->setAccessibleDescription(_device.displayName());
+    _level->setAccessibleDescription(_device.displayName());
 }
 
 void DeviceCard::_submitRename()

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "models/AudioDevice.h"
+#include "platform/DeviceSource.h"
 
 #include <QFrame>
 
 class IconButton;
 class IconView;
+class LevelBar;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// One device: its names, its id, and a field to rename it. The field's text
-// belongs to the card, not to a device: a new device shown in the same card
-// keeps what was typed unless its custom name changed.
+// One device: its names, its id, and a field to rename it; and, where the
+// system can, buttons to make it the default, play a test sound (outputs)
+// and show its level (inputs). The field's text belongs to the card, not to
+// a device: a new device shown in the same card keeps what was typed unless
+// its custom name changed.
 class DeviceCard final : public QFrame
 {
     Q_OBJECT
@@ -23,7 +27,7 @@ public:
     // Below this width the Rename button goes under the name field.
     static constexpr int WideEditArea = 360;
 
-    explicit DeviceCard(const AudioDevice &device, QWidget *parent = nullptr);
+    explicit DeviceCard(const AudioDevice &device, DeviceSource::Capabilities actions = {}, QWidget *parent = nullptr);
 
     const AudioDevice &device() const { return _device; }
     void setDevice(const AudioDevice &device);
@@ -31,6 +35,13 @@ public:
     QLineEdit *nameField() const { return _controller; }
     QPushButton *renameButton() const { return _rename; }
     IconButton *clearButton() const { return _clear; }
+    QPushButton *makeDefaultButton() const { return _makeDefault; }
+    QPushButton *testSoundButton() const { return _testSound; }
+    QPushButton *showLevelButton() const { return _showLevel; }
+    LevelBar *levelBar() const { return _level; }
+    // The level toggle and meter as the page says, without asking for a change.
+    void setLevelShown(bool shown);
+    void setLevel(double level);
     // The card's controls in reading order.
     QList<QWidget *> focusOrder() const;
     QLabel *displayNameLabel() const { return _displayName; }
@@ -42,6 +53,9 @@ public:
 signals:
     void renameRequested(const QString &deviceId, const QString &name);
     void clearRequested(const QString &deviceId);
+    void makeDefaultRequested(const QString &deviceId);
+    void testSoundRequested(const QString &deviceId);
+    void levelRequested(const QString &deviceId, bool shown);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +75,11 @@ private:
     QLineEdit *_controller;
     QPushButton *_rename;
     IconButton *_clear;
+    DeviceSource::Capabilities _actions;
+    QPushButton *_makeDefault;
+    QPushButton *_testSound;
+    QPushButton *_showLevel;
+    LevelBar *_level;
     QGridLayout *_editArea;
     bool _wide = true;
     bool _arranged = false;

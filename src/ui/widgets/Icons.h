@@ -9,6 +9,7 @@
 
 // Glyphs of the bundled icon fonts, by their code points.
 enum class Icon : char16_t {
+    checkCircle = 0xe86c,
     contentCopy = 0xe14d,
     contrast = 0xeb37,
     darkMode = 0xe51c,
@@ -18,6 +19,7 @@ enum class Icon : char16_t {
     email = 0xe0be,
     error = 0xe000,
     favorite = 0xe87d,
+    graphicEq = 0xe1b8,
     headset = 0xe310,
     info = 0xe88e,
     language = 0xe894,
@@ -34,6 +36,7 @@ enum class Icon : char16_t {
     terminal = 0xeb8e,
     tune = 0xe429,
     update = 0xe923,
+    volumeUp = 0xe050,
     close = 0xe5cd,
 };
 

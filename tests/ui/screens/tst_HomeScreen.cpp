@@ -8,6 +8,7 @@
 #include "ui/screens/HomeScreen.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/LevelBar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,12 @@ private slots:
         QVERIFY(card(0)->defaultBadge()->isHidden());
         QVERIFY(card(0)->clearButton()->isHidden());
         QCOMPARE(card(0)->nameField()->placeholderText(), QStringLiteral("Enter custom name..."));
+        // system_profiler can only list: no device controls beyond renaming.
+        for (DeviceCard *c : _page->cards())
+            for (QWidget *w :
+                 {static_cast<QWidget *>(c->makeDefaultButton()), static_cast<QWidget *>(c->testSoundButton()),
+                  static_cast<QWidget *>(c->showLevelButton()), static_cast<QWidget *>(c->levelBar())})
+                QVERIFY(w->isHidden());
         QCOMPARE(card(1)->device().type(), AudioDeviceType::input);
         // Refresh shows the progress indicator again.
         _f->root->devices().refresh();

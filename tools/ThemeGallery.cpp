@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("theme-gallery.png");
-    const QSize tile(360, 200);
+    const QSize tile(360, 240);
     QImage gallery(tile.width() * 3, tile.height() * int(themeFamilies.size()), QImage::Format_RGB32);
     QPainter painter(&gallery);
     int row = 0;

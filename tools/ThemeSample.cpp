@@ -1,11 +1,13 @@
 #include "ThemeSample.h"
 
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/Switch.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 ThemeSample::ThemeSample(const QString &title, QWidget *parent)
@@ -38,6 +40,18 @@ ThemeSample::ThemeSample(const QString &title, QWidget *parent)
     inner->addWidget(body);
     inner->addWidget(field);
     inner->addLayout(buttons);
+    auto *controls = new QHBoxLayout;
+    _off = new Switch;
+    _on = new Switch;
+    _on->setChecked(true);
+    _slider = new QSlider(Qt::Horizontal);
+    _slider->setRange(0, 30);
+    _slider->setValue(10);
+    controls->addWidget(_off);
+    controls->addWidget(_on);
+    controls->addSpacing(12);
+    controls->addWidget(_slider, 1);
+    inner->addLayout(controls);
     layout->addWidget(card);
     layout->addStretch();
     _card = card;

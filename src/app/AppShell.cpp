@@ -91,9 +91,9 @@ void AppShell::_build()
     if (_rail) {
         row->addWidget(_navigation);
         auto *divider = new QFrame;
-        divider->setProperty(KeldTheme::RoleProperty, QStringLiteral("divider"));
+        divider->setObjectName(QStringLiteral("railDivider"));
+        divider->setProperty(KeldTheme::RoleProperty, QStringLiteral("verticalDivider"));
         divider->setFixedWidth(1);
-        divider->setStyleSheet(QString()); // the theme's divider rule colours it
         row->addWidget(divider);
         row->addWidget(_page, 1);
     } else {

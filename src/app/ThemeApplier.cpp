@@ -12,7 +12,7 @@ void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textSc
     BundledFonts::load();
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
-    ThemeRoles::setCurrent(theme.extension, theme.scheme.onPrimary);
+    ThemeRoles::setCurrent(theme);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font());
     qApp->setStyleSheet(theme.styleSheet(1.0));

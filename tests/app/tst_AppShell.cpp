@@ -5,12 +5,18 @@
 #include "support/ShellFixture.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/LogScreen.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/OverlayDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -83,6 +89,40 @@ private slots:
         page = _shell->currentPage();
         _f->window.resize(to >= 840 ? to + 100 : to - 100, 700);
         QVERIFY(page);
+    }
+
+    // The line between the rail and the page runs the window's full height.
+    void theRailDividerIsTheWindowsHeight()
+    {
+        makeShell(1000);
+        auto *divider = _shell->findChild<QFrame *>(QStringLiteral("railDivider"));
+        QVERIFY(divider);
+        QCOMPARE(divider->width(), 1);
+        QCOMPARE(divider->height(), _shell->height());
+    }
+
+    // The window's text scale stops at what opens over it: the theme list and
+    // a name field's context menu keep the system's size.
+    void popupsKeepTheSystemsTextSize()
+    {
+        seedSettings(_f->home, {{QStringLiteral("uiScale"), 2.0}});
+        makeShell(1000);
+        _f->waitForAppearance();
+        _shell->select(1);
+        auto *settings = qobject_cast<SettingsScreen *>(_shell->currentPage());
+        settings->scaleLabel()->ensurePolished();
+        QCOMPARE(settings->scaleLabel()->font().pixelSize(), 28); // the page: 14 x 2
+        QComboBox *themes = settings->themeBox();
+        themes->showPopup();
+        QTRY_VERIFY(themes->view()->isVisible());
+        QCOMPARE(themes->view()->font().pixelSize(), 14);
+        themes->hidePopup();
+
+        _shell->select(0);
+        QTRY_VERIFY(home() && !home()->cards().empty());
+        std::unique_ptr<QMenu> menu(home()->cards()[0]->nameField()->createStandardContextMenu());
+        menu->ensurePolished();
+        QCOMPARE(menu->font().pixelSize(), 14);
     }
 
     void closeRequests_data()

@@ -1,13 +1,18 @@
 #include "ThemeSample.h"
 #include "app/ThemeApplier.h"
+#include "core/theme/Contrast.h"
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/BundledFonts.h"
+#include "ui/widgets/Switch.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,7 +34,7 @@ class TstThemeRendering : public QObject
     {
         const KeldTheme theme = buildKeldTheme(family, variant, false);
         ThemeApplier::apply(theme, &sample, 1.0);
-        sample.resize(360, 220);
+        sample.resize(360, 240);
         const QImage image = sample.grab().toImage();
         const QString where = QString(family.id()) + QLatin1Char('/') + toText(variant);
         QCOMPARE(QColor(pixel(image, QPoint(4, 4))), theme.pageBackground);
@@ -42,6 +47,50 @@ class TstThemeRendering : public QObject
         auto *button = sample.findChild<QPushButton *>();
         const QPoint inButton = button->mapTo(&sample, QPoint(3, button->height() / 2));
         QVERIFY2(QColor(pixel(image, inButton)) == theme.scheme.primary, qPrintable(where));
+        checkControls(sample, image, theme, where);
+    }
+
+    // The switches' tracks and thumbs and the slider's handle, as drawn: each
+    // stands out 3:1 or more from what lies next to it (WCAG 1.4.11).
+    void checkControls(ThemeSample &sample, const QImage &image, const KeldTheme &theme, const QString &where)
+    {
+        auto at = [&](QWidget *w, QPoint p) { return QColor(pixel(image, w->mapTo(&sample, p))); };
+        auto reaches = [&](const QColor &a, const QColor &b, const char *what) {
+            const double ratio = Contrast::ratio(a, b);
+            QVERIFY2(ratio >= 3.0, qPrintable(where + QStringLiteral(": ") + QLatin1String(what) +
+                                              QStringLiteral(" %1 on %2 is %3").arg(a.name(), b.name()).arg(ratio)));
+        };
+        const QColor card = theme.cardColor;
+        // On: the track (left of the thumb) on the card, the thumb (its centre) on the track.
+        Switch *on = sample.switchOn();
+        const int middle = on->height() / 2;
+        const QColor trackOn = at(on, QPoint(6, middle)), thumbOn = at(on, QPoint(on->width() - 12, middle));
+        QCOMPARE(trackOn, theme.controls.trackOn);
+        reaches(trackOn, card, "switch track (on)");
+        reaches(thumbOn, trackOn, "switch thumb (on)");
+        // Off: the track's outline on the card; the thumb (its centre) on the track's inside.
+        Switch *off = sample.switchOff();
+        const QColor outline = at(off, QPoint(off->width() / 2, 2)), thumbOff = at(off, QPoint(11, middle));
+        const QColor inside = at(off, QPoint(off->width() - 12, middle));
+        QCOMPARE(inside, card);
+        reaches(outline, card, "switch outline (off)");
+        reaches(thumbOff, inside, "switch thumb (off)");
+        QVERIFY2(thumbOff != trackOn || trackOn == theme.controls.outline, "the thumb is not where it should be");
+        // The slider: its handle on the ring around it, the ring being the card; the groove on the card.
+        QSlider *slider = sample.slider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QColor handleColour = at(slider, handle.center());
+        QCOMPARE(handleColour, theme.controls.handle);
+        reaches(handleColour, card, "slider handle");
+        const QColor groove = at(slider, QPoint(slider->width() - 4, slider->height() / 2));
+        reaches(groove, card, "slider groove");
     }
 
 private slots:

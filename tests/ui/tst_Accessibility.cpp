@@ -11,6 +11,8 @@
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/OverlayDialog.h"
+#include "ui/widgets/Switch.h"
+#include "ui/widgets/SwitchRow.h"
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QAbstractButton>
@@ -36,8 +38,8 @@ QString nameOf(QWidget *w)
 
 // Assistive technology hears these: what they are, as it is told.
 const QList<QAccessible::Role> InteractiveRoles{
-    QAccessible::PushButton, QAccessible::CheckBox, QAccessible::EditableText, QAccessible::ComboBox,
-    QAccessible::Slider,     QAccessible::List,     QAccessible::Link,         QAccessible::PageTab};
+    QAccessible::PushButton, QAccessible::RadioButton, QAccessible::EditableText, QAccessible::ComboBox,
+    QAccessible::Slider,     QAccessible::List,        QAccessible::Link,         QAccessible::PageTab};
 
 } // namespace
 
@@ -278,6 +280,37 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nav->button(3)));
         press(Qt::Key_Space);
         QCOMPARE(shell()->selectedIndex(), 3);
+    }
+
+    // A switch is a button pressed or not, and its accessible actions store
+    // the setting as a click does; the variant selector is three radio buttons.
+    void switchesAndTheSelectorReadAsWhatTheyAre()
+    {
+        makeApp();
+        shell()->select(1);
+        auto *settings = qobject_cast<SettingsScreen *>(shell()->currentPage());
+        QAccessibleInterface *toggle = accessible(settings->minimizeToTrayRow()->toggle());
+        QCOMPARE(toggle->role(), QAccessible::Button);
+        QCOMPARE(toggle->text(QAccessible::Name), QStringLiteral("Minimize to Tray"));
+        QVERIFY(toggle->state().checkable && !toggle->state().checked);
+        QVERIFY(toggle->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(_f->root->settings().state()->minimizeToTray());
+        QVERIFY(_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(toggle->state().checked && toggle->state().pressed);
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!_f->root->settings().state()->minimizeToTray());
+
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface *segment = accessible(settings->variantButton(i));
+            QCOMPARE(segment->role(), QAccessible::RadioButton);
+            QCOMPARE(segment->state().checked, i == 0);
+        }
+        QCOMPARE(accessible(settings->variantButton(2))->text(QAccessible::Name), QStringLiteral("Hi-Con"));
+        accessible(settings->variantButton(1))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(_f->root->theme().state()->variant(), ThemeVariant::light);
+        QTRY_COMPARE(_f->storage().getSetting(QStringLiteral("themeVariant"), QString()).value(),
+                     QStringLiteral("light"));
     }
 
     void variantSelectorTakesArrows()

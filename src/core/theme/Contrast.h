@@ -16,4 +16,14 @@ QColor composite(const QColor &top, const QColor &below);
 // with alpha below 1 is measured as it shows, composited over it.
 double ratio(const QColor &foreground, const QColor &background);
 
+// `colour` as it is when it reaches `minimum` against `background`;
+// otherwise the nearest mix of it toward black or white that does (darker
+// on a light background, lighter on a dark one, the other way when that
+// can't reach it). Opaque.
+QColor reaching(const QColor &colour, const QColor &background, double minimum);
+
+// Black or white, whichever stands out more against `background`: 4.58:1 at
+// the least, for any colour.
+QColor blackOrWhiteOn(const QColor &background);
+
 } // namespace Contrast

@@ -10,11 +10,15 @@ namespace {
 
 using ContrastReport::AaaRatio;
 using ContrastReport::AaRatio;
+using ContrastReport::ControlPairingCount;
 using ContrastReport::PairingCount;
 using ContrastReport::SetContrast;
 
 constexpr std::array<const char *, PairingCount> pairingNames{
     "Text on background", "Text on surface", "Muted on surface", "Accent on background", "On-primary on accent"};
+constexpr std::array<const char *, ControlPairingCount> controlPairingNames{
+    "Switch track (on) on surface", "Switch thumb (on) on track", "Switch outline and thumb (off) on surface",
+    "Slider handle on surface", "Slider groove on surface"};
 
 QString variantName(ThemeVariant variant)
 {
@@ -60,7 +64,12 @@ SetContrast ContrastReport::measure(const ThemeFamily &family, ThemeVariant vari
              Contrast::ratio(c[ColorRole::text], theme.cardColor),
              Contrast::ratio(c[ColorRole::muted], theme.cardColor),
              Contrast::ratio(c[ColorRole::accent], theme.pageBackground),
-             Contrast::ratio(theme.scheme.onPrimary, theme.scheme.primary)}};
+             Contrast::ratio(theme.scheme.onPrimary, theme.scheme.primary)},
+            {Contrast::ratio(theme.controls.trackOn, theme.cardColor),
+             Contrast::ratio(theme.controls.thumbOn, theme.controls.trackOn),
+             Contrast::ratio(theme.controls.outline, theme.cardColor),
+             Contrast::ratio(theme.controls.handle, theme.cardColor),
+             Contrast::ratio(theme.controls.groove, theme.cardColor)}};
 }
 
 QList<SetContrast> ContrastReport::measureAll()
@@ -152,6 +161,31 @@ QString ContrastReport::markdown()
             below << QStringLiteral("%1 (%2)").arg(setName(set), pairs.join(QStringLiteral(", ")));
         }
     }
+    md += QStringLiteral("\n## Switches and sliders\n"
+                         "\n"
+                         "The parts of a control are not text: WCAG 1.4.11 asks 3:1 of each against what\n"
+                         "lies next to it. A switch that is on has a track in the accent colour and a\n"
+                         "black or white thumb (whichever stands out more); one that is off has an\n"
+                         "outline and a thumb in the muted colour on the card's surface. A slider's\n"
+                         "handle is the accent colour, ringed by the surface, on a groove in the muted\n"
+                         "colour. Where the set's own colour falls short of 3:1 on the surface, it is\n"
+                         "moved toward black or white until it reaches it, so every set does; a test\n"
+                         "checks the drawn pixels of each.\n"
+                         "\n| Family | Variant |");
+    for (const char *name : controlPairingNames)
+        md += QLatin1Char(' ') + QString::fromUtf8(name) + QStringLiteral(" |");
+    md += QStringLiteral("\n|---|---|");
+    for (int i = 0; i < ControlPairingCount; ++i)
+        md += QStringLiteral("---:|");
+    md += QLatin1Char('\n');
+    for (const SetContrast &set : sets) {
+        md += QStringLiteral("| %1 | %2 |").arg(set.family->name(), variantName(set.variant));
+        for (double ratio : set.controlRatios)
+            md += QLatin1Char(' ') + (ratio < 3.0 ? QStringLiteral("**%1 ⚠**").arg(figure(ratio)) : figure(ratio)) +
+                  QStringLiteral(" |");
+        md += QLatin1Char('\n');
+    }
+
     md += QStringLiteral("\n## Which sets to pick\n\n");
     md += QStringLiteral("- All five pairs at 7:1 or more (AAA): %1.\n").arg(nameList(aaa));
     md += QStringLiteral("- All five at 4.5:1 or more (AA), some under 7:1: %1.\n").arg(nameList(aa));

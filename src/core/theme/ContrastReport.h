@@ -15,6 +15,11 @@ namespace ContrastReport {
 enum class Pairing { textOnBackground, textOnSurface, mutedOnSurface, accentOnBackground, onPrimaryOnAccent };
 inline constexpr int PairingCount = 5;
 
+// The parts of switches and sliders against what they touch; non-text, so
+// 3:1 is enough (WCAG 1.4.11), and every set reaches it by construction.
+enum class ControlPairing { trackOnSurface, thumbOnTrack, outlineOnSurface, handleOnSurface, grooveOnSurface };
+inline constexpr int ControlPairingCount = 5;
+
 // Below this a pair is flagged: WCAG AA for body text.
 inline constexpr double AaRatio = 4.5;
 // WCAG AAA for body text; every high-contrast set's text on background.
@@ -25,8 +30,10 @@ struct SetContrast
     const ThemeFamily *family;
     ThemeVariant variant;
     std::array<double, PairingCount> ratios;
+    std::array<double, ControlPairingCount> controlRatios;
 
     double ratio(Pairing pairing) const { return ratios[size_t(pairing)]; }
+    double ratio(ControlPairing pairing) const { return controlRatios[size_t(pairing)]; }
 };
 
 // Measured on the colours the window draws with (buildKeldTheme), not the

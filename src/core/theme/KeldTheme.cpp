@@ -1,5 +1,7 @@
 #include "core/theme/KeldTheme.h"
 
+#include "core/theme/Contrast.h"
+
 #include <QFontDatabase>
 
 #include <cmath>
@@ -54,6 +56,9 @@ KeldTheme buildKeldTheme(const ThemeFamily &family, ThemeVariant variant, bool d
         {11, c[ColorRole::muted], 400}, // label small
     }};
     theme.extension = c;
+    const QColor accent = Contrast::reaching(c[ColorRole::accent], theme.cardColor, KeldTheme::NonTextContrast);
+    const QColor outline = Contrast::reaching(c[ColorRole::muted], theme.cardColor, KeldTheme::NonTextContrast);
+    theme.controls = {accent, Contrast::blackOrWhiteOn(accent), outline, accent, outline};
     return theme;
 }
 
@@ -133,9 +138,11 @@ QString KeldTheme::styleSheet(double textScale) const
                .arg(role, hex(c[ColorRole::background]), hex(c[ColorRole::text]));
     css += QStringLiteral("QFrame[%1=\"card\"] { background: %2; border: 1px solid %3; border-radius: 8px; }\n")
                .arg(role, hex(cardColor), hex(c[ColorRole::border]));
-    css +=
-        QStringLiteral("QFrame[%1=\"divider\"] { background: %2; border: none; max-height: 1px; min-height: 1px; }\n")
-            .arg(role, hex(dividerColor));
+    // Dividers: a line between two stacked parts, and one between two side by side.
+    css += QStringLiteral("QFrame[%1=\"divider\"] { background: %2; border: none; max-height: 1px; min-height: 1px; }\n"
+                          "QFrame[%1=\"verticalDivider\"] { background: %2; border: none; max-width: 1px; "
+                          "min-width: 1px; }\n")
+               .arg(role, hex(dividerColor));
     // Buttons.
     css += QStringLiteral(
                "QPushButton[%1=\"filled\"], QToolButton[%1=\"filled\"] { background: %2; color: %3; border: none; "
@@ -159,13 +166,13 @@ QString KeldTheme::styleSheet(double textScale) const
                           "QPushButton[%1=\"segment\"]:checked { background: %4; color: %5; }\n")
                .arg(role, hex(c[ColorRole::text]), hex(c[ColorRole::border]), rgba(c[ColorRole::accent], 0.25),
                     hex(c[ColorRole::text]));
-    // Switches: a rounded track, filled with the accent when on.
-    css +=
-        QStringLiteral("QCheckBox::indicator { width: 34px; height: 16px; border-radius: 10px; border: 2px solid %1; "
-                       "background: transparent; }\n"
-                       "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
-                       "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: %2; }\n")
-            .arg(hex(c[ColorRole::muted]), hex(c[ColorRole::accent]));
+    // Sliders: a handle in the (contrast-adjusted) accent, ringed by the
+    // surface so it stands apart from the groove; the groove is filled up to it.
+    css += QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }\n"
+                          "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }\n"
+                          "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -8px 0; border-radius: 9px; "
+                          "background: %2; border: 2px solid %3; }\n")
+               .arg(hex(controls.groove), hex(controls.handle), hex(cardColor));
     // Input fields: the focused outline is the accent, 2 wide.
     css += QStringLiteral(
                "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 7px 10px; }\n"
@@ -207,6 +214,11 @@ QString KeldTheme::styleSheet(double textScale) const
     // Sizes outside the text styles, still scaled with them.
     for (int size : {11, 12, 13, 14, 15, 16, 18, 20, 24, 28})
         css += QStringLiteral("[keldSize=\"%1\"] { font-size: %2; }\n").arg(size).arg(px(size));
+    // Menus and a drop-down's list open over the window: they keep the
+    // system's text size, whatever the window's scale.
+    css += QStringLiteral("QMenu, QComboBoxPrivateContainer, QComboBoxPrivateContainer QAbstractItemView "
+                          "{ font-size: %1px; }\n")
+               .arg(textStyle(Text::bodyMedium).pixelSize);
     css += QStringLiteral("[keldWeight=\"semibold\"] { font-weight: 600; }\n");
     css += QStringLiteral("[keldWeight=\"bold\"] { font-weight: 700; }\n");
     // The small rounded badge on the accent's pale tint.

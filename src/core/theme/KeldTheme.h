@@ -47,6 +47,20 @@ public:
         bool operator==(const ColourScheme &) const = default;
     };
 
+    // The colours of switches and sliders on a card. Each part stands out
+    // 3:1 or more from what it touches (WCAG 1.4.11): the role colour where
+    // it does, otherwise that colour moved toward black or white until it does.
+    struct ControlColours
+    {
+        QColor trackOn; // a switch that is on: the track, against the surface
+        QColor thumbOn; // its thumb, against that track
+        QColor outline; // a switch that is off: its track's outline against the surface, and its thumb
+        QColor handle;  // a slider's handle, ringed by the surface; also the part of the groove behind it
+        QColor groove;  // the rest of the groove, against the surface
+        bool operator==(const ControlColours &) const = default;
+    };
+    static constexpr double NonTextContrast = 3.0;
+
     // The dynamic property values widgets carry to pick up a component style
     // (`keldRole`) or a text style (`keldText`).
     static constexpr const char *RoleProperty = "keldRole";
@@ -62,6 +76,7 @@ public:
     std::optional<QString> fontFamily; // absent: the default font
     std::array<TextStyle, TextStyleCount> textStyles{};
     KeldThemeExtension extension{};
+    ControlColours controls{};
 
     const TextStyle &textStyle(Text text) const { return textStyles[size_t(text)]; }
     // The font text as an ordered list of families to try.

@@ -12,6 +12,7 @@
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
+#include "ui/widgets/SegmentButton.h"
 #include "ui/widgets/SwitchRow.h"
 
 #include <QButtonGroup>
@@ -94,8 +95,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     const std::pair<const char *, Icon> variants[] = {
         {"Dark", Icon::darkMode}, {"Light", Icon::lightMode}, {"Hi-Con", Icon::contrast}};
     for (int i = 0; i < 3; ++i) {
-        auto *segment = new QPushButton(QLatin1String(variants[i].first));
-        segment->setCheckable(true);
+        auto *segment = new SegmentButton(QLatin1String(variants[i].first));
         segment->setIcon(Icons::icon(variants[i].second, ColorRole::text));
         segment->setProperty(KeldTheme::RoleProperty, QStringLiteral("segment"));
         _variant->addButton(segment, i);

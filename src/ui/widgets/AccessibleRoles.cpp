@@ -55,6 +55,41 @@ public:
     QVariant minimumStepSize() const override { return 0.0; }
 };
 
+// A button that is pressed or not (a switch), or one choice of a few (a
+// segment of a selector): its state says which, and each of its actions is a
+// click, so assistive tools and voice control change what a click changes.
+class ChoiceButton final : public QAccessibleWidget
+{
+public:
+    ChoiceButton(QAbstractButton *button, QAccessible::Role role)
+        : QAccessibleWidget(button, role)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        s.pressed = button()->isChecked() && role() == QAccessible::Button;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? button()->text() : own;
+    }
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() || name == toggleAction())
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
 QAccessibleInterface *roleFactory(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
@@ -66,6 +101,12 @@ QAccessibleInterface *roleFactory(const QString &className, QObject *object)
         return new QAccessibleWidget(widget, QAccessible::Heading);
     if (className == QLatin1String("MessageBar"))
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    // Qt 6.4's AT-SPI bridge has no toggle-button role: a pressed-or-not
+    // button is the nearest it reads (GTK's toggle buttons read the same way).
+    if (className == QLatin1String("Switch"))
+        return new ChoiceButton(static_cast<QAbstractButton *>(widget), QAccessible::Button);
+    if (className == QLatin1String("SegmentButton"))
+        return new ChoiceButton(static_cast<QAbstractButton *>(widget), QAccessible::RadioButton);
     if (className == QLatin1String("LevelBar"))
         return new LevelBarAccessible(widget);
     if (className == QLatin1String("LinkLabel"))

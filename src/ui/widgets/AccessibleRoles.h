@@ -6,7 +6,8 @@ class QWidget;
 // what Qt derives from their classes: a device card is a group, a section
 // title a heading, a link a link, a navigation destination a page tab, a
 // message bar an alert that is announced when it appears, a level meter a
-// level bar with its value.
+// level bar with its value, a switch a button pressed or not, a segment of
+// a selector a radio button.
 class AccessibleRoles final
 {
 public:

@@ -1,8 +1,8 @@
 #include "ui/widgets/SwitchRow.h"
 
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/Switch.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,14 +24,13 @@ SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *par
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     layout->addLayout(texts, 1);
-    _switch = new QCheckBox;
+    _switch = new Switch;
     _switch->setAccessibleName(title);
     _switch->setAccessibleDescription(subtitle);
-    _switch->setCursor(Qt::PointingHandCursor);
     layout->addWidget(_switch);
     setCursor(Qt::PointingHandCursor);
     // The switch itself doesn't flip: it shows the value once it is stored.
-    connect(_switch, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(_switch, &Switch::clicked, this, [this](bool checked) {
         _switch->setChecked(!checked);
         emit toggleRequested(checked);
     });

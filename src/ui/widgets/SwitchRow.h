@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
+class Switch;
 
 // A title, a subtitle and a switch. A tap on the row or the switch asks for
 // the other value; the row shows a value only when told (once it is stored).
@@ -16,7 +16,7 @@ public:
 
     bool isOn() const;
     void setOn(bool on);
-    QCheckBox *toggle() const { return _switch; }
+    Switch *toggle() const { return _switch; }
 
 signals:
     void toggleRequested(bool on);
@@ -25,5 +25,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QCheckBox *_switch;
+    Switch *_switch;
 };

@@ -8,14 +8,17 @@ struct Current
 {
     KeldThemeExtension roles;
     QColor onAccent;
+    KeldTheme::ControlColours controls;
 };
+
+Current of(const KeldTheme &theme)
+{
+    return {theme.extension, theme.scheme.onPrimary, theme.controls};
+}
 
 Current &current()
 {
-    static Current theme = [] {
-        const KeldTheme initial = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
-        return Current{initial.extension, initial.scheme.onPrimary};
-    }();
+    static Current theme = of(buildKeldTheme(draculaFamily(), ThemeVariant::dark, false));
     return theme;
 }
 
@@ -26,9 +29,14 @@ const KeldThemeExtension &ThemeRoles::current()
     return ::current().roles;
 }
 
-void ThemeRoles::setCurrent(const KeldThemeExtension &roles, const QColor &onAccent)
+void ThemeRoles::setCurrent(const KeldTheme &theme)
 {
-    ::current() = Current{roles, onAccent};
+    ::current() = of(theme);
+}
+
+const KeldTheme::ControlColours &ThemeRoles::controls()
+{
+    return ::current().controls;
 }
 
 QColor ThemeRoles::color(ColorRole role)

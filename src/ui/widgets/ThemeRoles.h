@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/ColorRole.h"
+#include "core/theme/KeldTheme.h"
 #include "core/theme/KeldThemeExtension.h"
 
 // The colour roles of the theme in effect, for widgets that paint by role.
@@ -11,5 +12,7 @@ public:
     static QColor color(ColorRole role);
     // Text and icons on the accent colour (a filled button's label).
     static QColor onAccent();
-    static void setCurrent(const KeldThemeExtension &roles, const QColor &onAccent);
+    // Switches and sliders.
+    static const KeldTheme::ControlColours &controls();
+    static void setCurrent(const KeldTheme &theme);
 };

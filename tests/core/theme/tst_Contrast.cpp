@@ -78,6 +78,49 @@ private slots:
         QCOMPARE(count, 15);
     }
 
+    // A colour short of a contrast is moved only as far as it takes, toward
+    // black on a light background and white on a dark one.
+    void reaching_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("darker");
+        QTest::newRow("enough already") << QColor(0x50, 0xFA, 0x7B) << QColor(0x1E, 0x1F, 0x29) << false;
+        QTest::newRow("pale accent on white") << QColor(0x66, 0xBF, 0xFF) << QColor(Qt::white) << true;
+        QTest::newRow("dim muted on black") << QColor(0x33, 0x33, 0x33) << QColor(Qt::black) << false;
+        QTest::newRow("mid grey background") << QColor(0x80, 0x80, 0x80) << QColor(0x77, 0x77, 0x77) << true;
+    }
+    void reaching()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(bool, darker);
+        const QColor reached = Contrast::reaching(colour, background, 3.0);
+        QVERIFY2(Contrast::ratio(reached, background) >= 3.0, qPrintable(reached.name()));
+        if (Contrast::ratio(colour, background) >= 3.0) {
+            QCOMPARE(reached, colour);
+            return;
+        }
+        const double before = Contrast::relativeLuminance(colour), after = Contrast::relativeLuminance(reached);
+        QCOMPARE(after < before, darker);
+        // No further than it takes: one step back falls short.
+        const QColor end = darker ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor back = QColor::fromRgbF(float(reached.redF() + (colour.redF() - end.redF()) * 0.02),
+                                             float(reached.greenF() + (colour.greenF() - end.greenF()) * 0.02),
+                                             float(reached.blueF() + (colour.blueF() - end.blueF()) * 0.02));
+        QVERIFY(Contrast::ratio(back, background) < 3.0 + 0.2);
+    }
+
+    // Every set's switches and sliders reach 3:1 against what they touch.
+    void everyControlReachesNonTextContrast()
+    {
+        for (const ContrastReport::SetContrast &set : ContrastReport::measureAll())
+            for (double ratio : set.controlRatios)
+                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 %2: %3")
+                                                      .arg(set.family->name(), toText(set.variant))
+                                                      .arg(ratio, 0, 'f', 2)));
+    }
+
     // Rows worked out apart from the app, from the catalogue's colours; they pin
     // the role each pairing reads, the flag and the cut to two decimals.
     void reportRows_data()

@@ -7,10 +7,10 @@
 #include "ui/screens/SettingsScreen.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
+#include "ui/widgets/Switch.h"
 #include "ui/widgets/SwitchRow.h"
 #include "ui/widgets/ThemeRoles.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -151,7 +151,7 @@ private slots:
     void switchesShowAValueOnlyOnceStored()
     {
         showPage();
-        QCheckBox *toggle = _page->minimizeToTrayRow()->toggle();
+        Switch *toggle = _page->minimizeToTrayRow()->toggle();
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked()); // not before the store has it
         QTRY_VERIFY(toggle->isChecked());

@@ -37,7 +37,7 @@ AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
     , _options(std::move(options))
     , _log(orDefault(_options.appSupportDir, LogService::DirectoryFn(&UserDirs::appSupportDir)))
     , _storage(orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir)))
-    , _prompter(_platform.opener)
+    , _prompter(_platform.opener, _platform.tray)
 {}
 
 AppRoot::~AppRoot()
@@ -83,7 +83,13 @@ Result<> AppRoot::_prepareWindow()
     WindowOptions options;
     options.title = QStringLiteral("Sonalyn");
     QPointer<WindowManager> guard(&windows);
-    auto prepared = windows.prepareToShow(options, [guard] {
+    QPointer<AppRoot> self(this);
+    auto prepared = windows.prepareToShow(options, [guard, self] {
+        // Started at log-in with a tray to come back from: quietly, in the tray.
+        if (self && self->_options.startedAtLogin && self->_desktop && self->_desktop->hasTray()) {
+            self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
+            return;
+        }
         if (guard && guard->show())
             (void)guard->focus();
     });

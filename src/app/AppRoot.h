@@ -59,6 +59,9 @@ public:
         std::function<std::unique_ptr<DeviceSource>(LogService &)> deviceSource;
         UpdateService::Options update;
         DesktopIntegration::Options desktop;
+        // Started by the start-at-login entry: the window stays hidden when
+        // the tray icon is there to bring it back.
+        bool startedAtLogin = false;
     };
 
     explicit AppRoot(Platform platform);

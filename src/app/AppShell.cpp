@@ -112,7 +112,7 @@ QWidget *AppShell::_makePage(int index)
     case 1:
         return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log);
     case 2:
-        return new AboutScreen(p.opener);
+        return new AboutScreen(p.opener, p.devices.sourceFacts());
     case 3:
         return new LogScreen(p.log, p.theme);
     default:

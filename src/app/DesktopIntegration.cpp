@@ -64,6 +64,11 @@ void DesktopIntegration::_initSystemTray()
         return;
     _trayReady = true;
     _setMenu();
+    // A notification (an update found while the window was hidden) brings it back.
+    connect(&_tray, &Tray::messageClicked, this, [this] {
+        if (_windows.show())
+            (void)_windows.focus();
+    });
     connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event) {
         if (event == Tray::MouseEvent::leftMouseUp) {
             (void)_windows.show();
@@ -125,8 +130,10 @@ QCoro::Task<> DesktopIntegration::_makeDefault(QString deviceId, QString name)
 
 void DesktopIntegration::_checkForUpdatesOnLaunch()
 {
+    // Also with the window hidden in the tray: the answer waits in the window,
+    // and the tray says so (see WidgetUpdatePrompter).
     QTimer::singleShot(_options.launchCheckDelay, this, [this] {
-        if (!_place || !_place->isVisible() || !_settings.state()->autoUpdate())
+        if (!_place || !_settings.state()->autoUpdate())
             return;
         _updates.checkOnStartup(_place);
     });

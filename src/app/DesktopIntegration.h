@@ -46,6 +46,8 @@ public:
     void onWindowClose();
     // "Quit" in the tray menu (or Ctrl+Q): ends the program, hidden window or not.
     void quit();
+    // The tray icon is up: a hidden window can be brought back.
+    bool hasTray() const { return _trayReady; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

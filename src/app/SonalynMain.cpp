@@ -4,12 +4,15 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "core/Version.h"
+#include "platform/LoginItem.h"
 #include "platform/QtScreenInfo.h"
 #include "platform/QtTray.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -104,6 +107,40 @@ QCoro::Task<> launch(AppRoot *root)
     QCoreApplication::exit(1);
 }
 
+// The command line: --help and --version, and the option the start-at-login
+// entry passes. `parser` is made ready for `process`.
+void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLogin)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(atLogin);
+}
+
+// --help and --version answer before there is a window system (as Linux
+// programs do, also without a display); false when the program should go on.
+bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    describeOptions(parser, atLogin);
+    (void)parser.parse(arguments); // other options are checked once Qt has taken its own
+    if (parser.isSet(QStringLiteral("help"))) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return true;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", "Sonalyn", SonalynVersion);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
@@ -112,9 +149,18 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     // can handle, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonalyn"));
     QApplication::setApplicationVersion(QLatin1StringView(SonalynVersion));
+    QCommandLineOption atLogin(QString::fromLatin1(LoginItem::AtLoginOption).mid(2),
+                               QStringLiteral("Started at log-in: stay in the tray when there is one."));
+    atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
+    if (answeredAtOnce(argc, argv, atLogin))
+        return 0;
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeOptions(parser, atLogin);
+    parser.process(app); // an unknown option: a message, and exit status 1
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last
@@ -130,7 +176,9 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
         QTimer::singleShot(0, onLoopReady);
 
     auto platform = std::make_unique<QtPlatform>();
-    auto root = std::make_unique<AppRoot>(platform->facilities());
+    AppRoot::Options options;
+    options.startedAtLogin = parser.isSet(atLogin);
+    auto root = std::make_unique<AppRoot>(platform->facilities(), options);
     QTimer::singleShot(0, root.get(), [r = root.get()] { launch(r); });
     const int status = QApplication::exec();
 

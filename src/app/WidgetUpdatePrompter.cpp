@@ -1,5 +1,6 @@
 #include "app/WidgetUpdatePrompter.h"
 
+#include "platform/Tray.h"
 #include "platform/UrlOpener.h"
 #include "services/UpdateService.h"
 #include "ui/widgets/MessageBar.h"
@@ -24,7 +25,13 @@ void WidgetUpdatePrompter::showMessage(QObject *place, const Message &message, s
         if (download)
             opener->open(*download); // not awaited; its answer changes nothing
     };
-    MessageBar::show(qobject_cast<QWidget *>(place), message.text, std::move(options));
+    auto *widget = qobject_cast<QWidget *>(place);
+    if (!widget)
+        return;
+    MessageBar::show(widget, message.text, std::move(options));
+    // The bar waits in the hidden window; the tray says it once.
+    if (!widget->isVisible())
+        _tray.showMessage(QStringLiteral("Sonalyn"), message.text);
 }
 
 void WidgetUpdatePrompter::showUpdateDialog(QObject *place, const UpdateInfo &info, const QString &currentVersion)

@@ -2,14 +2,17 @@
 
 #include "services/UpdatePrompter.h"
 
+class Tray;
 class UrlOpener;
 
-// Tells of updates with a message bar or the update dialog at a widget.
+// Tells of updates with a message bar or the update dialog at a widget; a
+// message for a hidden window also comes as a tray notification.
 class WidgetUpdatePrompter final : public UpdatePrompter
 {
 public:
-    explicit WidgetUpdatePrompter(UrlOpener &opener)
+    WidgetUpdatePrompter(UrlOpener &opener, Tray &tray)
         : _opener(opener)
+        , _tray(tray)
     {}
 
     bool isShown(QObject *place) const override;
@@ -18,4 +21,5 @@ public:
 
 private:
     UrlOpener &_opener;
+    Tray &_tray;
 };

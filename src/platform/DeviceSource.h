@@ -44,6 +44,14 @@ public:
     // Ends whatever is still running, without waiting for it (at quit).
     virtual void stop() {}
 
+    // How the program finds devices here, as the About page tells it.
+    struct Facts
+    {
+        QString origin;   // where the devices come from
+        QString identity; // how a device is recognised again
+    };
+    virtual Facts facts() const = 0;
+
     virtual Capabilities capabilities() const { return {}; }
     // Makes the device with `deviceId` (from the last listing) the default
     // of its direction.

@@ -31,11 +31,12 @@ QByteArray LaunchAgentLoginItem::entryText(const QString &program)
                           "\t<key>ProgramArguments</key>\n"
                           "\t<array>\n"
                           "\t\t<string>%2</string>\n"
+                          "\t\t<string>%3</string>\n"
                           "\t</array>\n"
                           "\t<key>RunAtLoad</key>\n"
                           "\t<true/>\n"
                           "</dict>\n"
                           "</plist>\n")
-        .arg(QLatin1String(UserDirs::BundleIdentifier), program.toHtmlEscaped())
+        .arg(QLatin1String(UserDirs::BundleIdentifier), program.toHtmlEscaped(), QLatin1StringView(AtLoginOption))
         .toUtf8();
 }

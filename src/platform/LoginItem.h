@@ -23,6 +23,10 @@ public:
     // The kind this system reads, starting `program` (an absolute path).
     static std::unique_ptr<LoginItem> forThisSystem(const QString &program);
 
+    // What the entry passes: started so, the program stays in the tray when
+    // there is one. Nothing else uses it.
+    static constexpr const char *AtLoginOption = "--at-login";
+
 protected:
     // Writes the whole file or nothing, making its folder first.
     static Result<> writeEntry(const QString &path, const QByteArray &contents);

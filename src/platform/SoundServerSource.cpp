@@ -266,6 +266,14 @@ SoundServerSource::~SoundServerSource()
     _watchContext = nullptr;
 }
 
+DeviceSource::Facts SoundServerSource::facts() const
+{
+    return {QStringLiteral("Lists the audio devices of the sound server (PulseAudio, or PipeWire's PulseAudio "
+                           "server), and hears at once when one comes or goes"),
+            QStringLiteral("A device is recognised by the sound server's node name, so two identical devices keep "
+                           "names of their own, and a rename in the system's settings keeps yours")};
+}
+
 bool SoundServerSource::_startLoop()
 {
     if (!_loop)

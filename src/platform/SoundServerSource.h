@@ -52,6 +52,7 @@ public:
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
     bool isWatchingForChanges() const override { return isWatching(); }
     Capabilities capabilities() const override { return {true, true, true}; }
+    Facts facts() const override;
     QCoro::Task<Result<>> makeDefault(QString deviceId) override;
     QCoro::Task<Result<>> playTestSound(QString deviceId) override;
     Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId) override;

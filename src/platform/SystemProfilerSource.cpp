@@ -64,6 +64,12 @@ SystemProfilerSource::~SystemProfilerSource()
     stop();
 }
 
+DeviceSource::Facts SystemProfilerSource::facts() const
+{
+    return {QStringLiteral("Reads the audio devices from the report of system_profiler (SPAudioDataType)"),
+            QStringLiteral("A device is recognised by its direction and the name the system gives it")};
+}
+
 void SystemProfilerSource::stop()
 {
     for (QProcess *child : std::as_const(_children))

@@ -24,6 +24,7 @@ public:
     ~SystemProfilerSource() override;
 
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
+    Facts facts() const override;
     // Kills every system_profiler still running.
     void stop() override;
 

@@ -54,10 +54,10 @@ QByteArray XdgLoginItem::entryText(const QString &program)
                           "Type=Application\n"
                           "Name=Sonalyn\n"
                           "Comment=Persistent custom names for your audio devices\n"
-                          "Exec=%1\n"
-                          "Icon=sonalyn\n"
+                          "Exec=%1 %2\n"
+                          "Icon=com.nimbrel.sonalyn\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execWord(program))
+        .arg(execWord(program), QLatin1StringView(AtLoginOption))
         .toUtf8();
 }

@@ -107,6 +107,11 @@ DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
     return _service.capabilities();
 }
 
+DeviceSource::Facts AudioDevicesNotifier::sourceFacts() const
+{
+    return _service.facts();
+}
+
 QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);

@@ -47,6 +47,8 @@ public:
 
     // What the system can do with a device (the UI offers only that).
     DeviceSource::Capabilities capabilities() const;
+    // How the devices are found, for the About page.
+    DeviceSource::Facts sourceFacts() const;
     // Makes the device the system's default; the list follows. Logged.
     QCoro::Task<Result<>> makeDefault(QString deviceId);
     // A short sound on that output only; a failure is logged.

@@ -42,6 +42,11 @@ DeviceSource::Capabilities AudioDeviceService::capabilities() const
     return _source.capabilities();
 }
 
+DeviceSource::Facts AudioDeviceService::facts() const
+{
+    return _source.facts();
+}
+
 QCoro::Task<Result<>> AudioDeviceService::makeDefault(QString deviceId)
 {
     return _source.makeDefault(std::move(deviceId));

@@ -38,6 +38,7 @@ public:
 
     // What the system can do with a device beyond listing it.
     DeviceSource::Capabilities capabilities() const;
+    DeviceSource::Facts facts() const;
     QCoro::Task<Result<>> makeDefault(QString deviceId);
     QCoro::Task<Result<>> playTestSound(QString deviceId);
     Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId);

@@ -32,7 +32,8 @@ public:
 
     // Whether `place` is still shown in the window.
     virtual bool isShown(QObject *place) const = 0;
-    // A message bar whose action opens `download`, when there is one.
+    // A message bar whose action opens `download`, when there is one; it
+    // waits in a hidden window, whose user is told some other way.
     virtual void showMessage(QObject *place, const Message &message, std::optional<QUrl> download) = 0;
     // The update dialog; returns at once, without waiting for it to close.
     virtual void showUpdateDialog(QObject *place, const UpdateInfo &info, const QString &currentVersion) = 0;

@@ -167,7 +167,9 @@ QCoro::Task<> UpdateService::checkOnStartup(QObject *place)
     if (!self || !answer)
         co_return;
     const UpdateInfo info = readAnswer(*answer);
-    if (!info.available || !guard || !_prompter.isShown(guard))
+    // Shown or hidden in the tray, the window takes the message; the
+    // prompter tells a hidden one's user through the tray.
+    if (!info.available || !guard)
         co_return;
     _prompter.showMessage(guard,
                           {QStringLiteral("Update available: v") + info.latestVersion, QStringLiteral("Download"),

@@ -42,7 +42,8 @@ public:
 
     // The answer object, or none for any failure.
     QCoro::Task<std::optional<QJsonObject>> checkForUpdate() const;
-    // At most once a day; a message bar when an update exists.
+    // At most once a day; a message bar when an update exists, also while the
+    // window is hidden (the prompter decides how it is told).
     QCoro::Task<> checkOnStartup(QObject *place);
     // Always asks; true when it showed the update dialog.
     QCoro::Task<bool> checkAndPrompt(QObject *place);

@@ -7,6 +7,7 @@
 #include "ui/screens/LogScreen.h"
 #include "ui/screens/SettingsScreen.h"
 #include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/MessageBar.h"
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/OverlayDialog.h"
 
@@ -193,6 +194,29 @@ private slots:
         _f->tray.choose(QStringLiteral("Quit"));
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("setPreventClose(false)"), QStringLiteral("close")}));
         QCOMPARE(_f->quits, 1);
+    }
+
+    // Hidden to the tray before the launch check: the check still runs, its
+    // bar waits in the window, the tray says it once, and choosing that
+    // notification brings the window back.
+    void theLaunchUpdateCheckReachesAHiddenWindow()
+    {
+        LocalHttpServer server;
+        server.body = "{\"update_available\":true,\"latest_version\":\"2.0\"}";
+        seedSettings(_f->home, {{QStringLiteral("autoUpdate"), true}, {QStringLiteral("minimizeToTray"), true}});
+        _f->options.desktop.launchCheckDelay = 300ms;
+        _f->options.update.baseUrl = server.baseUrl();
+        makeShell(1000);
+        emit _f->windows.closeRequested(); // to the tray
+        _f->window.hide();                 // what the window manager does
+        QTRY_COMPARE(server.requests.size(), 1);
+        QTRY_COMPARE(_f->tray.messages, QStringList{QStringLiteral("Sonalyn: Update available: v2.0")});
+        const QList<MessageBar *> bars = _shell->findChildren<MessageBar *>();
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->text(), QStringLiteral("Update available: v2.0"));
+        _f->windows.calls.clear();
+        emit _f->tray.messageClicked();
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
     }
 
     void theLaunchUpdateCheck_data()

@@ -94,6 +94,42 @@ private slots:
         app->waitForFinished();
     }
 
+    // As Linux programs answer: without a display, on standard output.
+    void answersHelpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringLiteral("Sonalyn " SONALYN_PROJECT_VERSION "\n");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
+                              << QStringLiteral("Usage: sonalyn [options]");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 1 << QString();
+    }
+    void answersHelpAndVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        TestHome home;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (status != 0)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(SONALYN_BINARY), arguments);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), status);
+        const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(out.startsWith(output), qPrintable(out));
+        if (arguments.first() == QLatin1String("--help"))
+            QVERIFY(!out.contains(QStringLiteral("at-login"))); // the entry's own option
+        QVERIFY(!QFileInfo::exists(home.storeDir()));           // nothing was started
+    }
+
     void refusesAStoreItCannotRead()
     {
         TestHome home;

@@ -26,23 +26,23 @@ del sys.argv[1:3]
 class Sonalyn:
     """One run of the program in `home`."""
 
-    def __init__(self, desktop, home):
+    def __init__(self, desktop, home, *arguments):
         self.desktop, self.home = desktop, home
-        self.process = subprocess.Popen([SONALYN], env=program_env(desktop.env, home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        self.process = subprocess.Popen([SONALYN, *arguments], env=program_env(desktop.env, home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
 
     def windows(self, visible=True):
         args = ["search"] + (["--onlyvisible"] if visible else []) + ["--pid", str(self.process.pid)]
         return [int(w) for w in self.desktop.xdotool(*args, check=False)]
 
-    def main_window(self):
+    def main_window(self, timeout=20.0):
         def find():
             for window in self.windows():
                 if self.desktop.xdotool("getwindowname", str(window), check=False) == ["Sonalyn"] and \
                         self.geometry(window)[2] >= 600:
                     return window
             return None
-        return until(find, what="the main window")
+        return until(find, timeout=timeout, what="the main window")
 
     def geometry(self, window):
         out = self.desktop.xdotool("getwindowgeometry", "--shell", str(window))
@@ -85,8 +85,8 @@ class EndToEnd(unittest.TestCase):
     def settings(self, **switches):
         write_settings(self.store, **switches)
 
-    def start(self):
-        run = Sonalyn(self.desktop, self.home)
+    def start(self, *arguments, desktop=None):
+        run = Sonalyn(desktop or self.desktop, self.home, *arguments)
         self.runs.append(run)
         return run
 
@@ -149,6 +149,30 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(app.wait(), 0)
         self.assertIn(b"Last Word", self.names())
         self.assertIn('Renamed macos-out-4160761821830986960 to "Last Word"', self.log())
+
+    def test_started_at_login_it_waits_in_the_tray(self):
+        self.settings()
+        app = self.start("--at-login")
+        icon = app.tray_icon()
+        until(lambda: "Started at login: waiting in the tray" in self.log(), what="the log line")
+        until(lambda: "Loaded 2 devices" in self.log(), what="the devices")
+        self.assertRaises(AssertionError, app.main_window, 2.0)  # no window shown
+        self.assertIsNone(app.process.poll())
+        ix, iy, iw, ih = app.geometry(icon)
+        self.desktop.xdotool("mousemove", "--sync", str(ix + iw // 2), str(iy + ih // 2), "click", "1")
+        window = app.main_window()
+        self.assertEqual(app.geometry(window)[2:], (1000, 700))
+
+    def test_started_at_login_without_a_tray_it_shows_its_window(self):
+        self.settings()
+        bare = Desktop(tray=False)
+        try:
+            app = self.start("--at-login", desktop=bare)
+            app.main_window()  # never stranded: shown, as there is no tray to come back from
+            self.assertNotIn("waiting in the tray", self.log())
+            app.stop()
+        finally:
+            bare.close()
 
     def test_the_tray_keeps_it_running_and_brings_it_back(self):
         self.settings(minimizeToTray=True)

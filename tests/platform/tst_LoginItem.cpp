@@ -79,7 +79,8 @@ private slots:
         const QMap<QString, QString> keys = desktopKeys(readAll(autostartEntry()));
         QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
         QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Sonalyn"));
-        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("\"/home/ada/.local/bin/sonalyn\""));
+        // The program, and the option that says it was started at log-in.
+        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("\"/home/ada/.local/bin/sonalyn\" --at-login"));
         QVERIFY(item.setEnabled(true)); // again: replaced, not doubled
         QCOMPARE(desktopKeys(readAll(autostartEntry())), keys);
 
@@ -119,7 +120,9 @@ private slots:
         QVERIFY2(!exec.contains(QLatin1Char('\n')), qPrintable(exec));
         QCOMPARE(execProgram(exec), program);
         const QMap<QString, QString> keys = desktopKeys(XdgLoginItem::entryText(program));
-        QCOMPARE(execProgram(keys.value(QStringLiteral("Exec"))), program);
+        const QString value = keys.value(QStringLiteral("Exec"));
+        QVERIFY(value.endsWith(QStringLiteral(" --at-login")));
+        QCOMPARE(execProgram(value.chopped(QStringLiteral(" --at-login").size())), program);
     }
 
     // A FILE where the folder should be, or a folder where the entry should
@@ -177,7 +180,8 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(seen, (QStringList{QStringLiteral("Label=com.nimbrel.sonalyn"),
-                                    QStringLiteral("ProgramArguments=") + program, QStringLiteral("RunAtLoad=true")}));
+                                    QStringLiteral("ProgramArguments=") + program,
+                                    QStringLiteral("ProgramArguments=--at-login"), QStringLiteral("RunAtLoad=true")}));
 
         QVERIFY(item.setEnabled(false));
         QVERIFY(!QFileInfo::exists(plist));

@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(_server->requests.size(), 3);
     }
 
-    void aPlaceGoneOrHiddenShowsNothing()
+    void aPlaceGoneShowsNothingAndAHiddenOneTheLaunchMessage()
     {
         answer("{\"update_available\":true,\"latest_version\":\"2.0\"}");
         auto *place = new QObject;
@@ -218,8 +218,11 @@ private slots:
         QVERIFY(!QCoro::waitFor(std::move(pending)));
         _prompter.shown = false;
         QVERIFY(!QCoro::waitFor(service().checkAndPrompt(&_place)));
-        QCoro::waitFor(makeService()->checkOnStartup(&_place));
         QVERIFY(_prompter.dialogs.isEmpty() && _prompter.messages.isEmpty());
+        // The launch check's message goes to a window hidden in the tray too:
+        // it waits there, and the prompter tells the user another way.
+        QCoro::waitFor(makeService()->checkOnStartup(&_place));
+        QCOMPARE(_prompter.messages.size(), 1);
     }
 
     void safeDownloadAddresses_data()

@@ -9,6 +9,8 @@ public:
     QList<AudioDevice> devices;
     int calls = 0;
 
+    Facts facts() const override { return {QStringLiteral("A test's list"), QStringLiteral("By id")}; }
+
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds) override
     {
         ++calls;

@@ -5,12 +5,17 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 LogService::LogService(DirectoryFn appSupportDir, ClockFn clock, QObject *parent)
     : QObject(parent)
     , _appSupportDir(appSupportDir ? std::move(appSupportDir) : DirectoryFn([] { return QString(); }))
     , _clock(clock ? std::move(clock) : ClockFn(&QDateTime::currentDateTime))
-{}
+{
+    _pruneTimer.setSingleShot(true);
+    _pruneTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&_pruneTimer, &QTimer::timeout, this, &LogService::pruneOldFiles);
+}
 
 LogService::~LogService()
 {
@@ -28,7 +33,31 @@ QCoro::Task<> LogService::init()
     static const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
     _filePath = logsDir + QStringLiteral("/sonalyn-") +
                 usEnglish.toString(_clock().date(), QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    _logsDir = logsDir;
+    pruneOldFiles();
     co_return;
+}
+
+void LogService::pruneOldFiles()
+{
+    if (_logsDir.isEmpty())
+        return;
+    static const QRegularExpression dated(QStringLiteral("^sonalyn-(\\d{4}-\\d{2}-\\d{2})\\.log$"));
+    const QDate oldestKept = _clock().date().addDays(-(KeptDays - 1));
+    const QFileInfoList files = QDir(_logsDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files) {
+        // Ours only: a daily log by its exact name, a file and not a link.
+        const QRegularExpressionMatch match = dated.match(file.fileName());
+        if (!match.hasMatch() || file.isSymLink())
+            continue;
+        const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid() && day < oldestKept)
+            QFile::remove(file.filePath());
+    }
+    // Again just after the next midnight, for a program that runs for days.
+    const QDateTime now = _clock();
+    const qint64 untilTomorrow = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    _pruneTimer.start(std::chrono::milliseconds(std::max<qint64>(untilTomorrow, 0) + 1000));
 }
 
 void LogService::log(const QString &level, const QString &source, const QString &message, std::optional<QString> detail)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -14,7 +15,8 @@
 #include <optional>
 
 // The one diagnostic log: the newest 5000 entries in memory, and every entry
-// appended to a file named for the day the service was initialised. Logging
+// appended to a file named for the day the service was initialised. The
+// daily files of the last 14 days are kept, older ones deleted. Logging
 // never fails for its caller.
 class LogService final : public QObject
 {
@@ -23,6 +25,8 @@ class LogService final : public QObject
 
 public:
     static constexpr qsizetype MaxEntries = 5000;
+    // Daily files kept, today's included.
+    static constexpr int KeptDays = 14;
 
     using DirectoryFn = std::function<QString()>;
     using ClockFn = std::function<QDateTime()>;
@@ -50,6 +54,9 @@ public:
     QString logFilePath() const { return _filePath; }
     // Writes out the lines still waiting for their append.
     void flush();
+    // Deletes our daily files older than KeptDays (and nothing else); done at
+    // init and just after each midnight.
+    void pruneOldFiles();
 
 private:
     void _scheduleWrite();
@@ -58,6 +65,8 @@ private:
     ClockFn _clock;
     std::deque<LogEntry> _entries;
     QString _filePath;
+    QString _logsDir;
+    QTimer _pruneTimer;
     QByteArrayList _pendingLines;
     bool _writeScheduled = false;
 };

@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
+AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, QWidget *parent)
     : QWidget(parent)
     , _opener(opener)
 {
@@ -89,7 +89,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
         {"Framework", "Qt 6 (C++)"},
         {"Theme System", "Keld Theme System (13 families)"},
         {"Storage", "Box store: a local key-value store on this computer"},
-        {"Platforms", "Windows, macOS, Linux, Android, iOS"}};
+        {"Platforms", "macOS (Intel, 10.15 or later) and Linux"}};
     int row = 0;
     for (const auto &[name, value] : rows) {
         auto *label = text(QLatin1String(name), 13, "muted", "semibold");
@@ -103,10 +103,13 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
     QVBoxLayout *how;
     layout->addWidget(PageParts::card(how));
     how->addWidget(text(QStringLiteral("How It Works"), 14, "text", "semibold"));
-    for (const char *bullet : {"On Windows: reads audio devices from the registry via PowerShell",
-                               "Custom names are stored locally in the Box store and persist across reboots",
-                               "Device identity is tracked by hardware ID, not by system name",
-                               "Other platforms show stub devices (audio APIs are Windows-specific)"}) {
+    const QString bullets[] = {
+        devices.origin,
+        QStringLiteral(
+            "Custom names are stored locally in the Box store (Documents/Sonalyn) and persist across reboots"),
+        devices.identity,
+        QStringLiteral("Names never touch the system: they are laid over its list each time it loads")};
+    for (const QString &bullet : bullets) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         auto *dotBox = new QVBoxLayout;
@@ -114,7 +117,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, QWidget *parent)
         dotBox->addWidget(new Dot);
         dotBox->addStretch();
         line->addLayout(dotBox);
-        line->addWidget(text(QLatin1String(bullet), 13, "muted"), 1);
+        line->addWidget(text(bullet, 13, "muted"), 1);
         how->addLayout(line);
     }
 

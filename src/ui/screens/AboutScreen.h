@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceSource.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -8,7 +10,8 @@
 class UrlOpener;
 class LinkLabel;
 
-// The about page: the program's facts, how it works, and its maker's links.
+// The about page: the program's facts, how it works on this computer, and
+// its maker's links.
 class AboutScreen final : public QWidget
 {
     Q_OBJECT
@@ -19,7 +22,8 @@ public:
     static const QUrl WebsiteUrl;
     static const QUrl DonationUrl;
 
-    explicit AboutScreen(UrlOpener &opener, QWidget *parent = nullptr);
+    // `devices` says where devices come from here and how one is recognised.
+    AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, QWidget *parent = nullptr);
 
     QList<LinkLabel *> links() const { return _links; }
 

@@ -155,6 +155,44 @@ private slots:
         log.flush();
         QCOMPARE(log.entries().size(), 1);
     }
+
+    // The daily files of the last 14 days stay, today's included; older ones
+    // of ours go, at init and again after midnight; nothing else is touched.
+    void keepsTwoWeeksOfDailyFiles()
+    {
+        TestHome home;
+        const QString logs = UserDirs::appSupportDir() + QStringLiteral("/logs");
+        const QDate today(2026, 3, 20);
+        auto daily = [&logs](QDate day) -> QString {
+            return logs + day.toString(QStringLiteral("/sonalyn-yyyy-MM-dd.log"));
+        };
+        for (int back = 0; back <= 20; ++back)
+            QVERIFY(writeFile(daily(today.addDays(-back)), "old lines\n"));
+        const QStringList others{QStringLiteral("notes.txt"), QStringLiteral("sonalyn-2001-01-01.log.bak"),
+                                 QStringLiteral("sonalyn-2001-13-45.log"), QStringLiteral("other-2001-01-01.log"),
+                                 QStringLiteral("sonalyn-2001-1-1.log")};
+        for (const QString &name : others)
+            QVERIFY(writeFile(logs + QLatin1Char('/') + name, "not ours"));
+        QVERIFY(QDir().mkpath(logs + QStringLiteral("/sonalyn-2001-01-02.log"))); // a folder of that name
+        QVERIFY(QFile::link(logs + QStringLiteral("/notes.txt"), logs + QStringLiteral("/sonalyn-2001-01-03.log")));
+
+        QDateTime now(today, QTime(23, 59, 58));
+        LogService log(&UserDirs::appSupportDir, [&now] { return now; });
+        QCoro::waitFor(log.init());
+        for (int back = 0; back <= 20; ++back)
+            QCOMPARE(QFileInfo::exists(daily(today.addDays(-back))), back < LogService::KeptDays);
+        for (const QString &name : others)
+            QVERIFY2(QFileInfo::exists(logs + QLatin1Char('/') + name), qPrintable(name));
+        QVERIFY(QFileInfo(logs + QStringLiteral("/sonalyn-2001-01-02.log")).isDir());
+        QVERIFY(QFileInfo(logs + QStringLiteral("/sonalyn-2001-01-03.log")).isSymLink());
+
+        // A new day: the oldest kept file is now one day too old.
+        now = QDateTime(today.addDays(1), QTime(0, 0, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(daily(today.addDays(-13))), 5000);
+        QVERIFY(QFileInfo::exists(daily(today.addDays(-12))));
+        QVERIFY(QFileInfo::exists(daily(today))); // the file of the run keeps its day's name
+        QCOMPARE(log.logFilePath(), daily(today));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstLogService)

@@ -100,6 +100,12 @@ private slots:
         QCOMPARE(heard(tone->showLevelButton()), QStringLiteral("Show Level|Tone"));
         QCOMPARE(heard(tone->levelBar()), QStringLiteral("Input level|Tone"));
         QVERIFY(QAccessible::queryAccessibleInterface(tone->showLevelButton())->state().checkable);
+        // The About page says where these devices come from.
+        _f->root->shell()->select(2);
+        QStringList about;
+        for (QLabel *label : _f->root->shell()->currentPage()->findChildren<QLabel *>())
+            about << label->text();
+        QVERIFY2(about.join(u'|').contains(QStringLiteral("sound server")), qPrintable(about.join(u'|')));
     }
 
     void makeDefaultByMouseAndByKeys()

@@ -117,7 +117,7 @@ private slots:
     {
         QFETCH(bool, handled);
         _f->opener.canOpenAnswer = handled;
-        AboutScreen page(_f->opener);
+        AboutScreen page(_f->opener, {QStringLiteral("Devices come from here"), QStringLiteral("Known by this")});
         page.resize(800, 700);
         page.show();
         const QList<LinkLabel *> links = page.links();
@@ -132,14 +132,20 @@ private slots:
         QCOMPARE(AboutScreen::ContactUrl.scheme(), QStringLiteral("mailto"));
     }
 
-    // The version shown is the build's, the one the update check sends.
-    void aboutShowsTheBuildsVersion()
+    // The version shown is the build's, the one the update check sends; the
+    // facts are this build's, the device lines the source's own.
+    void aboutSaysWhatIsTrueHere()
     {
-        AboutScreen page(_f->opener);
+        AboutScreen page(_f->opener, {QStringLiteral("Devices come from here"), QStringLiteral("Known by this")});
         QStringList texts;
         for (QLabel *label : page.findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.contains(QStringLiteral("v" SONALYN_PROJECT_VERSION)), qPrintable(texts.join(u'|')));
+        for (const char *shown : {"Devices come from here", "Known by this", "macOS (Intel, 10.15 or later) and Linux"})
+            QVERIFY2(texts.contains(QLatin1String(shown)), shown);
+        for (const QString &text : std::as_const(texts))
+            for (const char *untrue : {"Windows", "PowerShell", "hardware ID", "stub devices", "Android"})
+                QVERIFY2(!text.contains(QLatin1String(untrue)), qPrintable(text));
     }
 };
 

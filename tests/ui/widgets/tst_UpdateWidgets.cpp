@@ -1,5 +1,6 @@
 #include "app/WidgetUpdatePrompter.h"
 #include "services/UpdateService.h"
+#include "support/FakeTray.h"
 #include "support/FakeUrlOpener.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/UpdateDialog.h"
@@ -104,7 +105,8 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, opened);
         FakeUrlOpener opener;
-        WidgetUpdatePrompter prompter(opener);
+        FakeTray tray;
+        WidgetUpdatePrompter prompter(opener, tray);
         prompter.showUpdateDialog(place(), UpdateInfo{true, QStringLiteral("2"), address, {}}, QStringLiteral("1.0.2"));
         const QList<UpdateDialog *> dialogs = shownChildren<UpdateDialog>();
         QCOMPARE(dialogs.size(), 1);
@@ -115,7 +117,8 @@ private slots:
     void theMessageBarsDownloadOpensOnlyWebAddresses()
     {
         FakeUrlOpener opener;
-        WidgetUpdatePrompter prompter(opener);
+        FakeTray tray;
+        WidgetUpdatePrompter prompter(opener, tray);
         QVERIFY(prompter.isShown(place()));
         const UpdatePrompter::Message message{QStringLiteral("Update available: v2"), QStringLiteral("Download"),
                                               std::chrono::milliseconds(50), true};
@@ -132,9 +135,17 @@ private slots:
         QCOMPARE(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://nimbrel.com/d"))});
         QTRY_COMPARE(shownChildren<MessageBar>().size(), 0);
 
+        QVERIFY(tray.messages.isEmpty()); // the window was there to see them
+
+        // A window hidden in the tray: the bar waits in it, the tray says so once.
         auto *hiddenPlace = new QWidget(place());
         hiddenPlace->hide();
         QVERIFY(!prompter.isShown(hiddenPlace));
+        prompter.showMessage(hiddenPlace, message, std::nullopt);
+        QCOMPARE(hiddenPlace->findChildren<MessageBar *>().size(), 1);
+        QCOMPARE(tray.messages, QStringList{QStringLiteral("Sonalyn: Update available: v2")});
+        hiddenPlace->show();
+        QVERIFY(hiddenPlace->findChildren<MessageBar *>().first()->isVisible());
     }
 
     void aTransientBarGoesByItself()

@@ -16,7 +16,7 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-d
 # of them with a session bus and an accessibility bus of its own; the
 # sound server tests start a PulseAudio server of their own.
 TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi
-    clang-format pulseaudio-utils)
+    clang-format pulseaudio-utils appstream desktop-file-utils dpkg-dev)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 

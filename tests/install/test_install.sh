@@ -7,10 +7,10 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
-for file in bin/sonalyn bin/sonalyn-box share/applications/sonalyn.desktop share/icons/hicolor/256x256/apps/sonalyn.png; do
+for file in bin/sonalyn bin/sonalyn-box lib/sonalyn/libApp.so.1 share/applications/com.nimbrel.sonalyn.desktop \
+    share/metainfo/com.nimbrel.sonalyn.metainfo.xml share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
     [ -e "$work/prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
-ls "$work/prefix"/lib*/libApp.so.* > /dev/null || { echo "missing after install: libApp"; exit 1; }
 # The installed binary must not reach back into the build tree.
 if readelf -d "$work/prefix/bin/sonalyn" | grep -q "$build"; then echo "rpath points into the build tree"; exit 1; fi
 

@@ -152,6 +152,9 @@ QString KeldTheme::styleSheet(double textScale) const
                "QPushButton[%1=\"outlined\"], QToolButton[%1=\"outlined\"] { background: transparent; color: %2; "
                "border: 1px solid %3; border-radius: 6px; padding: 8px 16px; }\n")
                .arg(role, hex(c[ColorRole::accent]), hex(c[ColorRole::border]));
+    // An outlined button that stays pressed (Show Level) is tinted while it is on.
+    css += QStringLiteral("QPushButton[%1=\"outlined\"]:checked { background: %2; }\n")
+               .arg(role, rgba(c[ColorRole::accent], 0.18));
     css += QStringLiteral("QPushButton[%1=\"text\"], QToolButton[%1=\"text\"] { background: transparent; color: %2; "
                           "border: none; padding: 8px 12px; }\n")
                .arg(role, hex(c[ColorRole::accent]));

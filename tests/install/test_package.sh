@@ -1,0 +1,65 @@
+#!/bin/bash
+# Builds the Debian package from the build folder, checks its metadata and
+# contents, validates its desktop entry and AppStream metainfo, and starts the
+# program from the unpacked package (dpkg -x into a temporary folder: nothing
+# is installed on this machine), headless, in a temporary HOME, with the
+# update check stored off.
+#   test_package.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/sonalyn_*_amd64.deb)
+version=$(sed -n 's/^project(Sonalyn VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+[ "$(dpkg-deb -f "$deb" Package)" = sonalyn ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "wrong architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+# Computed from the binaries (dpkg-shlibdeps), plus Qt's X11 plugin.
+names=$(tr ',' '\n' <<< "$depends" | awk '{print $1}')
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 libpulse0 zlib1g libc6 qt6-qpa-plugins; do
+    grep -qxF "$needed" <<< "$names" || fail "Depends lacks $needed: $depends"
+done
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/sonalyn ./usr/bin/sonalyn-box ./usr/lib/sonalyn/libApp.so.1 \
+    ./usr/share/applications/com.nimbrel.sonalyn.desktop ./usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml \
+    ./usr/share/icons/hicolor/48x48/apps/com.nimbrel.sonalyn.png ./usr/share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
+    grep -qxF "$file" <<< "$contents" || fail "missing from the package: $file"
+done
+# Nothing of ours under a generic name in the system's library folder.
+if grep -E '^\./usr/lib/[^/]+\.so' <<< "$contents"; then fail "a library in the system's library folder"; fi
+
+dpkg -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/com.nimbrel.sonalyn.desktop" || fail "desktop entry"
+appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml" \
+    || fail "metainfo"
+grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml" \
+    || fail "the metainfo's release is not $version"
+if readelf -d "$work/root/usr/bin/sonalyn" | grep -q "$build"; then fail "the binary's run path points into the build"; fi
+[ "$("$work/root/usr/bin/sonalyn" --version)" = "Sonalyn $version" ] || fail "--version"
+
+mkdir -p "$work/home/Documents/Sonalyn" "$work/runtime"
+chmod 700 "$work/runtime"
+# autoUpdate = false, one frame of the store's format.
+printf '\x16\x00\x00\x00\x01\x0aautoUpdate\x03\x00' > "$work/frame"
+python3 -c "import sys,zlib,struct; b=open(sys.argv[1],'rb').read(); sys.stdout.buffer.write(b+struct.pack('<I',zlib.crc32(b)))" \
+    "$work/frame" > "$work/home/Documents/Sonalyn/settings.dolm"
+HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen PATH=/nonexistent:/usr/bin:/bin \
+    "$work/root/usr/bin/sonalyn" > "$work/run.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+    if grep -qs "Sonalyn starting up" "$work"/home/.local/share/com.nimbrel.sonalyn/logs/*.log; then
+        kill -TERM "$pid"
+        wait "$pid"
+        echo "package: sonalyn $version built, checked, unpacked and started"
+        exit 0
+    fi
+    sleep 0.1
+done
+kill "$pid" 2>/dev/null || true
+cat "$work/run.log"
+fail "the unpacked sonalyn did not start"

@@ -125,7 +125,7 @@ private slots:
         LogService log([] { return QString(); });
         SettingsNotifier holder(*_storage, item, log);
         QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
-        QVERIFY(readAll(entry).contains("Exec=\"/usr/local/bin/sonalyn\"\n"));
+        QVERIFY(readAll(entry).contains("Exec=\"/usr/local/bin/sonalyn\" --at-login\n"));
         QVERIFY(holder.state()->runAtStartup());
         // The other switches leave it alone.
         QVERIFY(QCoro::waitFor(holder.setMinimizeToTray(true)));

@@ -53,9 +53,9 @@ class Node:
     """One object of the tree as read at one moment; `path` is its place, the
     child indexes from the application down."""
 
-    def __init__(self, path, role, name, description, text, focused):
+    def __init__(self, path, role, name, description, text, focused, checked=False):
         self.path, self.role, self.name, self.description = path, role, name, description
-        self.text, self.focused = text, focused
+        self.text, self.focused, self.checked = text, focused, checked
 
     def words(self):
         """Everything a screen reader could speak for this object."""
@@ -196,7 +196,8 @@ class ScreenReader(unittest.TestCase):
                 if states.contains(self.pyatspi.STATE_EDITABLE):
                     text = acc.queryText().getText(0, -1)
                 nodes.append(Node(path, role, acc.name or "", acc.description or "", text,
-                                  states.contains(self.pyatspi.STATE_FOCUSED)))
+                                  states.contains(self.pyatspi.STATE_FOCUSED),
+                                  states.contains(self.pyatspi.STATE_CHECKED)))
                 for i in range(acc.childCount):
                     child = acc.getChildAtIndex(i)
                     if child is not None:
@@ -267,6 +268,30 @@ class ScreenReader(unittest.TestCase):
         unnamed = [n for n in nodes if "button" in n.role and not n.name.strip()]
         self.assertEqual(unnamed, [], "buttons without a name\n%s" % self.outline())
         self.app.terminate()  # SIGTERM ends it the ordinary way
+        self.assertEqual(self.app.wait(timeout=30), 0)
+
+    def test_switches_and_the_variant_selector_read_as_what_they_are(self):
+        self.start()
+        self.wait_for_cards()
+        window = until(self.main_window, timeout=TREE_TIMEOUT, what="the main window")
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "ctrl+2")  # Settings
+
+        def settings():
+            nodes = self.tree()
+            named = {n.name: n for n in nodes}
+            wanted = ("Minimize to Tray", "Run at Startup", "Dark", "Light", "Hi-Con")
+            return named if all(name in named for name in wanted) else None
+        named = until(settings, timeout=TREE_TIMEOUT, interval=0.5, explain=self.outline, what="the settings page")
+        # A switch is a button that is pressed or not (Qt 6.4 has no toggle-button
+        # role), never a check box; the selector is three radio buttons.
+        for switch in ("Minimize to Tray", "Run at Startup", "Dyslexia-Friendly Font"):
+            self.assertIn(named[switch].role, ("push button", "toggle button"), self.outline())
+            self.assertFalse(named[switch].checked, self.outline())
+        for segment in ("Dark", "Light", "Hi-Con"):
+            self.assertEqual(named[segment].role, "radio button", self.outline())
+        self.assertTrue(named["Dark"].checked and not named["Light"].checked, self.outline())
+        self.app.terminate()
         self.assertEqual(self.app.wait(timeout=30), 0)
 
     def test_a_device_renamed_with_keys_reads_back_its_new_name(self):

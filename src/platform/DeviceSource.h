@@ -72,4 +72,7 @@ signals:
     void devicesChanged();
     // The system's default output or input changed.
     void defaultsChanged();
+    // isWatchingForChanges() turned true or false: changes are reported as
+    // they happen, or no longer (the server went away, say).
+    void watchingChanged(bool watching);
 };

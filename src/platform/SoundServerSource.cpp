@@ -176,7 +176,6 @@ struct SoundServerCallbacks
         }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            self->_watching = false;
             // Closed on the owner's thread: not from inside its own callback.
             QMetaObject::invokeMethod(self, &SoundServerSource::_watchLost, Qt::QueuedConnection);
             break;
@@ -187,7 +186,9 @@ struct SoundServerCallbacks
 
     static void subscribed(pa_context *, int success, void *data)
     {
-        static_cast<SoundServerSource *>(data)->_watching = success != 0;
+        auto *self = static_cast<SoundServerSource *>(data);
+        QMetaObject::invokeMethod(
+            self, [self, success] { self->_subscribed(success != 0); }, Qt::QueuedConnection);
     }
 
     static void event(pa_context *, pa_subscription_event_type_t type, uint32_t, void *data)
@@ -246,6 +247,8 @@ SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     }
     connect(&_burst, &QTimer::timeout, this, &DeviceSource::devicesChanged);
     connect(&_defaultsBurst, &QTimer::timeout, this, &DeviceSource::defaultsChanged);
+    _retry.setSingleShot(true);
+    connect(&_retry, &QTimer::timeout, this, &SoundServerSource::watch);
 }
 
 SoundServerSource::~SoundServerSource()
@@ -422,29 +425,56 @@ void SoundServerSource::watch()
 {
     if (!_startLoop())
         return;
-    SoundServerLoop::Lock lock(*_loop);
-    if (_watchContext && !SoundServerLoop::isDead(_watchContext))
-        return;
-    if (_watchContext)
-        SoundServerLoop::close(_watchContext); // its loss is still on the way here
-    _watchContext = _loop->newContext();
-    if (!_watchContext)
-        return;
-    pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, this);
-    if (!SoundServerLoop::connect(_watchContext)) {
-        SoundServerLoop::close(_watchContext);
-        _watchContext = nullptr;
+    {
+        SoundServerLoop::Lock lock(*_loop);
+        if (_watchContext && !SoundServerLoop::isDead(_watchContext))
+            return;
+        if (_watchContext)
+            SoundServerLoop::close(_watchContext); // its loss is still on the way here
+        _watchContext = _loop->newContext();
+        if (_watchContext) {
+            pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, this);
+            if (SoundServerLoop::connect(_watchContext))
+                return;
+            SoundServerLoop::close(_watchContext);
+            _watchContext = nullptr;
+        }
     }
+    // Refused at once: try again later, as after a loss.
+    _retry.start(_retryWait);
+    _retryWait = std::min(_retryWait * 2, LastRetry);
 }
 
 void SoundServerSource::_watchLost()
 {
-    SoundServerLoop::Lock lock(*_loop);
-    // The report may be older than a connection made since: close only a dead one.
-    if (!_watchContext || !SoundServerLoop::isDead(_watchContext))
+    {
+        SoundServerLoop::Lock lock(*_loop);
+        // The report may be older than a connection made since: close only a dead one.
+        if (!_watchContext || !SoundServerLoop::isDead(_watchContext))
+            return;
+        SoundServerLoop::close(_watchContext);
+        _watchContext = nullptr;
+    }
+    if (_watching) {
+        _watching = false;
+        _wasWatching = true;
+        emit watchingChanged(false);
+    }
+    // Back soon: each wait doubles, up to half a second.
+    _retry.start(_retryWait);
+    _retryWait = std::min(_retryWait * 2, LastRetry);
+}
+
+void SoundServerSource::_subscribed(bool ok)
+{
+    if (!ok || _watching)
         return;
-    SoundServerLoop::close(_watchContext);
-    _watchContext = nullptr;
+    _watching = true;
+    _retryWait = FirstRetry;
+    emit watchingChanged(true);
+    // Back after a loss: what the list shows is out of date.
+    if (_wasWatching)
+        emit devicesChanged();
 }
 
 #include "SoundServerSource.moc"

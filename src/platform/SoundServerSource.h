@@ -62,14 +62,19 @@ public:
     QCoro::Task<Result<QList<SoundServerDevice>>> list(std::chrono::milliseconds limit);
 
     // Keeps a connection open that reports sinks and sources coming and
-    // going as devicesChanged, and default changes as defaultsChanged. Cheap
-    // to call again: it connects only when there is no connection, e.g.
-    // after the server went away.
+    // going as devicesChanged, and default changes as defaultsChanged. When
+    // the server goes away it tries again, soon and then every half second,
+    // and reports devicesChanged once it is back. Cheap to call again: it
+    // connects only when there is no connection.
     void watch();
     // True once the server has accepted the subscription, until it is lost.
-    bool isWatching() const { return _watching.load(); }
+    bool isWatching() const { return _watching; }
 
     static constexpr std::chrono::milliseconds ActionLimit{5000};
+    // Waits between attempts to reach a server that went away: doubling from
+    // the first to the last, never a busy loop, never starting a server.
+    static constexpr std::chrono::milliseconds FirstRetry{100};
+    static constexpr std::chrono::milliseconds LastRetry{500};
 
 private:
     friend struct SoundServerCallbacks;
@@ -78,11 +83,15 @@ private:
     // The node a listed id stands for, or why there is none.
     Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;
     void _watchLost();
+    void _subscribed(bool ok);
 
     LogService &_log;
     std::shared_ptr<SoundServerLoop> _loop;
     pa_context *_watchContext = nullptr; // under the loop's lock
-    std::atomic<bool> _watching{false};
+    bool _watching = false;
+    bool _wasWatching = false; // a subscription was lost: its return is a change
+    QTimer _retry;
+    std::chrono::milliseconds _retryWait = FirstRetry;
     QSet<SoundServerRequest *> _requests;
     QHash<QString, SoundServerDevice> _nodes; // by device id, from the last listing
     QPointer<SoundServerPlayback> _playback;

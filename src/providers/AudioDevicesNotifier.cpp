@@ -197,6 +197,20 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
     // Ticks don't wait for earlier ones; each compares its own result.
     connect(_deviceCheckTimer, &QTimer::timeout, this, [this] { _checkForDeviceChanges(); });
     _deviceCheckTimer->start(_checkPeriod);
+    // While the system reports changes as they happen, the periodic check
+    // would only repeat them: it rests, and comes back when the reports stop.
+    connect(&_service, &AudioDeviceService::watchingChanged, this, [this](bool watching) {
+        if (_disposed)
+            return;
+        if (watching) {
+            _deviceCheckTimer->stop();
+            return;
+        }
+        _deviceCheckTimer->start(_checkPeriod);
+        _onSystemReport(); // at once: the list falls back without waiting for a tick
+    });
+    if (_service.isWatchingForChanges())
+        _deviceCheckTimer->stop();
     connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
     connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { _followDefaults(); });
 }

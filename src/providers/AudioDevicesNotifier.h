@@ -19,8 +19,10 @@ class QTimer;
 
 // The device list the user sees: the enumerated devices with the stored
 // custom names laid over them. Once started, enumerates again whenever the
-// set of device ids changes, checked every few seconds and at once when the
-// system reports a device added or removed.
+// set of device ids changes: at once when the system reports a device added
+// or removed, and every few seconds while it does not report them (with
+// system_profiler always; on Linux only while the sound server's event
+// subscription is lost).
 class AudioDevicesNotifier final : public StateHolder<DeviceListState>
 {
     Q_OBJECT

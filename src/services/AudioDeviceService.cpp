@@ -14,6 +14,7 @@ AudioDeviceService::AudioDeviceService(DeviceSource &source, LogService &log, st
 {
     connect(&_source, &DeviceSource::devicesChanged, this, &AudioDeviceService::devicesChanged);
     connect(&_source, &DeviceSource::defaultsChanged, this, &AudioDeviceService::defaultsChanged);
+    connect(&_source, &DeviceSource::watchingChanged, this, &AudioDeviceService::watchingChanged);
     // Quitting never waits for, or leaves behind, a running enumeration.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDeviceService::stopChildren);

@@ -48,6 +48,8 @@ signals:
     void devicesChanged();
     // The system's default output or input changed.
     void defaultsChanged();
+    // isWatchingForChanges() turned true or false.
+    void watchingChanged(bool watching);
 
 private:
     DeviceSource &_source;

@@ -10,6 +10,7 @@
 #include "support/PrivateSoundServer.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -296,6 +297,50 @@ private slots:
         QCOMPARE(_log->entries().size(), lines);
         holder.reset();
         _service.reset(); // before the server goes
+        _source.reset();
+    }
+
+    // While the server reports changes, the periodic check rests: nothing is
+    // listed (or logged) by the clock. When the server goes, the list falls
+    // back at once and the check comes back; when it returns, the list does
+    // within a second. Twice, as a restart of the sound server would do it.
+    void restsWhileSubscribedAndSurvivesRestarts()
+    {
+        _profiler.reset();
+        PrivateSoundServer server;
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        _service.reset();
+        _source = DeviceSource::forThisSystem(*_log);
+        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
+        auto holder = makeHolder(200ms);
+        QCOMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
+        QTRY_VERIFY(_service->isWatchingForChanges());
+        QTest::qWait(300); // a subscription confirmed after a tick was due
+        const auto listings = [this] {
+            return messages(*_log, QStringLiteral("AudioDeviceService"))
+                .count(QStringLiteral("Starting device enumeration"));
+        };
+        const qsizetype before = listings();
+        QTest::qWait(1000); // five periods
+        QCOMPARE(listings(), before);
+
+        for (int round = 0; round < 2; ++round) {
+            server.stop();
+            QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Default Output Device"),
+                                                      QStringLiteral("Default Input Device")}));
+            QVERIFY(!_service->isWatchingForChanges());
+            QVERIFY2(server.start().isEmpty(), "the server did not start again");
+            QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+            QElapsedTimer back;
+            back.start();
+            QTRY_COMPARE_WITH_TIMEOUT(shown(*holder), QStringList{QStringLiteral("Speakers")}, 3000);
+            QVERIFY2(back.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
+            QTRY_VERIFY(_service->isWatchingForChanges());
+        }
+        holder.reset();
+        _service.reset();
         _source.reset();
     }
 #endif

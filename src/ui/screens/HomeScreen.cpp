@@ -140,6 +140,7 @@ void HomeScreen::_draw(const DeviceListState &state)
 
 void HomeScreen::_dropCards()
 {
+    _meterGone(QStringLiteral("the device list is being read again"));
     _meters.clear();
     for (DeviceCard *card : _cards)
         delete card;
@@ -202,13 +203,15 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
     for (int i = 0; i < _listLayout->count(); ++i)
         if (QWidget *w = _listLayout->itemAt(i)->widget())
             w->raise();
-    // A meter whose device went away stops; the others stay with their cards.
+    // A meter whose device went away stops, and says so; the others stay with their cards.
     QStringList gone;
     for (const auto &[id, meter] : _meters)
         if (!_card(id))
             gone << id;
-    for (const QString &id : gone)
+    for (const QString &id : gone) {
+        _tell(QStringLiteral("The level of %1 stopped: the device went away").arg(_meterNames.value(id, id)), true);
         _stopMeter(id);
+    }
     for (const auto &[id, meter] : _meters)
         _card(id)->setLevelShown(true);
     // Cards made after the window was built would come last in the Tab
@@ -296,13 +299,21 @@ void HomeScreen::_showLevel(const QString &deviceId, bool shown)
     connect(meter.limit.get(), &QTimer::timeout, this, [this, deviceId] { _stopMeter(deviceId); });
     meter.limit->start(_meterTimeLimit);
     _meters.emplace(deviceId, std::move(meter));
+    _meterNames.insert(deviceId, card->device().displayName());
     card->setLevelShown(true);
+}
+
+void HomeScreen::_meterGone(const QString &why)
+{
+    for (const auto &[id, meter] : _meters)
+        _tell(QStringLiteral("The level of %1 stopped: %2").arg(_meterNames.value(id, id), why), true);
 }
 
 void HomeScreen::_stopMeter(const QString &deviceId)
 {
     // The meter (and its capture stream) goes first, then what shows it.
     _meters.erase(deviceId);
+    _meterNames.remove(deviceId);
     if (DeviceCard *card = _card(deviceId))
         card->setLevelShown(false);
 }

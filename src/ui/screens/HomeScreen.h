@@ -2,6 +2,7 @@
 
 #include "providers/DeviceListState.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +60,8 @@ private:
     QCoro::Task<> _playTestSound(QString deviceId);
     void _showLevel(const QString &deviceId, bool shown);
     void _stopMeter(const QString &deviceId);
+    // Every running meter says it stopped, and why.
+    void _meterGone(const QString &why);
     DeviceCard *_card(const QString &deviceId) const;
     void _tell(const QString &text, bool failure);
 
@@ -80,6 +83,7 @@ private:
     QScrollArea *_scroll;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
-    std::map<QString, Meter> _meters; // by device id
+    std::map<QString, Meter> _meters;    // by device id
+    QHash<QString, QString> _meterNames; // the name each meter's card showed
     std::chrono::milliseconds _meterTimeLimit = MeterTimeLimit;
 };

@@ -14,9 +14,11 @@ BUILD_DIR=${SONALYN_BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-dev)
 # The end-to-end tests run the real program on an X server of their own, one
 # of them with a session bus and an accessibility bus of its own; the
-# sound server tests start a PulseAudio server of their own.
+# sound server tests start a PulseAudio server of their own, and again a
+# PipeWire stack (pipewire, wireplumber, pipewire-pulse) on a session bus of
+# its own.
 TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi
-    clang-format pulseaudio-utils appstream desktop-file-utils dpkg-dev)
+    clang-format pulseaudio-utils pipewire pipewire-pulse wireplumber appstream desktop-file-utils dpkg-dev)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 

@@ -1,5 +1,6 @@
 // The floor for start-up: a Qt Widgets program that shows one empty window,
-// reports its first painted frame like the benchmark build of Sonalyn, and ends.
+// reports its first painted frame like the benchmark build of Sonalyn, and
+// ends; with --stay it stays open (for whole-process measures, bench/tray.sh).
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -20,8 +21,12 @@ protected:
         ::clock_gettime(CLOCK_REALTIME, &now);
         std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        if (!stay)
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     }
+
+public:
+    bool stay = false;
 
 private:
     bool _reported = false;
@@ -32,6 +37,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     Window window;
+    window.stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
+    window.setWindowTitle(QStringLiteral("Sonalyn"));
     window.resize(1000, 700);
     window.show();
     return QApplication::exec();

@@ -105,6 +105,18 @@ void AppShell::_build()
         _navigation->button(_selectedIndex)->setFocus();
 }
 
+void AppShell::releasePage()
+{
+    delete _frame;
+    _frame = nullptr;
+}
+
+void AppShell::restorePage()
+{
+    if (!_frame)
+        _build();
+}
+
 QWidget *AppShell::_makePage(int index)
 {
     const Parts &p = _parts;

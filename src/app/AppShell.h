@@ -44,6 +44,10 @@ public:
     QWidget *currentPage() const { return _page; }
     NavigationBar *navigation() const { return _navigation; }
     bool usesRail() const { return _rail; }
+    // Drops the page and the navigation (the window is hidden); restorePage()
+    // makes them anew, on the page that was chosen.
+    void releasePage();
+    void restorePage();
 
 signals:
     // Ctrl+Q (Command+Q on macOS).

@@ -18,6 +18,12 @@ void MainWindow::setContent(QWidget *content)
     layout()->addWidget(content);
 }
 
+void MainWindow::releaseNativeWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);

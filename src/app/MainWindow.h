@@ -12,6 +12,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
 
     void setContent(QWidget *content);
+    // While hidden: gives back the native window and its backing store;
+    // showing the window makes them anew.
+    void releaseNativeWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,8 +2,10 @@
 
 #include "core/theme/KeldTheme.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -29,13 +31,20 @@ public:
     // 4, clamped outside, 1 when it is no number at all.
     static double effectiveScale(double stored);
 
+    // How long the window stays hidden before what only a shown window
+    // needs is given back.
+    static constexpr std::chrono::milliseconds ReleaseDelay{2000};
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _apply(const ThemeState &state);
+    void _releaseWhileHidden();
 
     AppShell *_shell;
     FocusRing *_focusRing = nullptr;
     std::optional<std::pair<KeldTheme, double>> _applied;
+    QTimer _release;
 };

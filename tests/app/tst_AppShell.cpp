@@ -1,4 +1,5 @@
 #include "app/AppShell.h"
+#include "app/SonalynApp.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/LocalHttpServer.h"
@@ -124,6 +125,28 @@ private slots:
         std::unique_ptr<QMenu> menu(home()->cards()[0]->nameField()->createStandardContextMenu());
         menu->ensurePolished();
         QCOMPARE(menu->font().pixelSize(), 14);
+    }
+
+    // Hidden a while (to the tray), the window lets go of its page; shown
+    // again, the page chosen last is made anew, as after leaving it.
+    void aHiddenWindowLetsGoOfItsPage()
+    {
+        makeShell(1000);
+        _shell->select(3);
+        QPointer<QWidget> page = _shell->currentPage();
+        _f->window.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!page, SonalynApp::ReleaseDelay.count() + 3000);
+        QVERIFY(!_shell->currentPage());
+        _f->window.show();
+        QVERIFY(qobject_cast<LogScreen *>(_shell->currentPage()));
+        QCOMPARE(_shell->selectedIndex(), 3);
+        // Shown again before the moment passes: the page stays as it was.
+        page = _shell->currentPage();
+        _f->window.hide();
+        QTest::qWait(100);
+        _f->window.show();
+        QTest::qWait(SonalynApp::ReleaseDelay.count() + 200);
+        QCOMPARE(_shell->currentPage(), page.data());
     }
 
     void closeRequests_data()

@@ -2,13 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

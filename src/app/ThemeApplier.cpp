@@ -19,7 +19,9 @@ void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textSc
     // The content takes the palette from the application: a palette of its
     // own would be put back by the style sheet's unpolish on the next switch.
     if (content) {
-        content->setStyleSheet(theme.styleSheet(textScale));
+        // At scale 1 the application's sheet says it all: a second one would
+        // only restyle every widget again.
+        content->setStyleSheet(textScale == 1.0 ? QString() : theme.styleSheet(textScale));
         content->update(); // widgets that paint by role pick up the new colours
     }
 }

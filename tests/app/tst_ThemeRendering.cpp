@@ -143,6 +143,14 @@ private slots:
         title->ensurePolished();
         QCOMPARE(title->font().pixelSize(), 11);
         QVERIFY(QFontInfo(body->font()).family() != QStringLiteral("Atkinson Hyperlegible"));
+
+        // Back to 1: the content follows the application's sheet again.
+        ThemeApplier::apply(buildKeldTheme(draculaFamily(), ThemeVariant::dark, false), content, 1.0);
+        title->ensurePolished();
+        body->ensurePolished();
+        QCOMPARE(title->font().pixelSize(), 22);
+        QCOMPARE(title->font().weight(), QFont::Bold);
+        QCOMPARE(body->font().pixelSize(), 14);
     }
 };
 

@@ -2,7 +2,8 @@
 # Whole-process figures of Sonalyn against a bare Qt window, under Xvfb with a
 # tray host, medians of RUNS alternating runs (default 5):
 #   bench/tray.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
-# - start: from launch until the window is mapped (xdotool search --sync);
+# - start: from launch until the window is mapped (bench/mapped.py, which
+#   waits on the X server's map events);
 #   Sonalyn with a stand-in system_profiler, and with a PulseAudio server of
 #   the script's own (the sound-server source);
 # - resident memory a second after mapping, and the peak (VmHWM) then;
@@ -53,16 +54,6 @@ XDG_RUNTIME_DIR="$work/pulse-runtime" HOME="$work" bash -c '
     pactl load-module module-null-sink sink_name=headset >/dev/null
     pactl load-module module-null-source source_name=mic >/dev/null'
 
-# Polls (xdotool's own --sync waits half a second between looks) until the
-# main window of process $1 is mapped; prints it.
-until_mapped() {
-    local found=""
-    while [ -z "$found" ]; do
-        found=$(xdotool search --onlyvisible --pid "$1" --name '^Sonalyn$' 2>/dev/null | head -1) || true
-        [ -n "$found" ] || sleep 0.005
-    done
-    echo "$found"
-}
 rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 hwm() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -75,16 +66,13 @@ launch() {
     shift
     local runtime="$work/runtime" path="$work/bin:$PATH"
     if [ "$kind" = sound-server ]; then runtime="$work/pulse-runtime"; path="/usr/bin:/bin"; fi
-    local start
-    start=$(date +%s%N)
-    HOME="$work/home" PATH="$path" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb "$@" > /dev/null 2>&1 &
-    pid=$!
+    local pid window ms
+    read -r pid window ms < <(HOME="$work/home" PATH="$path" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
+        python3 "$here/bench/mapped.py" launch "$@")
     echo "$pid" > "$work/pid"
-    until_mapped "$pid" > "$work/window"
-    local mapped
-    mapped=$(date +%s%N)
+    echo "$window" > "$work/window"
     sleep 1
-    echo "$(( (mapped - start) / 1000000 )) $(rss "$pid") $(hwm "$pid")"
+    echo "$ms $(rss "$pid") $(hwm "$pid")"
 }
 finish() { # the last launched process
     local pid
@@ -123,10 +111,8 @@ for _ in $(seq "$runs"); do
     hidden+="$(rss "$pid")"$'\n'
     # Back from the tray: a click on the icon, until the window is mapped.
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    start=$(date +%s%N)
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    until_mapped "$pid" > /dev/null
-    reshow+="$(( ($(date +%s%N) - start) / 1000000 ))"$'\n'
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    reshow+="$(python3 "$here/bench/mapped.py" click | awk '{print $2}')"$'\n'
     finish
 done
 

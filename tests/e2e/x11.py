@@ -40,3 +40,59 @@ def request_close(display, window):
         _x.XFlush(dpy)
     finally:
         _x.XCloseDisplay(dpy)
+
+
+class _MapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
+class _AnyEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xmap", _MapEvent), ("pad", ctypes.c_long * 24)]
+
+
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = _ErrorHandler(lambda display, error: 0)  # a window gone before we looked
+_x.XSetErrorHandler.argtypes = [_ErrorHandler]
+_x.XDefaultRootWindow.restype = ctypes.c_ulong
+_x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+_x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+_x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+_x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_void_p)]
+_x.XFree.argtypes = [ctypes.c_void_p]
+
+
+def wait_mapped(display, name, min_width, on_ready):
+    """Blocks until a top-level window called `name`, wider than `min_width`,
+    is mapped; returns its id. `on_ready` runs once the watch is in place,
+    so that nothing mapped after it is missed. Waits on the X server's own
+    events: no polling that would take the processor from the program timed."""
+    _x.XSetErrorHandler(_ignore_errors)
+    dpy = _x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        _x.XSelectInput(dpy, _x.XDefaultRootWindow(dpy), 1 << 19)  # SubstructureNotifyMask
+        _x.XFlush(dpy)
+        on_ready()
+        event = _AnyEvent()
+        while True:
+            _x.XNextEvent(dpy, ctypes.byref(event))
+            if event.type != 19:  # MapNotify
+                continue
+            window = event.xmap.window
+            root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+            width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+            if not _x.XGetGeometry(dpy, window, *(ctypes.byref(v) for v in (root, x, y, width, height, border, depth))):
+                continue
+            title = ctypes.c_void_p()
+            if not _x.XFetchName(dpy, window, ctypes.byref(title)) or not title.value:
+                continue
+            matches = ctypes.string_at(title.value) == name.encode()
+            _x.XFree(title)
+            if matches and width.value > min_width:
+                return window
+    finally:
+        _x.XCloseDisplay(dpy)

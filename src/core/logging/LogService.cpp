@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaObject>
-#include <QRegularExpression>
 
 LogService::LogService(DirectoryFn appSupportDir, ClockFn clock, QObject *parent)
     : QObject(parent)
@@ -38,20 +37,38 @@ QCoro::Task<> LogService::init()
     co_return;
 }
 
+namespace {
+
+// The day of a daily log named "sonalyn-yyyy-MM-dd.log"; invalid for any
+// other name. By hand: a regular expression would load and compile its
+// engine at every start for this one look.
+QDate dayOfLogFile(const QString &name)
+{
+    static constexpr QLatin1StringView prefix("sonalyn-"), suffix(".log");
+    constexpr qsizetype dateLength = 10;
+    if (name.size() != prefix.size() + dateLength + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return {};
+    const QStringView date = QStringView(name).mid(prefix.size(), dateLength);
+    for (qsizetype i = 0; i < dateLength; ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? date[i] != u'-' : (date[i] < u'0' || date[i] > u'9'))
+            return {};
+    }
+    return QDate(date.left(4).toInt(), date.mid(5, 2).toInt(), date.mid(8, 2).toInt());
+}
+
+} // namespace
+
 void LogService::pruneOldFiles()
 {
     if (_logsDir.isEmpty())
         return;
-    static const QRegularExpression dated(QStringLiteral("^sonalyn-(\\d{4}-\\d{2}-\\d{2})\\.log$"));
     const QDate oldestKept = _clock().date().addDays(-(KeptDays - 1));
     const QFileInfoList files = QDir(_logsDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &file : files) {
         // Ours only: a daily log by its exact name, a file and not a link.
-        const QRegularExpressionMatch match = dated.match(file.fileName());
-        if (!match.hasMatch() || file.isSymLink())
-            continue;
-        const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid() && day < oldestKept)
+        const QDate day = dayOfLogFile(file.fileName());
+        if (day.isValid() && day < oldestKept && !file.isSymLink())
             QFile::remove(file.filePath());
     }
     // Again just after the next midnight, for a program that runs for days.

@@ -168,9 +168,12 @@ private slots:
         };
         for (int back = 0; back <= 20; ++back)
             QVERIFY(writeFile(daily(today.addDays(-back)), "old lines\n"));
-        const QStringList others{QStringLiteral("notes.txt"), QStringLiteral("sonalyn-2001-01-01.log.bak"),
-                                 QStringLiteral("sonalyn-2001-13-45.log"), QStringLiteral("other-2001-01-01.log"),
-                                 QStringLiteral("sonalyn-2001-1-1.log")};
+        const QStringList others{QStringLiteral("notes.txt"),
+                                 QStringLiteral("sonalyn-2001-01-01.log.bak"),
+                                 QStringLiteral("sonalyn-2001-13-45.log"),
+                                 QStringLiteral("other-2001-01-01.log"),
+                                 QStringLiteral("sonalyn-2001-1-1.log"),
+                                 QStringLiteral("sonalyn-+001-01-01.log")};
         for (const QString &name : others)
             QVERIFY(writeFile(logs + QLatin1Char('/') + name, "not ours"));
         QVERIFY(QDir().mkpath(logs + QStringLiteral("/sonalyn-2001-01-02.log"))); // a folder of that name

@@ -6,6 +6,7 @@
 # update check stored off.
 #   test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+. "$(dirname "$0")/starts.sh"
 build=$1
 source=$2
 work=$(mktemp -d)
@@ -42,24 +43,5 @@ grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/com.nimbr
 if readelf -d "$work/root/usr/bin/sonalyn" | grep -q "$build"; then fail "the binary's run path points into the build"; fi
 [ "$("$work/root/usr/bin/sonalyn" --version)" = "Sonalyn $version" ] || fail "--version"
 
-mkdir -p "$work/home/Documents/Sonalyn" "$work/runtime"
-chmod 700 "$work/runtime"
-# autoUpdate = false, one frame of the store's format.
-printf '\x16\x00\x00\x00\x01\x0aautoUpdate\x03\x00' > "$work/frame"
-python3 -c "import sys,zlib,struct; b=open(sys.argv[1],'rb').read(); sys.stdout.buffer.write(b+struct.pack('<I',zlib.crc32(b)))" \
-    "$work/frame" > "$work/home/Documents/Sonalyn/settings.dolm"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen PATH=/nonexistent:/usr/bin:/bin \
-    "$work/root/usr/bin/sonalyn" > "$work/run.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 100); do
-    if grep -qs "Sonalyn starting up" "$work"/home/.local/share/com.nimbrel.sonalyn/logs/*.log; then
-        kill -TERM "$pid"
-        wait "$pid"
-        echo "package: sonalyn $version built, checked, unpacked and started"
-        exit 0
-    fi
-    sleep 0.1
-done
-kill "$pid" 2>/dev/null || true
-cat "$work/run.log"
-fail "the unpacked sonalyn did not start"
+starts_headless "$work/root/usr/bin/sonalyn" "$work" || { fail "the unpacked sonalyn did not start"; }
+echo "package: sonalyn $version built, checked, unpacked and started"

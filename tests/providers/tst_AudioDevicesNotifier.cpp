@@ -63,6 +63,30 @@ class TstAudioDevicesNotifier : public QObject
 
     QString idOf(const QString &name) { return AudioDevice::idFor(AudioDeviceType::output, name); }
 
+#ifdef Q_OS_LINUX
+    // Starts `server` with one sink, "Speakers", and a holder listing it
+    // through the sound server (no system_profiler), once subscribed to the
+    // server's reports. Empty, or what failed.
+    QString holderOnSoundServer(PrivateSoundServer &server, std::chrono::milliseconds period,
+                                std::unique_ptr<AudioDevicesNotifier> &holder)
+    {
+        _profiler.reset();
+        if (QString failure = server.start(); !failure.isEmpty())
+            return failure;
+        if (server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) < 0)
+            return QStringLiteral("the sink could not be made");
+        _service.reset();
+        _source = DeviceSource::forThisSystem(*_log);
+        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
+        holder = makeHolder(period);
+        if (shown(*holder) != QStringList{QStringLiteral("Speakers")})
+            return QStringLiteral("listed: ") + shown(*holder).join(u',');
+        if (!QTest::qWaitFor([this] { return _service->isWatchingForChanges(); }, 5000))
+            return QStringLiteral("no subscription to the server's reports");
+        return {};
+    }
+#endif
+
 private slots:
     void init()
     {
@@ -267,17 +291,10 @@ private slots:
     // bring a plugged device in, or take an unplugged one out.
     void theSoundServerReportsPluggedDevicesAtOnce()
     {
-        _profiler.reset(); // no system_profiler: the sound server is asked
         PrivateSoundServer server;
-        const QString failure = server.start();
+        std::unique_ptr<AudioDevicesNotifier> holder;
+        const QString failure = holderOnSoundServer(server, 1h, holder);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
-        _service.reset();
-        _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
-        auto holder = makeHolder(1h);
-        QCOMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
-        QTRY_VERIFY(_service->isWatchingForChanges());
 
         const int plugged = server.loadSink(QStringLiteral("sonalyn_test_headset"), QStringLiteral("Headset"));
         QVERIFY(plugged >= 0);
@@ -306,17 +323,10 @@ private slots:
     // within a second. Twice, as a restart of the sound server would do it.
     void restsWhileSubscribedAndSurvivesRestarts()
     {
-        _profiler.reset();
         PrivateSoundServer server;
-        const QString failure = server.start();
+        std::unique_ptr<AudioDevicesNotifier> holder;
+        const QString failure = holderOnSoundServer(server, 200ms, holder);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
-        _service.reset();
-        _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
-        auto holder = makeHolder(200ms);
-        QCOMPARE(shown(*holder), QStringList{QStringLiteral("Speakers")});
-        QTRY_VERIFY(_service->isWatchingForChanges());
         QTest::qWait(300); // a subscription confirmed after a tick was due
         const auto listings = [this] {
             return messages(*_log, QStringLiteral("AudioDeviceService"))

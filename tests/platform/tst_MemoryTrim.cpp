@@ -8,9 +8,11 @@
 
 namespace {
 
-qint64 residentKb()
+// Only the file-backed part: what the trim gives back, apart from whatever
+// the heap does meanwhile (a sanitizer's quarantine grows it).
+qint64 residentFileKb()
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("RssFile:\\s+(\\d+) kB"))
                                           .match(QString::fromLatin1(readAll(QStringLiteral("/proc/self/status"))));
     return m.captured(1).toLongLong();
 }
@@ -32,7 +34,7 @@ private slots:
 #endif
         // Touch a good part of Qt first.
         const QByteArray json = QJsonDocument::fromJson(R"({"a": [1, 2, {"b": "c"}]})").toJson();
-        const qint64 before = residentKb();
+        const qint64 before = residentFileKb();
         for (int round = 0; round < 3; ++round) {
             MemoryTrim::dropUnchangedFilePages();
             // Code and constants come back as they are used; relocated data never left.
@@ -44,7 +46,7 @@ private slots:
             QCOMPARE(echo.readAllStandardOutput(), QByteArray("still here\n"));
         }
         MemoryTrim::dropUnchangedFilePages();
-        const qint64 after = residentKb();
+        const qint64 after = residentFileKb();
         QVERIFY2(after < before, qPrintable(QStringLiteral("%1 kB, then %2 kB").arg(before).arg(after)));
     }
 };

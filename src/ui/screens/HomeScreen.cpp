@@ -291,6 +291,12 @@ void HomeScreen::_showLevel(const QString &deviceId, bool shown)
     connect(meter.meter.get(), &LevelMeter::levelChanged, card, &DeviceCard::setLevel);
     connect(meter.meter.get(), &LevelMeter::failed, this, [this, deviceId](const QString &why) {
         const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+        // Still inside the meter's own signal: it goes at the next turn.
+        if (const auto it = _meters.find(deviceId); it != _meters.end() && it->second.meter) {
+            LevelMeter *failedMeter = it->second.meter.release();
+            failedMeter->disconnect();
+            failedMeter->deleteLater();
+        }
         _stopMeter(deviceId);
         _tell(QStringLiteral("The level of %1 stopped: %2").arg(name, why), true);
     });
@@ -309,7 +315,7 @@ void HomeScreen::_meterGone(const QString &why)
         _tell(QStringLiteral("The level of %1 stopped: %2").arg(_meterNames.value(id, id), why), true);
 }
 
-void HomeScreen::_stopMeter(const QString &deviceId)
+void HomeScreen::_stopMeter(QString deviceId)
 {
     // The meter (and its capture stream) goes first, then what shows it.
     _meters.erase(deviceId);

@@ -59,7 +59,7 @@ private:
     QCoro::Task<> _makeDefault(QString deviceId);
     QCoro::Task<> _playTestSound(QString deviceId);
     void _showLevel(const QString &deviceId, bool shown);
-    void _stopMeter(const QString &deviceId);
+    void _stopMeter(QString deviceId); // a copy: callers may pass a key of _meters
     // Every running meter says it stopped, and why.
     void _meterGone(const QString &why);
     DeviceCard *_card(const QString &deviceId) const;

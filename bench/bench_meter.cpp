@@ -2,6 +2,7 @@
 // sound server client's loop thread included) over five seconds with a meter
 // on a sine input drawn in a level bar, against the same five seconds with
 // the bar and no meter. Starts a PulseAudio server of its own.
+#include "BenchMain.h"
 #include "core/logging/LogService.h"
 #include "platform/SoundServerSource.h"
 #include "support/PrivateSoundServer.h"
@@ -80,9 +81,5 @@ BENCHMARK(BM_LevelMeterShown)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Store figures against the floor each can't beat, measured in one run:
 // opening a 100,000-entry box against reading its file and taking its CRC-32,
 // a put against appending the same frame, a compaction against copying.
+#include "BenchMain.h"
 #include "core/storage/Box.h"
 #include "core/storage/BoxCodec.h"
 
@@ -160,9 +161,5 @@ BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

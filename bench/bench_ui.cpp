@@ -1,6 +1,7 @@
 // What the program costs while it sits in the tray (one device check with a
 // 40-device report, the child's own time excluded) and the log page's first
 // frame with 5,000 entries.
+#include "BenchMain.h"
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
 #include "core/theme/ThemeNotifier.h"
@@ -92,9 +93,5 @@ BENCHMARK(BM_LogPageFirstFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

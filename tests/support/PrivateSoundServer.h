@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -81,9 +82,6 @@ public:
         for (auto it = _processes.rbegin(); it != _processes.rend(); ++it)
             end(**it);
         _processes.clear();
-        if (_pid > 0)
-            endPid(_pid);
-        _pid = 0;
         _busAddress.clear();
     }
 
@@ -237,19 +235,18 @@ private:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
             return QStringLiteral("pulseaudio is not installed (./dev.sh installs it)");
-        // -D returns once the server is up; as root it needs --system=false
+        // In the foreground, a child of ours; as root it needs --system=false
         // and says it is not meant to run so. No default configuration: only
         // the native protocol, so it touches no sound hardware.
-        const Run run = tool(QStringLiteral("pulseaudio"),
-                             {QStringLiteral("-D"), QStringLiteral("--system=false"), QStringLiteral("-n"),
-                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=yes"),
-                              QStringLiteral("--log-target=file:") + _dir.path() + QStringLiteral("/server.log"),
-                              QStringLiteral("--load=module-native-protocol-unix")});
-        if (run.code != 0)
-            return QStringLiteral("pulseaudio -D failed (%1): %2 %3").arg(run.code).arg(run.output, serverLog());
-        _pid = readAll(runtimeDir() + QStringLiteral("/pulse/pid")).trimmed().toLongLong();
-        if (_pid <= 0 || !QFile::exists(socketPath()))
-            return QStringLiteral("pulseaudio started without pid file or socket: ") + serverLog();
+        spawn(QStringLiteral("pulseaudio"),
+              {QStringLiteral("--system=false"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+               QStringLiteral("--log-target=file:") + _dir.path() + QStringLiteral("/server.log"),
+               QStringLiteral("--load=module-native-protocol-unix")},
+              QString());
+        if (!waitFor([this] {
+                return QFile::exists(socketPath()) && tool(QStringLiteral("pactl"), {QStringLiteral("info")}).code == 0;
+            }))
+            return QStringLiteral("pulseaudio did not start: ") + serverLog();
         return {};
     }
 
@@ -302,6 +299,8 @@ private:
             process->setStandardOutputFile(_dir.path() + QLatin1Char('/') + logName, QIODevice::Append);
             process->setStandardErrorFile(_dir.path() + QLatin1Char('/') + logName, QIODevice::Append);
         }
+        // A test that aborts leaves no server behind.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process->start(program, arguments);
         process->waitForStarted(10000);
         _processes.push_back(std::move(process));
@@ -330,16 +329,6 @@ private:
             process.waitForFinished(10000);
         }
     }
-    static void endPid(qint64 pid)
-    {
-        ::kill(pid_t(pid), SIGTERM);
-        QDeadlineTimer deadline(10000);
-        while (alive(pid) && !deadline.hasExpired())
-            QThread::msleep(20);
-        if (alive(pid))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-
     Run tool(const QString &program, const QStringList &arguments) const
     {
         QProcess process;
@@ -400,7 +389,6 @@ private:
 
     Kind _kind;
     QTemporaryDir _dir;
-    qint64 _pid = 0;                                   // PulseAudio's, daemonised
     std::vector<std::unique_ptr<QProcess>> _processes; // PipeWire's, in start order
     std::vector<std::unique_ptr<QProcess>> _tones;
     QString _busAddress;

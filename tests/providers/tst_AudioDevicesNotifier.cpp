@@ -347,6 +347,7 @@ private slots:
             back.start();
             QTRY_COMPARE_WITH_TIMEOUT(shown(*holder), QStringList{QStringLiteral("Speakers")}, 3000);
             QVERIFY2(back.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
+            qInfo("round %d: the devices were back %lld ms after the server", round + 1, back.elapsed());
             QTRY_VERIFY(_service->isWatchingForChanges());
         }
         holder.reset();

@@ -4,6 +4,7 @@
 #include "platform/SoundServerLoop.h"
 #include "platform/SoundServerStreams.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <pulse/context.h>
@@ -164,20 +165,23 @@ struct SoundServerCallbacks
 
     static void watchState(pa_context *context, void *data)
     {
-        auto *self = static_cast<SoundServerSource *>(data);
+        const auto *tag = static_cast<SoundServerSource::WatchTag *>(data);
+        SoundServerSource *self = tag->source;
+        const quint64 generation = tag->generation;
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
-            pa_context_set_subscribe_callback(context, event, self);
+            pa_context_set_subscribe_callback(context, event, data);
             const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                      PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation *op = pa_context_subscribe(context, mask, subscribed, self))
+            if (pa_operation *op = pa_context_subscribe(context, mask, subscribed, data))
                 pa_operation_unref(op);
             break;
         }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
             // Closed on the owner's thread: not from inside its own callback.
-            QMetaObject::invokeMethod(self, &SoundServerSource::_watchLost, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self, generation] { self->_watchLost(generation); }, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -186,14 +190,16 @@ struct SoundServerCallbacks
 
     static void subscribed(pa_context *, int success, void *data)
     {
-        auto *self = static_cast<SoundServerSource *>(data);
+        const auto *tag = static_cast<SoundServerSource::WatchTag *>(data);
+        SoundServerSource *self = tag->source;
+        const quint64 generation = tag->generation;
         QMetaObject::invokeMethod(
-            self, [self, success] { self->_subscribed(success != 0); }, Qt::QueuedConnection);
+            self, [self, generation, success] { self->_subscribed(generation, success != 0); }, Qt::QueuedConnection);
     }
 
     static void event(pa_context *, pa_subscription_event_type_t type, uint32_t, void *data)
     {
-        auto *self = static_cast<SoundServerSource *>(data);
+        SoundServerSource *self = static_cast<SoundServerSource::WatchTag *>(data)->source;
         const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         // The server changes when its default sink or source does.
@@ -404,6 +410,9 @@ QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
         result = Error{playback->failure()};
     if (_playback == playback)
         _playback = nullptr;
+    // A `finished` queued behind the time limit would reach this wait's
+    // handler after the wait has gone.
+    QCoreApplication::removePostedEvents(playback, QEvent::MetaCall);
     playback->deleteLater();
     co_return result;
 }
@@ -425,49 +434,65 @@ void SoundServerSource::watch()
 {
     if (!_startLoop())
         return;
+    bool replacedDead = false, connected = false;
     {
         SoundServerLoop::Lock lock(*_loop);
         if (_watchContext && !SoundServerLoop::isDead(_watchContext))
             return;
-        if (_watchContext)
-            SoundServerLoop::close(_watchContext); // its loss is still on the way here
+        if (_watchContext) {
+            // Its loss is still on the way here, and will be stale: counted now.
+            SoundServerLoop::close(_watchContext);
+            replacedDead = true;
+        }
+        _watchTag = std::make_unique<WatchTag>(WatchTag{this, ++_watchGeneration});
         _watchContext = _loop->newContext();
         if (_watchContext) {
-            pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, this);
-            if (SoundServerLoop::connect(_watchContext))
-                return;
-            SoundServerLoop::close(_watchContext);
-            _watchContext = nullptr;
+            pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, _watchTag.get());
+            connected = SoundServerLoop::connect(_watchContext);
+            if (!connected) {
+                SoundServerLoop::close(_watchContext);
+                _watchContext = nullptr;
+            }
         }
     }
+    if (replacedDead)
+        _noteWatchLost();
+    if (connected)
+        return;
     // Refused at once: try again later, as after a loss.
     _retry.start(_retryWait);
     _retryWait = std::min(_retryWait * 2, LastRetry);
 }
 
-void SoundServerSource::_watchLost()
+void SoundServerSource::_watchLost(quint64 generation)
 {
+    if (generation != _watchGeneration)
+        return; // about a connection replaced since, whose loss was counted then
     {
         SoundServerLoop::Lock lock(*_loop);
-        // The report may be older than a connection made since: close only a dead one.
         if (!_watchContext || !SoundServerLoop::isDead(_watchContext))
             return;
         SoundServerLoop::close(_watchContext);
         _watchContext = nullptr;
     }
-    if (_watching) {
-        _watching = false;
-        _wasWatching = true;
-        emit watchingChanged(false);
-    }
+    _noteWatchLost();
     // Back soon: each wait doubles, up to half a second.
     _retry.start(_retryWait);
     _retryWait = std::min(_retryWait * 2, LastRetry);
 }
 
-void SoundServerSource::_subscribed(bool ok)
+void SoundServerSource::_noteWatchLost()
 {
-    if (!ok || _watching)
+    if (!_watching)
+        return;
+    _watching = false;
+    _wasWatching = true;
+    emit watchingChanged(false);
+}
+
+void SoundServerSource::_subscribed(quint64 generation, bool ok)
+{
+    if (generation != _watchGeneration || !ok || _watching)
         return;
     _watching = true;
     _retryWait = FirstRetry;

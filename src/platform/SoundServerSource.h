@@ -82,12 +82,22 @@ private:
     QCoro::Task<Result<>> _run(SoundServerRequest &request, std::chrono::milliseconds limit);
     // The node a listed id stands for, or why there is none.
     Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;
-    void _watchLost();
-    void _subscribed(bool ok);
+    // Reports of a watch connection carry its generation: one about a
+    // connection replaced since is stale.
+    struct WatchTag
+    {
+        SoundServerSource *source;
+        quint64 generation;
+    };
+    void _watchLost(quint64 generation);
+    void _subscribed(quint64 generation, bool ok);
+    void _noteWatchLost();
 
     LogService &_log;
     std::shared_ptr<SoundServerLoop> _loop;
     pa_context *_watchContext = nullptr; // under the loop's lock
+    std::unique_ptr<WatchTag> _watchTag; // the callbacks' data, as long as the context
+    quint64 _watchGeneration = 0;
     bool _watching = false;
     bool _wasWatching = false; // a subscription was lost: its return is a change
     QTimer _retry;

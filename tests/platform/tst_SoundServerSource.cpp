@@ -161,6 +161,27 @@ private slots:
         QTRY_VERIFY(changes.count() >= 1);
     }
 
+    // A quick restart, and a listing asks to watch before the old
+    // connection's loss has been handled: the loss still counts (the periodic
+    // check comes back meanwhile), and the return is reported as a change.
+    void aConnectionReplacedBeforeItsLossArrivedStillCounts()
+    {
+        startServer();
+        SoundServerSource devices(_log);
+        devices.watch();
+        QTRY_VERIFY(devices.isWatching());
+        QSignalSpy watching(&devices, &DeviceSource::watchingChanged);
+        QSignalSpy changes(&devices, &SoundServerSource::devicesChanged);
+        _server->stop(); // no events handled from here until the new watch
+        startServer();
+        devices.watch();
+        QTRY_VERIFY(changes.count() >= 1);
+        QVERIFY(devices.isWatching());
+        QCOMPARE(watching.count(), 2);
+        QCOMPARE(watching.at(0).at(0).toBool(), false);
+        QCOMPARE(watching.at(1).at(0).toBool(), true);
+    }
+
     // The server's defaults are marked; a default set elsewhere is reported at
     // once, and one set here lands on the server.
     void followsAndSetsTheDefaults()

@@ -288,7 +288,11 @@ void HomeScreen::_showLevel(const QString &deviceId, bool shown)
         return;
     }
     Meter meter{std::move(started).value(), std::make_unique<QTimer>()};
-    connect(meter.meter.get(), &LevelMeter::levelChanged, card, &DeviceCard::setLevel);
+    // By id: the list may give the device another card while it is read.
+    connect(meter.meter.get(), &LevelMeter::levelChanged, this, [this, deviceId](double level) {
+        if (DeviceCard *showing = _card(deviceId))
+            showing->setLevel(level);
+    });
     connect(meter.meter.get(), &LevelMeter::failed, this, [this, deviceId](const QString &why) {
         const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
         // Still inside the meter's own signal: it goes at the next turn.
@@ -318,6 +322,13 @@ void HomeScreen::_meterGone(const QString &why)
 void HomeScreen::_stopMeter(QString deviceId)
 {
     // The meter (and its capture stream) goes first, then what shows it.
+    if (const auto it = _meters.find(deviceId); it != _meters.end() && it->second.limit) {
+        // This may be the limit's own timeout: it goes at the next turn.
+        QTimer *limit = it->second.limit.release();
+        limit->stop();
+        limit->disconnect();
+        limit->deleteLater();
+    }
     _meters.erase(deviceId);
     _meterNames.remove(deviceId);
     if (DeviceCard *card = _card(deviceId))

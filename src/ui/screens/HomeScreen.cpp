@@ -209,7 +209,7 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         if (!_card(id))
             gone << id;
     for (const QString &id : gone) {
-        _tell(QStringLiteral("The level of %1 stopped: the device went away").arg(_meterNames.value(id, id)), true);
+        _tell(QStringLiteral("The level of %1 stopped: the device went away").arg(_meters.at(id).name), true);
         _stopMeter(id);
     }
     for (const auto &[id, meter] : _meters)
@@ -244,6 +244,12 @@ DeviceCard *HomeScreen::_card(const QString &deviceId) const
     return nullptr;
 }
 
+QString HomeScreen::_shownName(const QString &deviceId) const
+{
+    const DeviceCard *card = _card(deviceId);
+    return card ? card->device().displayName() : deviceId;
+}
+
 void HomeScreen::_tell(const QString &text, bool failure)
 {
     MessageBar::Options options;
@@ -257,7 +263,7 @@ void HomeScreen::_tell(const QString &text, bool failure)
 QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)
 {
     QPointer<HomeScreen> self(this);
-    const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+    const QString name = _shownName(deviceId);
     const Result<> made = co_await _devices.makeDefault(deviceId);
     if (self && !made)
         _tell(QStringLiteral("Could not make %1 the default: %2").arg(name, made.error()), true);
@@ -266,7 +272,7 @@ QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)
 QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
 {
     QPointer<HomeScreen> self(this);
-    const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
+    const QString name = _shownName(deviceId);
     const Result<> played = co_await _devices.playTestSound(deviceId);
     if (self && !played)
         _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
@@ -287,50 +293,39 @@ void HomeScreen::_showLevel(const QString &deviceId, bool shown)
               true);
         return;
     }
-    Meter meter{std::move(started).value(), std::make_unique<QTimer>()};
+    LevelMeter *meter = started.value().get();
     // By id: the list may give the device another card while it is read.
-    connect(meter.meter.get(), &LevelMeter::levelChanged, this, [this, deviceId](double level) {
+    connect(meter, &LevelMeter::levelChanged, this, [this, deviceId](double level) {
         if (DeviceCard *showing = _card(deviceId))
             showing->setLevel(level);
     });
-    connect(meter.meter.get(), &LevelMeter::failed, this, [this, deviceId](const QString &why) {
-        const QString name = _card(deviceId) ? _card(deviceId)->device().displayName() : deviceId;
-        // Still inside the meter's own signal: it goes at the next turn.
-        if (const auto it = _meters.find(deviceId); it != _meters.end() && it->second.meter) {
-            LevelMeter *failedMeter = it->second.meter.release();
-            failedMeter->disconnect();
-            failedMeter->deleteLater();
-        }
+    connect(meter, &LevelMeter::failed, this, [this, deviceId](const QString &why) {
+        const QString name = _shownName(deviceId);
         _stopMeter(deviceId);
         _tell(QStringLiteral("The level of %1 stopped: %2").arg(name, why), true);
     });
     // Never on for long by itself: desktops show that the microphone is in use.
-    meter.limit->setSingleShot(true);
-    connect(meter.limit.get(), &QTimer::timeout, this, [this, deviceId] { _stopMeter(deviceId); });
-    meter.limit->start(_meterTimeLimit);
-    _meters.emplace(deviceId, std::move(meter));
-    _meterNames.insert(deviceId, card->device().displayName());
+    QTimer::singleShot(_meterTimeLimit, meter, [this, deviceId] { _stopMeter(deviceId); });
+    _meters.emplace(deviceId, Meter{std::move(started).value(), card->device().displayName()});
     card->setLevelShown(true);
 }
 
 void HomeScreen::_meterGone(const QString &why)
 {
     for (const auto &[id, meter] : _meters)
-        _tell(QStringLiteral("The level of %1 stopped: %2").arg(_meterNames.value(id, id), why), true);
+        _tell(QStringLiteral("The level of %1 stopped: %2").arg(meter.name, why), true);
 }
 
 void HomeScreen::_stopMeter(QString deviceId)
 {
-    // The meter (and its capture stream) goes first, then what shows it.
-    if (const auto it = _meters.find(deviceId); it != _meters.end() && it->second.limit) {
-        // This may be the limit's own timeout: it goes at the next turn.
-        QTimer *limit = it->second.limit.release();
-        limit->stop();
-        limit->disconnect();
-        limit->deleteLater();
+    // Often from the meter's own signal or its time limit: it goes (with its
+    // capture stream and its limit) at the next turn, and is silent till then.
+    if (const auto it = _meters.find(deviceId); it != _meters.end()) {
+        LevelMeter *meter = it->second.meter.release();
+        meter->disconnect();
+        meter->deleteLater();
+        _meters.erase(it);
     }
-    _meters.erase(deviceId);
-    _meterNames.remove(deviceId);
     if (DeviceCard *card = _card(deviceId))
         card->setLevelShown(false);
 }

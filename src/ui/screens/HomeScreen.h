@@ -2,8 +2,6 @@
 
 #include "providers/DeviceListState.h"
 
-#include <QHash>
-#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -65,10 +63,12 @@ private:
     DeviceCard *_card(const QString &deviceId) const;
     void _tell(const QString &text, bool failure);
 
+    QString _shownName(const QString &deviceId) const;
+
     struct Meter
     {
         std::unique_ptr<LevelMeter> meter;
-        std::unique_ptr<QTimer> limit;
+        QString name; // what its card showed, for when the card is gone
     };
 
     AudioDevicesNotifier &_devices;
@@ -83,7 +83,6 @@ private:
     QScrollArea *_scroll;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
-    std::map<QString, Meter> _meters;    // by device id
-    QHash<QString, QString> _meterNames; // the name each meter's card showed
+    std::map<QString, Meter> _meters; // by device id
     std::chrono::milliseconds _meterTimeLimit = MeterTimeLimit;
 };

@@ -40,19 +40,22 @@ SoundServerLoop::Lock::~Lock()
     pa_threaded_mainloop_unlock(_loop);
 }
 
-pa_context *SoundServerLoop::newContext() const
+Result<pa_context *> SoundServerLoop::open(void (*onState)(pa_context *, void *), void *data) const
 {
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Sonalyn");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.nimbrel.sonalyn");
     pa_context *context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(_loop), "Sonalyn", props);
     pa_proplist_free(props);
+    if (!context)
+        return Error{QStringLiteral("The sound server client could not be made")};
+    pa_context_set_state_callback(context, onState, data);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        const QString why = failureOf(context);
+        close(context);
+        return Error{why};
+    }
     return context;
-}
-
-bool SoundServerLoop::connect(pa_context *context)
-{
-    return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
 }
 
 void SoundServerLoop::close(pa_context *context)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QString>
 
 #include <memory>
@@ -32,11 +34,10 @@ public:
         pa_threaded_mainloop *_loop;
     };
 
-    // A new connection named after the program, not yet connected; under the lock.
-    pa_context *newContext() const;
-    // Connects without autospawn: asking never starts a sound server. Under
-    // the lock; false (and the context closed) when it can't even start.
-    static bool connect(pa_context *context);
+    // A new connection named after the program, connecting without
+    // autospawn (asking never starts a sound server); `onState` hears its
+    // states, with `data`. Under the lock; the reason when it can't even begin.
+    Result<pa_context *> open(void (*onState)(pa_context *, void *), void *data) const;
     // Drops the callbacks first (a disconnect reports its state change at
     // once), then the connection. Under the lock.
     static void close(pa_context *context);

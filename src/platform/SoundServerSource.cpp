@@ -325,16 +325,10 @@ QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::
         co_return Error{QStringLiteral("The sound server client could not start its loop")};
     {
         SoundServerLoop::Lock lock(*_loop);
-        request.context = _loop->newContext();
-        if (!request.context)
-            co_return Error{QStringLiteral("The sound server client could not be made")};
-        pa_context_set_state_callback(request.context, SoundServerCallbacks::requestState, &request);
-        if (!SoundServerLoop::connect(request.context)) {
-            const QString why = SoundServerLoop::failureOf(request.context);
-            SoundServerLoop::close(request.context);
-            request.context = nullptr;
-            co_return Error{why};
-        }
+        Result<pa_context *> context = _loop->open(SoundServerCallbacks::requestState, &request);
+        if (!context)
+            co_return context.toError();
+        request.context = context.value();
     }
     // `finished` is queued: it can't have been emitted before this wait starts.
     _requests.insert(&request);
@@ -445,15 +439,9 @@ void SoundServerSource::watch()
             replacedDead = true;
         }
         _watchTag = std::make_unique<WatchTag>(WatchTag{this, ++_watchGeneration});
-        _watchContext = _loop->newContext();
-        if (_watchContext) {
-            pa_context_set_state_callback(_watchContext, SoundServerCallbacks::watchState, _watchTag.get());
-            connected = SoundServerLoop::connect(_watchContext);
-            if (!connected) {
-                SoundServerLoop::close(_watchContext);
-                _watchContext = nullptr;
-            }
-        }
+        const Result<pa_context *> context = _loop->open(SoundServerCallbacks::watchState, _watchTag.get());
+        _watchContext = context ? context.value() : nullptr;
+        connected = bool(context);
     }
     if (replacedDead)
         _noteWatchLost();

@@ -2,8 +2,6 @@
 
 #include "platform/SoundServerLoop.h"
 
-#include <QPointer>
-
 #include <pulse/context.h>
 #include <pulse/stream.h>
 
@@ -23,16 +21,16 @@ struct SoundServerStreamCallbacks
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             const pa_sample_spec spec{PA_SAMPLE_S16LE, SoundServerPlayback::SampleRate, 1};
-            self->_stream = pa_stream_new(context, "Test sound", &spec, nullptr);
-            if (!self->_stream) {
+            self->_connection.stream = pa_stream_new(context, "Test sound", &spec, nullptr);
+            if (!self->_connection.stream) {
                 endPlayback(self, SoundServerLoop::failureOf(context));
                 break;
             }
-            pa_stream_set_state_callback(self->_stream, playbackStream, self);
-            pa_stream_set_write_callback(self->_stream, write, self);
+            pa_stream_set_state_callback(self->_connection.stream, playbackStream, self);
+            pa_stream_set_write_callback(self->_connection.stream, write, self);
             // This sink only, whatever the default is, and never moved elsewhere.
-            if (pa_stream_connect_playback(self->_stream, self->_sinkName.constData(), nullptr, PA_STREAM_DONT_MOVE,
-                                           nullptr, nullptr) < 0)
+            if (pa_stream_connect_playback(self->_connection.stream, self->_sinkName.constData(), nullptr,
+                                           PA_STREAM_DONT_MOVE, nullptr, nullptr) < 0)
                 endPlayback(self, SoundServerLoop::failureOf(context));
             break;
         }
@@ -91,13 +89,13 @@ struct SoundServerStreamCallbacks
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, SoundServerMeter::UpdatesPerSecond, 1};
-            self->_stream = pa_stream_new(context, "Level meter", &spec, nullptr);
-            if (!self->_stream) {
+            self->_connection.stream = pa_stream_new(context, "Level meter", &spec, nullptr);
+            if (!self->_connection.stream) {
                 meterFailed(self, SoundServerLoop::failureOf(context));
                 break;
             }
-            pa_stream_set_state_callback(self->_stream, meterStream, self);
-            pa_stream_set_read_callback(self->_stream, read, self);
+            pa_stream_set_state_callback(self->_connection.stream, meterStream, self);
+            pa_stream_set_read_callback(self->_connection.stream, read, self);
             // One value per fragment: the server sends the peak of each
             // 1/25 s instead of the samples.
             pa_buffer_attr attr{};
@@ -105,7 +103,7 @@ struct SoundServerStreamCallbacks
             attr.fragsize = sizeof(float);
             const auto flags =
                 pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY);
-            if (pa_stream_connect_record(self->_stream, self->_sourceName.constData(), &attr, flags) < 0)
+            if (pa_stream_connect_record(self->_connection.stream, self->_sourceName.constData(), &attr, flags) < 0)
                 meterFailed(self, SoundServerLoop::failureOf(context));
             break;
         }
@@ -157,75 +155,62 @@ struct SoundServerStreamCallbacks
     }
 };
 
-namespace {
-
-// Both ends of a stream, callbacks first: nothing may call into an object
-// that is going away.
-void closeStream(pa_stream *&stream)
-{
-    if (!stream)
-        return;
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
-    stream = nullptr;
-}
-
-Result<pa_context *> connectContext(SoundServerLoop &loop, pa_context_notify_cb_t callback, void *data)
-{
-    pa_context *context = loop.newContext();
-    if (!context)
-        return Error{QStringLiteral("The sound server client could not be made")};
-    pa_context_set_state_callback(context, callback, data);
-    if (!SoundServerLoop::connect(context)) {
-        const QString why = SoundServerLoop::failureOf(context);
-        SoundServerLoop::close(context);
-        return Error{why};
-    }
-    return context;
-}
-
-} // namespace
-
-SoundServerPlayback::SoundServerPlayback(std::shared_ptr<SoundServerLoop> loop, QString sinkName, QObject *parent)
-    : QObject(parent)
-    , _loop(std::move(loop))
-    , _sinkName(sinkName.toUtf8())
-    , _samples(chime())
+SoundServerStreamConnection::SoundServerStreamConnection(std::shared_ptr<SoundServerLoop> loop)
+    : _loop(std::move(loop))
 {}
 
-SoundServerPlayback::~SoundServerPlayback()
+SoundServerStreamConnection::~SoundServerStreamConnection()
 {
-    SoundServerLoop::Lock lock(*_loop);
-    _close();
+    close();
 }
 
-void SoundServerPlayback::_close()
-{
-    closeStream(_stream);
-    if (_context)
-        SoundServerLoop::close(_context);
-    _context = nullptr;
-}
-
-Result<> SoundServerPlayback::start()
+Result<> SoundServerStreamConnection::open(void (*onState)(pa_context *, void *), void *data)
 {
     SoundServerLoop::Lock lock(*_loop);
-    Result<pa_context *> context = connectContext(*_loop, SoundServerStreamCallbacks::playbackContext, this);
+    _closeLocked();
+    Result<pa_context *> context = _loop->open(onState, data);
     if (!context)
         return context.toError();
     _context = context.value();
     return {};
 }
 
+void SoundServerStreamConnection::close()
+{
+    SoundServerLoop::Lock lock(*_loop);
+    _closeLocked();
+}
+
+void SoundServerStreamConnection::_closeLocked()
+{
+    // Callbacks first: nothing may call into an owner that is going away.
+    if (stream) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+    if (_context)
+        SoundServerLoop::close(_context);
+    _context = nullptr;
+}
+
+SoundServerPlayback::SoundServerPlayback(std::shared_ptr<SoundServerLoop> loop, QString sinkName, QObject *parent)
+    : QObject(parent)
+    , _sinkName(sinkName.toUtf8())
+    , _samples(chime())
+    , _connection(std::move(loop))
+{}
+
+Result<> SoundServerPlayback::start()
+{
+    return _connection.open(SoundServerStreamCallbacks::playbackContext, this);
+}
+
 void SoundServerPlayback::cancel()
 {
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        _close();
-    }
     _end(QString());
 }
 
@@ -235,10 +220,7 @@ void SoundServerPlayback::_end(const QString &why)
         return;
     _ended = true;
     _failure = why;
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        _close(); // the connection lives no longer than the sound
-    }
+    _connection.close(); // the connection lives no longer than the sound
     emit finished();
 }
 
@@ -260,30 +242,11 @@ QByteArray SoundServerPlayback::chime()
 
 SoundServerMeter::SoundServerMeter(std::shared_ptr<SoundServerLoop> loop, QString sourceName, QObject *parent)
     : LevelMeter(parent)
-    , _loop(std::move(loop))
     , _sourceName(sourceName.toUtf8())
+    , _connection(std::move(loop))
 {}
-
-SoundServerMeter::~SoundServerMeter()
-{
-    SoundServerLoop::Lock lock(*_loop);
-    _close();
-}
-
-void SoundServerMeter::_close()
-{
-    closeStream(_stream);
-    if (_context)
-        SoundServerLoop::close(_context);
-    _context = nullptr;
-}
 
 Result<> SoundServerMeter::start()
 {
-    SoundServerLoop::Lock lock(*_loop);
-    Result<pa_context *> context = connectContext(*_loop, SoundServerStreamCallbacks::meterContext, this);
-    if (!context)
-        return context.toError();
-    _context = context.value();
-    return {};
+    return _connection.open(SoundServerStreamCallbacks::meterContext, this);
 }

@@ -14,6 +14,31 @@ struct pa_stream;
 class SoundServerLoop;
 struct SoundServerStreamCallbacks;
 
+// A connection of its own to the server for one stream; the stream and the
+// connection end when this does (or at close()).
+class SoundServerStreamConnection final
+{
+    Q_DISABLE_COPY_MOVE(SoundServerStreamConnection)
+
+public:
+    explicit SoundServerStreamConnection(std::shared_ptr<SoundServerLoop> loop);
+    ~SoundServerStreamConnection();
+
+    // Connects; `onState` hears the connection's states on the loop thread,
+    // with `data`. The reason when it can't even begin.
+    Result<> open(void (*onState)(pa_context *, void *), void *data);
+    // Ends the stream and the connection: no callback comes after. Not on the loop thread.
+    void close();
+
+    pa_stream *stream = nullptr; // made by the owner's callbacks, under the loop's lock
+
+private:
+    void _closeLocked();
+
+    std::shared_ptr<SoundServerLoop> _loop;
+    pa_context *_context = nullptr;
+};
+
 // One play of the test sound on one sink, on a connection of its own that
 // lives exactly as long as the sound.
 class SoundServerPlayback final : public QObject
@@ -23,7 +48,6 @@ class SoundServerPlayback final : public QObject
 
 public:
     SoundServerPlayback(std::shared_ptr<SoundServerLoop> loop, QString sinkName, QObject *parent = nullptr);
-    ~SoundServerPlayback() override;
 
     // Connects and starts playing; the reason when it can't even begin.
     Result<> start();
@@ -44,17 +68,14 @@ signals:
 private:
     friend struct SoundServerStreamCallbacks;
     void _end(const QString &why); // on this object's thread
-    void _close();                 // under the loop's lock
 
-    std::shared_ptr<SoundServerLoop> _loop;
     QByteArray _sinkName;
     QByteArray _samples;
     qsizetype _written = 0; // loop thread, under the lock
     bool _draining = false; // loop thread, under the lock
-    pa_context *_context = nullptr;
-    pa_stream *_stream = nullptr;
     bool _ended = false;
     QString _failure;
+    SoundServerStreamConnection _connection; // last: it ends before what its callbacks use
 };
 
 // The peak level of one source, read 25 times a second by the server's peak
@@ -68,17 +89,13 @@ public:
     static constexpr int UpdatesPerSecond = 25;
 
     SoundServerMeter(std::shared_ptr<SoundServerLoop> loop, QString sourceName, QObject *parent = nullptr);
-    ~SoundServerMeter() override;
 
     Result<> start();
 
 private:
     friend struct SoundServerStreamCallbacks;
-    void _close(); // under the loop's lock
 
-    std::shared_ptr<SoundServerLoop> _loop;
     QByteArray _sourceName;
-    pa_context *_context = nullptr;
-    pa_stream *_stream = nullptr;
-    bool _failed = false; // loop thread, under the lock
+    bool _failed = false;                    // loop thread, under the lock
+    SoundServerStreamConnection _connection; // last: it ends before what its callbacks use
 };

@@ -40,21 +40,15 @@ QCoro::Task<> LogService::init()
 namespace {
 
 // The day of a daily log named "sonalyn-yyyy-MM-dd.log"; invalid for any
-// other name. By hand: a regular expression would load and compile its
-// engine at every start for this one look.
+// other name. (Not by a regular expression: it would load and compile its
+// engine at every start for this one look.)
 QDate dayOfLogFile(const QString &name)
 {
     static constexpr QLatin1StringView prefix("sonalyn-"), suffix(".log");
     constexpr qsizetype dateLength = 10;
     if (name.size() != prefix.size() + dateLength + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
         return {};
-    const QStringView date = QStringView(name).mid(prefix.size(), dateLength);
-    for (qsizetype i = 0; i < dateLength; ++i) {
-        const bool dash = i == 4 || i == 7;
-        if (dash ? date[i] != u'-' : (date[i] < u'0' || date[i] > u'9'))
-            return {};
-    }
-    return QDate(date.left(4).toInt(), date.mid(5, 2).toInt(), date.mid(8, 2).toInt());
+    return QDate::fromString(name.mid(prefix.size(), dateLength), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace

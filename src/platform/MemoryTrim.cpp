@@ -41,8 +41,8 @@ void MemoryTrim::dropUnchangedFilePages()
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (line.contains('-') && !line.endsWith(':') && fields.size() >= 5 && fields[0].contains('-') &&
-            !fields[0].endsWith(':')) {
+        // A mapping's first field is its range; a count's ends with ':'.
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
             drop(current);
             current = {};
             const QList<QByteArray> range = fields[0].split('-');

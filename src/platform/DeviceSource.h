@@ -70,7 +70,8 @@ public:
 signals:
     // The system reported a device added or removed.
     void devicesChanged();
-    // The system's default output or input changed.
+    // The system's default output or input changed, or may have while
+    // nobody listened (reported once when the first subscription starts).
     void defaultsChanged();
     // isWatchingForChanges() turned true or false: changes are reported as
     // they happen, or no longer (the server went away, say).

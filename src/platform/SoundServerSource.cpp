@@ -485,9 +485,13 @@ void SoundServerSource::_subscribed(quint64 generation, bool ok)
     _watching = true;
     _retryWait = FirstRetry;
     emit watchingChanged(true);
-    // Back after a loss: what the list shows is out of date.
+    // Nobody listened before this: after a loss the list shows placeholders;
+    // before the first subscription, a device or default may have changed
+    // since the listing (at login the session sets them up meanwhile).
     if (_wasWatching)
         emit devicesChanged();
+    else
+        emit defaultsChanged();
 }
 
 #include "SoundServerSource.moc"

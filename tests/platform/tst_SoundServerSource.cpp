@@ -182,6 +182,19 @@ private slots:
         QCOMPARE(watching.at(1).at(0).toBool(), true);
     }
 
+    // What changed before the first subscription (after the listing, while
+    // the session sets up its devices) no event will tell: subscribing says
+    // the defaults may have moved, and the list looks again.
+    void theFirstSubscriptionCatchesUp()
+    {
+        startServer();
+        SoundServerSource devices(_log);
+        QSignalSpy changed(&devices, &DeviceSource::defaultsChanged);
+        devices.watch();
+        QTRY_VERIFY(devices.isWatching());
+        QTRY_VERIFY(changed.count() >= 1);
+    }
+
     // The server's defaults are marked; a default set elsewhere is reported at
     // once, and one set here lands on the server.
     void followsAndSetsTheDefaults()

@@ -85,13 +85,24 @@ Result<> AppRoot::_prepareWindow()
     QPointer<WindowManager> guard(&windows);
     QPointer<AppRoot> self(this);
     auto prepared = windows.prepareToShow(options, [guard, self] {
-        // Started at log-in with a tray to come back from: quietly, in the tray.
-        if (self && self->_options.startedAtLogin && self->_desktop && self->_desktop->hasTray()) {
-            self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
+        if (!guard || !self || !self->_desktop)
             return;
+        // Started at log-in with a tray to come back from: quietly, in the tray.
+        if (self->_options.startedAtLogin) {
+            self->_desktop->start(self->shell());
+            if (self->_desktop->hasTray()) {
+                self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
+                return;
+            }
         }
-        if (guard && guard->show())
+        if (guard->show())
             (void)guard->focus();
+        // The tray (whose first use asks the desktop for its tray) waits until
+        // the window is on screen.
+        guard->afterFirstFrame([self] {
+            if (self)
+                self->_desktop->start(self->shell());
+        });
     });
     if (!prepared)
         return prepared;
@@ -121,7 +132,6 @@ void AppRoot::_buildUi()
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app = new SonalynApp(*_theme, shell);
     _platform.setContent(_app);
-    _desktop->start(shell);
 }
 
 AppShell *AppRoot::shell() const

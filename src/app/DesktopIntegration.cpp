@@ -24,6 +24,7 @@ DesktopIntegration::DesktopIntegration(WindowManager &windows, Tray &tray, Setti
     , _log(log)
     , _options(std::move(options))
 {
+    connect(&_windows, &WindowManager::closeRequested, this, &DesktopIntegration::onWindowClose);
     // A quit asked by the system (log-out, shut-down, the application menu)
     // ends the program; only the user's close of the window is a close request.
     if (qApp) {
@@ -52,7 +53,6 @@ void DesktopIntegration::start(QWidget *place)
         return;
     _started = true;
     _place = place;
-    connect(&_windows, &WindowManager::closeRequested, this, &DesktopIntegration::onWindowClose);
     _initSystemTray();
     _checkForUpdatesOnLaunch();
 }

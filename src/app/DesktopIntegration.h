@@ -38,8 +38,9 @@ public:
                        UpdateService &updates, LogService &log, Options options, QObject *parent = nullptr);
     ~DesktopIntegration() override;
 
-    // Once the window's content is built: answers close requests, sets the
-    // tray up, and schedules the launch update check, shown at `place`.
+    // Once the window's content is built (and, unless it starts hidden,
+    // shown): sets the tray up, and schedules the launch update check, shown
+    // at `place`. Close requests are answered from the start.
     void start(QWidget *place);
 
     // The window manager's close request: hide to the tray or end the program.

@@ -4,7 +4,9 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "core/Version.h"
+#include "platform/FontWarmup.h"
 #include "platform/LoginItem.h"
+#include "platform/PngIcon.h"
 #include "platform/QtScreenInfo.h"
 #include "platform/QtTray.h"
 #include "platform/QtUrlOpener.h"
@@ -158,11 +160,12 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
         return 0;
 
     QApplication app(argc, argv);
+    const FontWarmup fonts;
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last
     // window to close: a hidden window must never end it by itself.
     QApplication::setQuitOnLastWindowClosed(false);

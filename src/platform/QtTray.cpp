@@ -1,14 +1,24 @@
 #include "platform/QtTray.h"
 
+#include "platform/PngIcon.h"
+
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
 
 QtTray::QtTray(QObject *parent)
     : Tray(parent)
+{}
+
+// Made at first use: making one asks the desktop for its tray (over the
+// session bus), which the window's first frame needn't wait for.
+QSystemTrayIcon &QtTray::_trayIcon()
 {
-    connect(&_icon, &QSystemTrayIcon::messageClicked, this, &Tray::messageClicked);
-    connect(&_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (_icon)
+        return *_icon;
+    _icon = std::make_unique<QSystemTrayIcon>();
+    connect(_icon.get(), &QSystemTrayIcon::messageClicked, this, &Tray::messageClicked);
+    connect(_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
             emit mouseEvent(MouseEvent::leftMouseUp);
@@ -21,6 +31,7 @@ QtTray::QtTray(QObject *parent)
             break;
         }
     });
+    return *_icon;
 }
 
 QtTray::~QtTray() = default;
@@ -34,13 +45,14 @@ Result<> QtTray::initialise(const QString &title, const QString &iconPath, const
 {
     if (!isAvailable())
         return Error{QStringLiteral("The desktop shows no tray icons")};
-    const QIcon icon(iconPath);
+    const QIcon icon = pngIcon(iconPath);
     if (icon.isNull())
         return Error{QStringLiteral("The tray icon image ") + iconPath + QStringLiteral(" can't be read")};
-    _icon.setIcon(icon);
-    _icon.setToolTip(tooltip);
+    QSystemTrayIcon &tray = _trayIcon();
+    tray.setIcon(icon);
+    tray.setToolTip(tooltip);
     Q_UNUSED(title); // the icon carries no title of its own here; its tooltip names it
-    _icon.show();
+    tray.show();
     return {};
 }
 
@@ -74,19 +86,19 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
     // Desktop trays ask for the attached menu themselves. On macOS an attached
     // menu would open on every click, so there it pops up on a right click only.
     if (first)
-        _icon.setContextMenu(_menu.get());
+        _trayIcon().setContextMenu(_menu.get());
 #endif
     return {};
 }
 
 void QtTray::showMessage(const QString &title, const QString &text)
 {
-    _icon.showMessage(title, text, QSystemTrayIcon::Information, 8000);
+    _trayIcon().showMessage(title, text, QSystemTrayIcon::Information, 8000);
 }
 
 void QtTray::setToolTip(const QString &text)
 {
-    _icon.setToolTip(text);
+    _trayIcon().setToolTip(text);
 }
 
 void QtTray::popUpContextMenu()

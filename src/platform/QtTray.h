@@ -27,6 +27,8 @@ public:
     QMenu *menu() const { return _menu.get(); }
 
 private:
-    QSystemTrayIcon _icon;
+    QSystemTrayIcon &_trayIcon();
+
+    std::unique_ptr<QSystemTrayIcon> _icon;
     std::unique_ptr<QMenu> _menu;
 };

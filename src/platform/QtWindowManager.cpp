@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 QtWindowManager::QtWindowManager(QWidget *window, const ScreenInfo &screens, QObject *parent)
     : WindowManager(parent)
@@ -101,8 +104,31 @@ Result<> QtWindowManager::setPreventClose(bool prevent)
     return {};
 }
 
+void QtWindowManager::afterFirstFrame(std::function<void()> then)
+{
+    if (!_window)
+        return;
+    if (_painted)
+        QTimer::singleShot(0, _window, std::move(then));
+    else
+        _afterFirstFrame.append(std::move(then));
+}
+
 bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
+    // The first frame is painted and sent out while its native window
+    // handles the first expose; what waits for it runs at the next turn.
+    if (!_painted && _window) {
+        QWindow *native = _window->windowHandle();
+        if (watched == _window && event->type() == QEvent::Show && native)
+            native->installEventFilter(this);
+        if (watched == native && native && event->type() == QEvent::Expose && native->isExposed()) {
+            _painted = true;
+            native->removeEventFilter(this);
+            for (auto &then : std::exchange(_afterFirstFrame, {}))
+                QTimer::singleShot(0, _window, std::move(then));
+        }
+    }
     if (watched == _window && event->type() == QEvent::Close && _preventClose) {
         event->ignore();
         emit closeRequested();

@@ -2,7 +2,10 @@
 
 #include "platform/WindowManager.h"
 
+#include <QList>
 #include <QPointer>
+
+#include <functional>
 
 class QWidget;
 class ScreenInfo;
@@ -25,6 +28,7 @@ public:
     Result<> close() override;
     Result<> setPreventClose(bool prevent) override;
     bool isPreventClose() const override { return _preventClose; }
+    void afterFirstFrame(std::function<void()> then) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,4 +39,6 @@ private:
     QPointer<QWidget> _window;
     const ScreenInfo &_screens;
     bool _preventClose = false;
+    bool _painted = false;
+    QList<std::function<void()>> _afterFirstFrame;
 };

@@ -39,6 +39,10 @@ public:
     // While set, the close button emits closeRequested() instead of closing.
     virtual Result<> setPreventClose(bool prevent) = 0;
     virtual bool isPreventClose() const = 0;
+    // Calls `then` from the event loop once the window has put its first
+    // frame on screen (at the next turn if it already has): for work the
+    // user doesn't see in that frame.
+    virtual void afterFirstFrame(std::function<void()> then) = 0;
 
 signals:
     void closeRequested();

@@ -33,6 +33,11 @@ private slots:
     {
         ShellFixture f;
         f.options.appSupportDir = &UserDirs::appSupportDir;
+        // The tray waits for the window's first frame.
+        bool shownBeforeTheTray = false;
+        f.tray.onInitialise = [&f, &shownBeforeTheTray] {
+            shownBeforeTheTray = f.windows.calls.contains(QStringLiteral("show"));
+        };
         AppRoot &root = f.start();
         QVERIFY(root.storage().isOpen());
         QCOMPARE(f.windows.calls.mid(0, 3), (QStringList{QStringLiteral("initialise"), QStringLiteral("prepareToShow"),
@@ -41,6 +46,8 @@ private slots:
         QCOMPARE(f.windows.options.minimumSize, QSize(600, 400));
         QCOMPARE(f.windows.options.title, QStringLiteral("Sonalyn"));
         QTRY_COMPARE(f.windows.calls.mid(3), (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+        QTRY_COMPARE(f.tray.calls.size(), 2); // initialise, setContextMenu
+        QVERIFY(shownBeforeTheTray);
 
         const QList<LogEntry> entries = root.log().entries();
         QCOMPARE(entries.first().level(), QStringLiteral("INFO"));
@@ -98,7 +105,7 @@ private slots:
         ShellFixture f;
         seedSettings(f.home, {{QStringLiteral("themeFamily"), family}, {QStringLiteral("uiScale"), 1.25}});
         AppRoot &root = f.start();
-        QCOMPARE(root.theme().state()->familyId(), QStringLiteral("dracula")); // the first build
+        QCOMPARE(f.firstAppearance().familyId(), QStringLiteral("dracula")); // the first build
         f.waitForAppearance();
         QCOMPARE(root.theme().state()->familyId(), shown);
         QCOMPARE(ThemeRoles::current(), KeldThemeExtension::fromColors(themeById(shown)->dark));

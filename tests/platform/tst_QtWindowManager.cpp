@@ -4,9 +4,27 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
+
+// Content that covers its window and paints it all, noting each frame.
+class Content final : public QWidget
+{
+public:
+    explicit Content(QStringList &events)
+        : _events(events)
+    {
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { _events << QStringLiteral("paint"); }
+
+private:
+    QStringList &_events;
+};
 
 class FakeScreens final : public ScreenInfo
 {
@@ -97,6 +115,32 @@ private slots:
         QVERIFY(manager.close());
         QTRY_VERIFY(!window.isVisible());
         QCOMPARE(requests.count(), 2);
+    }
+
+    // Work for after the first frame waits until the window is on screen,
+    // also when its content covers it all.
+    void runsWorkAfterTheFirstFrame()
+    {
+        FakeScreens screens;
+        QStringList events;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new Content(events));
+        window.resize(200, 100);
+        QtWindowManager manager(&window, screens);
+        manager.afterFirstFrame([&events] { events << QStringLiteral("after"); });
+        QTest::qWait(20);
+        QVERIFY(events.isEmpty()); // not shown yet
+        QVERIFY(manager.show());
+        QTRY_VERIFY(events.contains(QStringLiteral("after")));
+        QCOMPARE(events.first(), QStringLiteral("paint"));
+        QCOMPARE(events.count(QStringLiteral("after")), 1);
+        // Once it has been, at the next turn.
+        bool later = false;
+        manager.afterFirstFrame([&later] { later = true; });
+        QVERIFY(!later);
+        QTRY_VERIFY(later);
     }
 
     void reportsAMissingWindow()

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A tray that records what it was asked and lets a test click it.
 class FakeTray final : public Tray
 {
@@ -15,10 +17,13 @@ public:
     QList<MenuItem> menu;
     QString toolTip = QStringLiteral("Sonalyn");
     QStringList messages;
+    std::function<void()> onInitialise;
 
     Result<> initialise(const QString &title, const QString &iconPath, const QString &tooltip) override
     {
         calls << QStringLiteral("initialise(%1, %2, %3)").arg(title, iconPath, tooltip);
+        if (onInitialise)
+            onInitialise();
         toolTip = tooltip;
         if (!available)
             return Error{QStringLiteral("no tray")};

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // Records what the application asks of the window, in order.
 class FakeWindowManager final : public WindowManager
 {
@@ -29,7 +32,14 @@ public:
         QMetaObject::invokeMethod(this, std::move(onReady), Qt::QueuedConnection);
         return {};
     }
-    Result<> show() override { return record(QStringLiteral("show")); }
+    Result<> show() override
+    {
+        // As if the first frame went out at once.
+        for (auto &then : std::exchange(_afterFirstFrame, {}))
+            QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+        _shown = true;
+        return record(QStringLiteral("show"));
+    }
     Result<> focus() override { return record(QStringLiteral("focus")); }
     Result<> hide() override { return record(QStringLiteral("hide")); }
     Result<> minimize() override { return record(QStringLiteral("minimize")); }
@@ -41,8 +51,18 @@ public:
             QStringLiteral("setPreventClose(%1)").arg(prevent ? QStringLiteral("true") : QStringLiteral("false")));
     }
     bool isPreventClose() const override { return preventClose; }
+    void afterFirstFrame(std::function<void()> then) override
+    {
+        if (_shown)
+            QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+        else
+            _afterFirstFrame.append(std::move(then));
+    }
 
 private:
+    bool _shown = false;
+    QList<std::function<void()>> _afterFirstFrame;
+
     Result<> record(const QString &call)
     {
         calls << call;

@@ -63,8 +63,13 @@ public:
         if (!started)
             qFatal("the program did not start: %s", qPrintable(started.error()));
         _initialAppearance = root->theme().state();
+        // The tray is set up once the window has shown its first frame.
+        if (!QTest::qWaitFor([this] { return !tray.calls.isEmpty(); }))
+            qWarning("the tray was not set up");
         return *root;
     }
+    // The appearance when start() came back: the first build's.
+    const ThemeState &firstAppearance() const { return *_initialAppearance; }
     // Until the stored appearance, loaded right after the first build, is in.
     void waitForAppearance()
     {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <thread>
+
+// Reads the system's font configuration on a thread of its own while the
+// main thread builds the window, which would otherwise wait for it at its
+// first text (fontconfig parses a few dozen XML files: about a tenth of the
+// start). Should Qt ask first, fontconfig reads it there as it would have,
+// and the copy read here is dropped. Linux only; elsewhere it does nothing.
+class FontWarmup final
+{
+public:
+    FontWarmup();
+    ~FontWarmup();
+    FontWarmup(const FontWarmup &) = delete;
+    FontWarmup &operator=(const FontWarmup &) = delete;
+
+private:
+    std::thread _thread;
+};

@@ -128,10 +128,13 @@ void AppRoot::_buildUi()
     KeyboardSupport::install();
     _desktop = std::make_unique<DesktopIntegration>(_platform.windows, _platform.tray, *_settings, *_devices, *_updates,
                                                     _log, _options.desktop);
-    auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log});
-    connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
-    _app = new SonalynApp(*_theme, shell);
+    // The appearance first, and the shell made in its place in the window:
+    // each widget is styled once, as it is first shown.
+    _app = new SonalynApp(*_theme);
     _platform.setContent(_app);
+    auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log}, _app);
+    connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
+    _app->setShell(shell);
 }
 
 AppShell *AppRoot::shell() const

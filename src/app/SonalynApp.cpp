@@ -17,16 +17,22 @@
 #include <algorithm>
 #include <cmath>
 
-SonalynApp::SonalynApp(ThemeNotifier &theme, AppShell *shell, QWidget *parent)
+SonalynApp::SonalynApp(ThemeNotifier &theme, QWidget *parent)
     : QWidget(parent)
-    , _shell(shell)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_shell);
     watchState(theme, this, [this](const ThemeState &state) { _apply(state); });
     _release.setSingleShot(true);
     connect(&_release, &QTimer::timeout, this, &SonalynApp::_releaseWhileHidden);
+}
+
+void SonalynApp::setShell(AppShell *shell)
+{
+    _shell = shell;
+    layout()->addWidget(_shell);
+    if (_applied)
+        ThemeApplier::applyToContent(_applied->first, _shell, _applied->second);
 }
 
 void SonalynApp::hideEvent(QHideEvent *event)
@@ -43,7 +49,8 @@ void SonalynApp::_releaseWhileHidden()
         return;
     // The page (rebuilt when shown, as a page left is), drawn pixmaps, the
     // native window with its backing store, and freed heap back to the system.
-    _shell->releasePage();
+    if (_shell)
+        _shell->releasePage();
     QPixmapCache::clear();
     if (auto *main = qobject_cast<MainWindow *>(window()))
         main->releaseNativeWindow();
@@ -57,7 +64,8 @@ void SonalynApp::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     _release.stop();
-    _shell->restorePage();
+    if (_shell)
+        _shell->restorePage();
     // Over the whole window, dialogs included, which are the window's children.
     if (!_focusRing)
         _focusRing = new FocusRing(window());
@@ -78,6 +86,8 @@ void SonalynApp::_apply(const ThemeState &state)
     const double scale = effectiveScale(state.uiScale());
     if (_applied && _applied->first == state.themeData() && _applied->second == scale)
         return;
-    ThemeApplier::apply(state.themeData(), _shell, scale);
+    ThemeApplier::applyToApplication(state.themeData());
+    if (_shell)
+        ThemeApplier::applyToContent(state.themeData(), _shell, scale);
     _applied.emplace(state.themeData(), scale);
 }

@@ -15,15 +15,18 @@ class ThemeNotifier;
 class ThemeState;
 
 // The root of the UI: applies the appearance (the theme to the window, the
-// text scale to the content) and holds the shell.
+// text scale to the content) and holds the shell. Made before the shell, so
+// that the shell's widgets are styled once, by the appearance in effect.
 class SonalynApp final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SonalynApp)
 
 public:
-    // Takes `shell` as its content and follows `theme`.
-    SonalynApp(ThemeNotifier &theme, AppShell *shell, QWidget *parent = nullptr);
+    // Follows `theme` from now on.
+    explicit SonalynApp(ThemeNotifier &theme, QWidget *parent = nullptr);
+    // Takes `shell` (best made as this widget's child) as its content.
+    void setShell(AppShell *shell);
 
     AppShell *shell() const { return _shell; }
     FocusRing *focusRing() const { return _focusRing; }
@@ -43,7 +46,7 @@ private:
     void _apply(const ThemeState &state);
     void _releaseWhileHidden();
 
-    AppShell *_shell;
+    AppShell *_shell = nullptr;
     FocusRing *_focusRing = nullptr;
     std::optional<std::pair<KeldTheme, double>> _applied;
     QTimer _release;

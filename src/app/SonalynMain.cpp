@@ -160,10 +160,10 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
         return 0;
 
     QApplication app(argc, argv);
-    const FontWarmup fonts;
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1
+    const FontWarmup fonts;
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last

@@ -9,6 +9,13 @@
 
 void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
 {
+    applyToApplication(theme);
+    if (content)
+        applyToContent(theme, content, textScale);
+}
+
+void ThemeApplier::applyToApplication(const KeldTheme &theme)
+{
     BundledFonts::load();
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
@@ -16,12 +23,14 @@ void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textSc
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font());
     qApp->setStyleSheet(theme.styleSheet(1.0));
+}
+
+void ThemeApplier::applyToContent(const KeldTheme &theme, QWidget *content, double textScale)
+{
     // The content takes the palette from the application: a palette of its
     // own would be put back by the style sheet's unpolish on the next switch.
-    if (content) {
-        // At scale 1 the application's sheet says it all: a second one would
-        // only restyle every widget again.
-        content->setStyleSheet(textScale == 1.0 ? QString() : theme.styleSheet(textScale));
-        content->update(); // widgets that paint by role pick up the new colours
-    }
+    // At scale 1 the application's sheet says it all: a second one would
+    // only restyle every widget again.
+    content->setStyleSheet(textScale == 1.0 ? QString() : theme.styleSheet(textScale));
+    content->update(); // widgets that paint by role pick up the new colours
 }

@@ -11,4 +11,8 @@ public:
     // the theme's own text sizes; `content` and everything in it takes it with
     // text scaled by `textScale`.
     static void apply(const KeldTheme &theme, QWidget *content, double textScale);
+    // The two halves of apply(): set before the first widget is made, the
+    // application's part styles each widget once, as it is first shown.
+    static void applyToApplication(const KeldTheme &theme);
+    static void applyToContent(const KeldTheme &theme, QWidget *content, double textScale);
 };

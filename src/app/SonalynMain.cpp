@@ -11,6 +11,7 @@
 #include "platform/QtTray.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
+#include "ui/widgets/BundledFonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -163,7 +164,8 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1
-    const FontWarmup fonts;
+    // The icon fonts too: the first page waits for them (see BundledFonts).
+    const FontWarmup fonts([] { (void)BundledFonts::load(); });
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last

@@ -4,10 +4,17 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-FontWarmup::FontWarmup()
+FontWarmup::FontWarmup(std::function<void()> then)
 {
 #ifdef SONALYN_HAS_FONTCONFIG
-    _thread = std::thread([] { FcInit(); });
+    _thread = std::thread([then = std::move(then)] {
+        FcInit();
+        if (then)
+            then();
+    });
+#else
+    if (then)
+        then();
 #endif
 }
 

@@ -8,6 +8,7 @@ class BundledFonts final
 {
 public:
     // Registers the icon fonts with the font database once; true when loaded.
+    // Safe from any thread: a second caller waits for the first.
     static bool load();
     // Registers the dyslexia-friendly font once; true when loaded.
     static bool loadDyslexiaFont();

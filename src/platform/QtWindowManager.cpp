@@ -104,6 +104,17 @@ Result<> QtWindowManager::setPreventClose(bool prevent)
     return {};
 }
 
+void QtWindowManager::_firstFrameShown()
+{
+    if (_painted || !_window)
+        return;
+    _painted = true;
+    if (QWindow *native = _window->windowHandle())
+        native->removeEventFilter(this);
+    for (auto &then : std::exchange(_afterFirstFrame, {}))
+        QTimer::singleShot(0, _window, std::move(then));
+}
+
 void QtWindowManager::afterFirstFrame(std::function<void()> then)
 {
     if (!_window)
@@ -120,14 +131,14 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
     // handles the first expose; what waits for it runs at the next turn.
     if (!_painted && _window) {
         QWindow *native = _window->windowHandle();
-        if (watched == _window && event->type() == QEvent::Show && native)
+        if (watched == _window && event->type() == QEvent::Show && native) {
             native->installEventFilter(this);
-        if (watched == native && native && event->type() == QEvent::Expose && native->isExposed()) {
-            _painted = true;
-            native->removeEventFilter(this);
-            for (auto &then : std::exchange(_afterFirstFrame, {}))
-                QTimer::singleShot(0, _window, std::move(then));
+            // A window the desktop keeps out of sight (another workspace) is
+            // not exposed: the work doesn't wait for it longer than this.
+            QTimer::singleShot(FirstFrameWait, this, &QtWindowManager::_firstFrameShown);
         }
+        if (watched == native && native && event->type() == QEvent::Expose && native->isExposed())
+            _firstFrameShown();
     }
     if (watched == _window && event->type() == QEvent::Close && _preventClose) {
         event->ignore();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -30,11 +31,16 @@ public:
     bool isPreventClose() const override { return _preventClose; }
     void afterFirstFrame(std::function<void()> then) override;
 
+    // How long work for after the first frame waits for a window shown but
+    // not exposed.
+    static constexpr std::chrono::milliseconds FirstFrameWait{1000};
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Result<> _checkWindow() const;
+    void _firstFrameShown();
 
     QPointer<QWidget> _window;
     const ScreenInfo &_screens;

@@ -40,8 +40,8 @@ public:
     virtual Result<> setPreventClose(bool prevent) = 0;
     virtual bool isPreventClose() const = 0;
     // Calls `then` from the event loop once the window has put its first
-    // frame on screen (at the next turn if it already has): for work the
-    // user doesn't see in that frame.
+    // frame on screen (at the next turn if it already has; shown but kept out
+    // of sight, after a second): for work the user doesn't see in that frame.
     virtual void afterFirstFrame(std::function<void()> then) = 0;
 
 signals:

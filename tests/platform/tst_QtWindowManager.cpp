@@ -143,6 +143,23 @@ private slots:
         QTRY_VERIFY(later);
     }
 
+    // Shown but never exposed (here: of no size, which no platform shows),
+    // the work still runs, after the wait.
+    void workDoesNotWaitForAWindowKeptOutOfSight()
+    {
+        FakeScreens screens;
+        QWidget window;
+        window.setFixedSize(0, 0);
+        QtWindowManager manager(&window, screens);
+        bool ran = false;
+        manager.afterFirstFrame([&ran] { ran = true; });
+        QVERIFY(manager.show());
+        QTest::qWait(100);
+        QVERIFY(!window.windowHandle()->isExposed());
+        QVERIFY(!ran);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+    }
+
     void reportsAMissingWindow()
     {
         FakeScreens screens;

@@ -2,7 +2,43 @@
 
 #include "core/storage/BoxCodec.h"
 
-Result<BoxScan> BoxScan::scan(QByteArray data)
+#include <QtEndian>
+
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// From here on the frames' checksums are checked on a second thread while
+// the index is built: below it, starting the thread costs more than it saves.
+constexpr qint64 CheckAsideFrom = 1024 * 1024;
+
+// Where the first frame that isn't intact starts; `size` when all are.
+qint64 firstBadFrame(const char *bytes, qint64 size)
+{
+    qint64 pos = 0;
+    while (pos < size) {
+        const quint32 length = BoxCodec::intactFrameLength(bytes + pos, size - pos);
+        if (length == 0)
+            return pos;
+        pos += length;
+    }
+    return size;
+}
+
+// The frame's length as its length field gives it, 0 when that can't be.
+quint32 plausibleFrameLength(const char *data, qint64 available)
+{
+    if (available < 4)
+        return 0;
+    const quint32 length = qFromLittleEndian<quint32>(data);
+    return length < BoxCodec::MinFrameLength || qint64(length) > available ? 0 : length;
+}
+
+// Reads the frames into an index; `checked`: each frame's checksum is
+// checked before it is used, and the first bad one ends the reading.
+Result<BoxScan> readFrames(QByteArray data, bool checked)
 {
     BoxScan result;
     const qint64 size = data.size();
@@ -38,7 +74,8 @@ Result<BoxScan> BoxScan::scan(QByteArray data)
 
     qint64 pos = 0;
     while (pos < size) {
-        const quint32 length = BoxCodec::intactFrameLength(bytes + pos, size - pos);
+        const quint32 length = checked ? BoxCodec::intactFrameLength(bytes + pos, size - pos)
+                                       : plausibleFrameLength(bytes + pos, size - pos);
         if (length == 0) {
             result.badFrame = pos;
             break;
@@ -58,4 +95,28 @@ Result<BoxScan> BoxScan::scan(QByteArray data)
     apply();
     result.intactLength = pos;
     return result;
+}
+
+} // namespace
+
+Result<BoxScan> BoxScan::scan(QByteArray data)
+{
+    if (data.size() < CheckAsideFrom)
+        return readFrames(std::move(data), true);
+    // A large box: the checksums on a second thread, the index here. When
+    // both find every frame whole, that index is the box; else the frames
+    // are read again one checked frame at a time, as a small box's are.
+    qint64 firstBad = 0;
+    std::optional<Result<BoxScan>> read;
+    try {
+        const std::jthread checker([&firstBad, bytes = data.constData(), size = qint64(data.size())] {
+            firstBad = firstBadFrame(bytes, size);
+        });
+        read = readFrames(data, false); // shares the bytes
+    } catch (const std::system_error &) {
+        read.reset(); // no second thread to be had: the checked reading below
+    }
+    if (read && firstBad == data.size() && *read && !read->value().badFrame)
+        return std::move(*read);
+    return readFrames(std::move(data), true);
 }

@@ -1,5 +1,6 @@
 #include "core/storage/Box.h"
 #include "core/storage/BoxCodec.h"
+#include "core/storage/BoxScan.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,57 @@ private slots:
         StdoutCapture again;
         QCOMPARE(open()->count(), survivors.size() + 1);
         QVERIFY(!again.text().contains("Recovering"));
+    }
+
+    // A box of a megabyte and more is read with its checksums checked on a
+    // second thread: damage anywhere gives what a small box's reading gives.
+    void readsALargeBoxAsASmallOne_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("goodFrames"); // of 50,000; -1: refused
+        QTest::newRow("none") << QString() << 50000;
+        QTest::newRow("a byte flipped in frame 25000") << QStringLiteral("flip") << 25000;
+        QTest::newRow("a length field too long in frame 25000") << QStringLiteral("length") << 25000;
+        QTest::newRow("last byte missing") << QStringLiteral("chop") << 49999;
+        QTest::newRow("frame 25000 undecodable, its checksum right") << QStringLiteral("undecodable") << -1;
+    }
+    void readsALargeBoxAsASmallOne()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, goodFrames);
+        QByteArray bytes;
+        qint64 damagedAt = 0, lastAt = 0;
+        for (int i = 0; i < 50000; ++i) {
+            if (i == 25000)
+                damagedAt = bytes.size();
+            lastAt = bytes.size();
+            QByteArray frame = frameOf(QStringLiteral("key %1").arg(i % 30000), double(i));
+            if (i == 25000 && damage == QLatin1String("flip"))
+                frame[9] = char(frame[9] ^ 0x01);
+            if (i == 25000 && damage == QLatin1String("length"))
+                frame[1] = char(0x7f);
+            if (i == 25000 && damage == QLatin1String("undecodable"))
+                frame = handFrame(textKey("k") + "\x0d");
+            bytes += frame;
+        }
+        if (damage == QLatin1String("chop"))
+            bytes.chop(1);
+        QVERIFY(bytes.size() > 1024 * 1024);
+        const Result<BoxScan> scan = BoxScan::scan(bytes);
+        if (goodFrames < 0) {
+            QVERIFY(!scan);
+            QVERIFY2(scan.error().contains(QStringLiteral("byte %1").arg(damagedAt)), qPrintable(scan.error()));
+            return;
+        }
+        QVERIFY2(scan, qPrintable(scan ? QString() : scan.error()));
+        QCOMPARE(scan.value().goodFrames, goodFrames);
+        QCOMPARE(scan.value().badFrame.has_value(), !damage.isEmpty());
+        QCOMPARE(scan.value().intactLength, damage.isEmpty()                  ? qint64(bytes.size())
+                                            : damage == QLatin1String("chop") ? lastAt
+                                                                              : damagedAt);
+        // Keys come again after 30,000 frames: those frames replace entries.
+        QCOMPARE(scan.value().entries.size(), qsizetype(std::min(goodFrames, 30000)));
+        QCOMPARE(scan.value().superseded, std::max(0, goodFrames - 30000));
     }
 
     void refusesAFrameItCannotDecode()

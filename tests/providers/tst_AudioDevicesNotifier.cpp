@@ -29,6 +29,14 @@ QStringList messages(const LogService &log, const QString &source = QStringLiter
     return out;
 }
 
+QString lastLines(const LogService &log)
+{
+    QStringList out;
+    for (const LogEntry &e : log.entries())
+        out << e.source() + QStringLiteral(": ") + e.message();
+    return out.mid(std::max<qsizetype>(0, out.size() - 12)).join(QStringLiteral(" | "));
+}
+
 QStringList shown(const AudioDevicesNotifier &holder)
 {
     QStringList out;
@@ -345,7 +353,14 @@ private slots:
             QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
             QElapsedTimer back;
             back.start();
-            QTRY_COMPARE_WITH_TIMEOUT(shown(*holder), QStringList{QStringLiteral("Speakers")}, 3000);
+            // On failure, what was shown and the last lines logged.
+            QTRY_VERIFY2_WITH_TIMEOUT(shown(*holder) == QStringList{QStringLiteral("Speakers")},
+                                      qPrintable(QStringLiteral("round %1 shows [%2]; watching: %3; log: %4")
+                                                     .arg(round + 1)
+                                                     .arg(shown(*holder).join(QStringLiteral(", ")))
+                                                     .arg(_service->isWatchingForChanges())
+                                                     .arg(lastLines(*_log))),
+                                      3000);
             QVERIFY2(back.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
             qInfo("round %d: the devices were back %lld ms after the server", round + 1, back.elapsed());
             QTRY_VERIFY(_service->isWatchingForChanges());

@@ -7,7 +7,7 @@
 FontWarmup::FontWarmup(std::function<void()> then)
 {
 #ifdef SONALYN_HAS_FONTCONFIG
-    _thread = std::thread([then = std::move(then)] {
+    _thread = std::jthread([then = std::move(then)] {
         FcInit();
         if (then)
             then();
@@ -16,10 +16,4 @@ FontWarmup::FontWarmup(std::function<void()> then)
     if (then)
         then();
 #endif
-}
-
-FontWarmup::~FontWarmup()
-{
-    if (_thread.joinable())
-        _thread.join();
 }

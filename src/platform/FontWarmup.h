@@ -14,10 +14,7 @@ class FontWarmup final
 {
 public:
     explicit FontWarmup(std::function<void()> then = {});
-    ~FontWarmup();
-    FontWarmup(const FontWarmup &) = delete;
-    FontWarmup &operator=(const FontWarmup &) = delete;
 
 private:
-    std::thread _thread;
+    std::jthread _thread; // joined when this goes
 };

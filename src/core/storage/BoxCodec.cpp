@@ -695,12 +695,18 @@ Result<QByteArray> BoxCodec::encodeDelete(const BoxKey &key)
     return finishFrame(w);
 }
 
-quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
+quint32 BoxCodec::saneFrameLength(const char *data, qsizetype available)
 {
     if (available < 4)
         return 0;
     const quint32 length = qFromLittleEndian<quint32>(data);
-    if (length < MinFrameLength || qint64(length) > qint64(available))
+    return length < MinFrameLength || qint64(length) > qint64(available) ? 0 : length;
+}
+
+quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
+{
+    const quint32 length = saneFrameLength(data, available);
+    if (length == 0)
         return 0;
     const quint32 stored = qFromLittleEndian<quint32>(data + length - 4);
     return stored == crc32(data, length - 4) ? length : 0;

@@ -31,6 +31,8 @@ public:
     // The length of the intact frame at `data` (length field sane, checksum
     // right), or 0 when the frame is bad and the file must be cut there.
     static quint32 intactFrameLength(const char *data, qsizetype available);
+    // The same with the checksum left unchecked: only the length field.
+    static quint32 saneFrameLength(const char *data, qsizetype available);
 
     // Decodes an intact frame. An error means the frame's contents are not
     // something this format can hold, although its checksum is right.

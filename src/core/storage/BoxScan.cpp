@@ -2,8 +2,6 @@
 
 #include "core/storage/BoxCodec.h"
 
-#include <QtEndian>
-
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -25,15 +23,6 @@ qint64 firstBadFrame(const char *bytes, qint64 size)
         pos += length;
     }
     return size;
-}
-
-// The frame's length as its length field gives it, 0 when that can't be.
-quint32 plausibleFrameLength(const char *data, qint64 available)
-{
-    if (available < 4)
-        return 0;
-    const quint32 length = qFromLittleEndian<quint32>(data);
-    return length < BoxCodec::MinFrameLength || qint64(length) > available ? 0 : length;
 }
 
 // Reads the frames into an index; `checked`: each frame's checksum is
@@ -75,7 +64,7 @@ Result<BoxScan> readFrames(QByteArray data, bool checked)
     qint64 pos = 0;
     while (pos < size) {
         const quint32 length = checked ? BoxCodec::intactFrameLength(bytes + pos, size - pos)
-                                       : plausibleFrameLength(bytes + pos, size - pos);
+                                       : BoxCodec::saneFrameLength(bytes + pos, size - pos);
         if (length == 0) {
             result.badFrame = pos;
             break;

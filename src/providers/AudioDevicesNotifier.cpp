@@ -60,6 +60,14 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
         _log.error(Source, QStringLiteral("Failed to load devices"), names.error());
         co_return;
     }
+    // Once the listener keeps a set, it is the set shown: a refresh that saw
+    // other devices than the check before it (the system changed again, or
+    // failed and left the placeholders) is then put right by the next check.
+    if (!_lastDeviceIds.isEmpty()) {
+        _lastDeviceIds.clear();
+        for (const AudioDevice &device : devices)
+            _lastDeviceIds.insert(device.id());
+    }
     QList<AudioDevice> list = _named(devices, names.value());
     const qsizetype count = list.size();
     setState(DeviceListState::data(std::move(list)));

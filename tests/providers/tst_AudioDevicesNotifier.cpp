@@ -269,6 +269,23 @@ private slots:
             QCOMPARE(shown(*holder), after);
     }
 
+    // A refresh that fell back to the placeholders while the system failed is
+    // put right by the first check that sees the devices again, though they
+    // are the ones that check's predecessor saw.
+    void aListThatFellBackComesBackWithTheDevices()
+    {
+        auto holder = makeHolder();
+        QCoro::waitFor(holder->_checkForDeviceChanges()); // records Speakers and Headphones
+        _profiler->setExitCode(1);
+        QCoro::waitFor(holder->refresh());
+        QCOMPARE(holder->state()->devices().first().id(), QStringLiteral("stub-output-default"));
+
+        _profiler->setExitCode(0);
+        QCoro::waitFor(holder->_checkForDeviceChanges());
+        QVERIFY(messages(*_log).contains(QStringLiteral("Device change detected (was 2, now 2)")));
+        QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
+    }
+
     void aDeviceAddedBeforeTheFirstTickIsOnlyRecorded()
     {
         auto holder = makeHolder();

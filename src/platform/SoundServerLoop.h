@@ -15,8 +15,8 @@ struct pa_threaded_mainloop;
 class SoundServerLoop final
 {
 public:
-    // A running loop, or none when libpulse can't start one.
-    static std::shared_ptr<SoundServerLoop> start();
+    // A running loop, or why there is none (libpulse missing, say).
+    static Result<std::shared_ptr<SoundServerLoop>> start();
     ~SoundServerLoop();
     SoundServerLoop(const SoundServerLoop &) = delete;
     SoundServerLoop &operator=(const SoundServerLoop &) = delete;

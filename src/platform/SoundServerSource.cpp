@@ -1,15 +1,13 @@
 #include "platform/SoundServerSource.h"
 
 #include "core/logging/LogService.h"
+#include "platform/SoundServerLibrary.h"
 #include "platform/SoundServerLoop.h"
 #include "platform/SoundServerStreams.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <pulse/context.h>
-#include <pulse/introspect.h>
-#include <pulse/subscribe.h>
 #include <qcoro/qcorosignal.h>
 
 // One exchange with the server on a connection of its own: its operations
@@ -107,7 +105,7 @@ struct SoundServerCallbacks
     static void requestState(pa_context *context, void *data)
     {
         auto *request = static_cast<SoundServerRequest *>(data);
-        switch (pa_context_get_state(context)) {
+        switch (pulse().pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
             if (!request->issue(context))
                 request->end(SoundServerLoop::failureOf(context));
@@ -168,13 +166,13 @@ struct SoundServerCallbacks
         const auto *tag = static_cast<SoundServerSource::WatchTag *>(data);
         SoundServerSource *self = tag->source;
         const quint64 generation = tag->generation;
-        switch (pa_context_get_state(context)) {
+        switch (pulse().pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
-            pa_context_set_subscribe_callback(context, event, data);
+            pulse().pa_context_set_subscribe_callback(context, event, data);
             const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                      PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation *op = pa_context_subscribe(context, mask, subscribed, data))
-                pa_operation_unref(op);
+            if (pa_operation *op = pulse().pa_context_subscribe(context, mask, subscribed, data))
+                pulse().pa_operation_unref(op);
             break;
         }
         case PA_CONTEXT_FAILED:
@@ -218,14 +216,14 @@ struct SoundServerCallbacks
 bool Listing::issue(pa_context *ready)
 {
     pending = 3;
-    pa_operation *ops[] = {pa_context_get_server_info(ready, SoundServerCallbacks::server, this),
-                           pa_context_get_sink_info_list(ready, SoundServerCallbacks::sink, this),
-                           pa_context_get_source_info_list(ready, SoundServerCallbacks::source, this)};
+    pa_operation *ops[] = {pulse().pa_context_get_server_info(ready, SoundServerCallbacks::server, this),
+                           pulse().pa_context_get_sink_info_list(ready, SoundServerCallbacks::sink, this),
+                           pulse().pa_context_get_source_info_list(ready, SoundServerCallbacks::source, this)};
     bool all = true;
     for (pa_operation *op : ops) {
         all = all && op;
         if (op)
-            pa_operation_unref(op);
+            pulse().pa_operation_unref(op);
     }
     return all;
 }
@@ -235,10 +233,10 @@ bool SettingDefault::issue(pa_context *ready)
     pending = 1;
     pa_operation *op =
         _type == AudioDeviceType::output
-            ? pa_context_set_default_sink(ready, _nodeName.constData(), SoundServerCallbacks::success, this)
-            : pa_context_set_default_source(ready, _nodeName.constData(), SoundServerCallbacks::success, this);
+            ? pulse().pa_context_set_default_sink(ready, _nodeName.constData(), SoundServerCallbacks::success, this)
+            : pulse().pa_context_set_default_source(ready, _nodeName.constData(), SoundServerCallbacks::success, this);
     if (op)
-        pa_operation_unref(op);
+        pulse().pa_operation_unref(op);
     return op != nullptr;
 }
 
@@ -246,6 +244,7 @@ SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     : DeviceSource(parent)
     , _log(log)
 {
+    SoundServerLibrary::preload();
     // A new sink brings its monitor source along: one signal for both.
     for (QTimer *burst : {&_burst, &_defaultsBurst}) {
         burst->setSingleShot(true);
@@ -283,11 +282,15 @@ DeviceSource::Facts SoundServerSource::facts() const
                            "names of their own, and a rename in the system's settings keeps yours")};
 }
 
-bool SoundServerSource::_startLoop()
+Result<> SoundServerSource::_startLoop()
 {
-    if (!_loop)
-        _loop = SoundServerLoop::start();
-    return bool(_loop);
+    if (_loop)
+        return {};
+    Result<std::shared_ptr<SoundServerLoop>> started = SoundServerLoop::start();
+    if (!started)
+        return started.toError();
+    _loop = std::move(started).value();
+    return {};
 }
 
 QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::milliseconds limit)
@@ -321,8 +324,8 @@ QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::mill
 
 QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::chrono::milliseconds limit)
 {
-    if (!_startLoop())
-        co_return Error{QStringLiteral("The sound server client could not start its loop")};
+    if (Result<> started = _startLoop(); !started)
+        co_return started;
     {
         SoundServerLoop::Lock lock(*_loop);
         Result<pa_context *> context = _loop->open(SoundServerCallbacks::requestState, &request);
@@ -383,8 +386,8 @@ QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
     const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::output);
     if (!node)
         co_return node.toError();
-    if (!_startLoop())
-        co_return Error{QStringLiteral("The sound server client could not start its loop")};
+    if (Result<> started = _startLoop(); !started)
+        co_return started;
     // Pressed again while it plays: the sound starts over, never twice at once.
     if (_playback)
         _playback->cancel();
@@ -416,8 +419,8 @@ Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QSt
     const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::input);
     if (!node)
         return node.toError();
-    if (!_startLoop())
-        return Error{QStringLiteral("The sound server client could not start its loop")};
+    if (Result<> started = _startLoop(); !started)
+        return started.toError();
     auto meter = std::make_unique<SoundServerMeter>(_loop, node.value().nodeName);
     if (const Result<> started = meter->start(); !started)
         return started.toError();
@@ -427,7 +430,7 @@ Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QSt
 void SoundServerSource::watch()
 {
     if (!_startLoop())
-        return;
+        return; // each listing says why
     bool replacedDead = false, connected = false;
     {
         SoundServerLoop::Lock lock(*_loop);

@@ -78,7 +78,7 @@ public:
 
 private:
     friend struct SoundServerCallbacks;
-    bool _startLoop();
+    Result<> _startLoop();
     QCoro::Task<Result<>> _run(SoundServerRequest &request, std::chrono::milliseconds limit);
     // The node a listed id stands for, or why there is none.
     Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;

@@ -1,9 +1,7 @@
 #include "platform/SoundServerStreams.h"
 
+#include "platform/SoundServerLibrary.h"
 #include "platform/SoundServerLoop.h"
-
-#include <pulse/context.h>
-#include <pulse/stream.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +16,19 @@ struct SoundServerStreamCallbacks
     static void playbackContext(pa_context *context, void *data)
     {
         auto *self = static_cast<SoundServerPlayback *>(data);
-        switch (pa_context_get_state(context)) {
+        switch (pulse().pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             const pa_sample_spec spec{PA_SAMPLE_S16LE, SoundServerPlayback::SampleRate, 1};
-            self->_connection.stream = pa_stream_new(context, "Test sound", &spec, nullptr);
+            self->_connection.stream = pulse().pa_stream_new(context, "Test sound", &spec, nullptr);
             if (!self->_connection.stream) {
                 endPlayback(self, SoundServerLoop::failureOf(context));
                 break;
             }
-            pa_stream_set_state_callback(self->_connection.stream, playbackStream, self);
-            pa_stream_set_write_callback(self->_connection.stream, write, self);
+            pulse().pa_stream_set_state_callback(self->_connection.stream, playbackStream, self);
+            pulse().pa_stream_set_write_callback(self->_connection.stream, write, self);
             // This sink only, whatever the default is, and never moved elsewhere.
-            if (pa_stream_connect_playback(self->_connection.stream, self->_sinkName.constData(), nullptr,
-                                           PA_STREAM_DONT_MOVE, nullptr, nullptr) < 0)
+            if (pulse().pa_stream_connect_playback(self->_connection.stream, self->_sinkName.constData(), nullptr,
+                                                   PA_STREAM_DONT_MOVE, nullptr, nullptr) < 0)
                 endPlayback(self, SoundServerLoop::failureOf(context));
             break;
         }
@@ -46,9 +44,9 @@ struct SoundServerStreamCallbacks
     static void playbackStream(pa_stream *stream, void *data)
     {
         auto *self = static_cast<SoundServerPlayback *>(data);
-        const pa_stream_state_t state = pa_stream_get_state(stream);
+        const pa_stream_state_t state = pulse().pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-            endPlayback(self, SoundServerLoop::failureOf(pa_stream_get_context(stream)));
+            endPlayback(self, SoundServerLoop::failureOf(pulse().pa_stream_get_context(stream)));
     }
 
     static void write(pa_stream *stream, size_t bytes, void *data)
@@ -57,22 +55,22 @@ struct SoundServerStreamCallbacks
         const qsizetype left = self->_samples.size() - self->_written;
         const qsizetype now = std::min(qsizetype(bytes), left);
         if (now > 0) {
-            pa_stream_write(stream, self->_samples.constData() + self->_written, size_t(now), nullptr, 0,
-                            PA_SEEK_RELATIVE);
+            pulse().pa_stream_write(stream, self->_samples.constData() + self->_written, size_t(now), nullptr, 0,
+                                    PA_SEEK_RELATIVE);
             self->_written += now;
         }
         if (self->_written == self->_samples.size() && !self->_draining) {
             self->_draining = true;
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            if (pa_operation *op = pa_stream_drain(stream, drained, self))
-                pa_operation_unref(op);
+            pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+            if (pa_operation *op = pulse().pa_stream_drain(stream, drained, self))
+                pulse().pa_operation_unref(op);
         }
     }
 
     static void drained(pa_stream *stream, int success, void *data)
     {
         auto *self = static_cast<SoundServerPlayback *>(data);
-        endPlayback(self, success ? QString() : SoundServerLoop::failureOf(pa_stream_get_context(stream)));
+        endPlayback(self, success ? QString() : SoundServerLoop::failureOf(pulse().pa_stream_get_context(stream)));
     }
 
     static void endPlayback(SoundServerPlayback *self, const QString &why)
@@ -86,16 +84,16 @@ struct SoundServerStreamCallbacks
     static void meterContext(pa_context *context, void *data)
     {
         auto *self = static_cast<SoundServerMeter *>(data);
-        switch (pa_context_get_state(context)) {
+        switch (pulse().pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, SoundServerMeter::UpdatesPerSecond, 1};
-            self->_connection.stream = pa_stream_new(context, "Level meter", &spec, nullptr);
+            self->_connection.stream = pulse().pa_stream_new(context, "Level meter", &spec, nullptr);
             if (!self->_connection.stream) {
                 meterFailed(self, SoundServerLoop::failureOf(context));
                 break;
             }
-            pa_stream_set_state_callback(self->_connection.stream, meterStream, self);
-            pa_stream_set_read_callback(self->_connection.stream, read, self);
+            pulse().pa_stream_set_state_callback(self->_connection.stream, meterStream, self);
+            pulse().pa_stream_set_read_callback(self->_connection.stream, read, self);
             // One value per fragment: the server sends the peak of each
             // 1/25 s instead of the samples.
             pa_buffer_attr attr{};
@@ -103,7 +101,8 @@ struct SoundServerStreamCallbacks
             attr.fragsize = sizeof(float);
             const auto flags =
                 pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY);
-            if (pa_stream_connect_record(self->_connection.stream, self->_sourceName.constData(), &attr, flags) < 0)
+            if (pulse().pa_stream_connect_record(self->_connection.stream, self->_sourceName.constData(), &attr,
+                                                 flags) < 0)
                 meterFailed(self, SoundServerLoop::failureOf(context));
             break;
         }
@@ -118,10 +117,10 @@ struct SoundServerStreamCallbacks
 
     static void meterStream(pa_stream *stream, void *data)
     {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
+        const pa_stream_state_t state = pulse().pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
             meterFailed(static_cast<SoundServerMeter *>(data),
-                        SoundServerLoop::failureOf(pa_stream_get_context(stream)));
+                        SoundServerLoop::failureOf(pulse().pa_stream_get_context(stream)));
     }
 
     static void read(pa_stream *stream, size_t, void *data)
@@ -130,13 +129,14 @@ struct SoundServerStreamCallbacks
         float peak = -1;
         const void *samples = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &samples, &bytes) == 0 && bytes > 0) {
+        while (pulse().pa_stream_readable_size(stream) > 0 && pulse().pa_stream_peek(stream, &samples, &bytes) == 0 &&
+               bytes > 0) {
             if (samples) { // null: a hole in the stream
                 const auto *values = static_cast<const float *>(samples);
                 for (size_t i = 0; i < bytes / sizeof(float); ++i)
                     peak = std::max(peak, std::fabs(values[i]));
             }
-            pa_stream_drop(stream);
+            pulse().pa_stream_drop(stream);
         }
         if (peak < 0)
             return;
@@ -185,11 +185,11 @@ void SoundServerStreamConnection::_closeLocked()
 {
     // Callbacks first: nothing may call into an owner that is going away.
     if (stream) {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_disconnect(stream);
+        pulse().pa_stream_unref(stream);
         stream = nullptr;
     }
     if (_context)

@@ -230,6 +230,54 @@ private slots:
         app.waitForFinished();
     }
 
+    // The sound server's client library is loaded only when asked for: a
+    // copy that can't be loaded, or lacks what the program calls, leaves the
+    // placeholders and says why, while the program runs on.
+    void runsOnWithoutTheSoundServerLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("standIn");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a library") << QByteArray("not a library\n")
+                                       << QStringLiteral("The sound server client library could not be loaded: ");
+        QTest::newRow("a library without its functions") << readAll(QStringLiteral(SONALYN_STAND_IN_PULSE))
+                                                         << QStringLiteral("The sound server client library lacks pa_");
+    }
+
+    void runsOnWithoutTheSoundServerLibrary()
+    {
+        QFETCH(QByteArray, standIn);
+        QFETCH(QString, reason);
+        QVERIFY(!standIn.isEmpty());
+        TestHome home;
+        seedSettings(home);
+        PrivateSoundServer server; // what the real library would list
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        const QString libraries = home.path() + QStringLiteral("/lib");
+        QVERIFY(writeFile(libraries + QStringLiteral("/libpulse.so.0"), standIn));
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(SONALYN_BINARY), {});
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
+                                 30000);
+        const QString log = logText(home);
+        const QStringList lines{QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | ") +
+                                    reason,
+                                QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")};
+        for (const QString &line : lines)
+            QVERIFY2(log.contains(line), qPrintable(log));
+        QCOMPARE(app.state(), QProcess::Running);
+        app.kill();
+        app.waitForFinished();
+    }
+
     // Never starts a sound server. The user's client configuration turns
     // autospawn on and names a stand-in daemon that leaves a mark; with no
     // server running, the program falls back to the placeholders and the

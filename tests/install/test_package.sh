@@ -20,7 +20,7 @@ version=$(sed -n 's/^project(Sonalyn VERSION \([0-9.]*\).*/\1/p' "$source/CMakeL
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "wrong architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-# Computed from the binaries (dpkg-shlibdeps), plus Qt's X11 plugin.
+# Computed from the binaries (dpkg-shlibdeps), plus what is loaded at run time.
 names=$(tr ',' '\n' <<< "$depends" | awk '{print $1}')
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 libpulse0 zlib1g libc6 qt6-qpa-plugins; do
     grep -qxF "$needed" <<< "$names" || fail "Depends lacks $needed: $depends"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+
+// Every libpulse function the program calls.
+#define SONALYN_PULSE_FUNCTIONS(F)                                                                                     \
+    F(pa_context_connect)                                                                                              \
+    F(pa_context_disconnect)                                                                                           \
+    F(pa_context_errno)                                                                                                \
+    F(pa_context_get_server_info)                                                                                      \
+    F(pa_context_get_sink_info_list)                                                                                   \
+    F(pa_context_get_source_info_list)                                                                                 \
+    F(pa_context_get_state)                                                                                            \
+    F(pa_context_new_with_proplist)                                                                                    \
+    F(pa_context_set_default_sink)                                                                                     \
+    F(pa_context_set_default_source)                                                                                   \
+    F(pa_context_set_state_callback)                                                                                   \
+    F(pa_context_set_subscribe_callback)                                                                               \
+    F(pa_context_subscribe)                                                                                            \
+    F(pa_context_unref)                                                                                                \
+    F(pa_operation_unref)                                                                                              \
+    F(pa_proplist_free)                                                                                                \
+    F(pa_proplist_new)                                                                                                 \
+    F(pa_proplist_sets)                                                                                                \
+    F(pa_stream_connect_playback)                                                                                      \
+    F(pa_stream_connect_record)                                                                                        \
+    F(pa_stream_disconnect)                                                                                            \
+    F(pa_stream_drain)                                                                                                 \
+    F(pa_stream_drop)                                                                                                  \
+    F(pa_stream_get_context)                                                                                           \
+    F(pa_stream_get_state)                                                                                             \
+    F(pa_stream_new)                                                                                                   \
+    F(pa_stream_peek)                                                                                                  \
+    F(pa_stream_readable_size)                                                                                         \
+    F(pa_stream_set_read_callback)                                                                                     \
+    F(pa_stream_set_state_callback)                                                                                    \
+    F(pa_stream_set_write_callback)                                                                                    \
+    F(pa_stream_unref)                                                                                                 \
+    F(pa_stream_write)                                                                                                 \
+    F(pa_strerror)                                                                                                     \
+    F(pa_threaded_mainloop_free)                                                                                       \
+    F(pa_threaded_mainloop_get_api)                                                                                    \
+    F(pa_threaded_mainloop_lock)                                                                                       \
+    F(pa_threaded_mainloop_new)                                                                                        \
+    F(pa_threaded_mainloop_start)                                                                                      \
+    F(pa_threaded_mainloop_stop)                                                                                       \
+    F(pa_threaded_mainloop_unlock)
+
+// libpulse, loaded when the sound server is first asked rather than with the
+// program: a start on the system_profiler source never loads it and its
+// codecs, and on the sound server it loads beside the window being built
+// (preload()). The functions keep their names: pulse().pa_stream_new(...).
+struct SoundServerLibrary
+{
+#define SONALYN_PULSE_POINTER(name) decltype(&::name) name = nullptr;
+    SONALYN_PULSE_FUNCTIONS(SONALYN_PULSE_POINTER)
+#undef SONALYN_PULSE_POINTER
+
+    // Starts loading it on a thread of its own, once.
+    static void preload();
+    // The library, loaded now if no preload did (or waiting for the one under
+    // way); or why it can't be, once and for good.
+    static Result<const SoundServerLibrary *> load();
+};
+
+// The loaded library; only after load() has succeeded.
+const SoundServerLibrary &pulse();

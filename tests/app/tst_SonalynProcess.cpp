@@ -54,6 +54,24 @@ QString logText(const TestHome &home)
     return text;
 }
 
+#ifdef Q_OS_LINUX
+// The program on `server`'s devices (no system_profiler on PATH); shared
+// libraries are looked for in `libraries` first, when given.
+void startOnSoundServer(QProcess &app, const TestHome &home, const PrivateSoundServer &server,
+                        const QString &libraries = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    if (!libraries.isEmpty())
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(SONALYN_BINARY), {});
+}
+#endif
+
 } // namespace
 
 class TstSonalynProcess : public QObject
@@ -216,13 +234,7 @@ private slots:
         QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
         QVERIFY(server.loadSource(QStringLiteral("sonalyn_test_mic"), QStringLiteral("Mic")) >= 0);
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(SONALYN_BINARY), {});
+        startOnSoundServer(app, home, server);
         QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
                                  30000);
         QVERIFY(logText(home).contains(QStringLiteral("Found 2 Linux audio device(s) via the sound server")));
@@ -257,14 +269,7 @@ private slots:
         const QString libraries = home.path() + QStringLiteral("/lib");
         QVERIFY(writeFile(libraries + QStringLiteral("/libpulse.so.0"), standIn));
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(SONALYN_BINARY), {});
+        startOnSoundServer(app, home, server, libraries);
         QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
                                  30000);
         const QString log = logText(home);

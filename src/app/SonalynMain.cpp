@@ -59,6 +59,11 @@ void quitOnTerminationSignals()
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+void setProgramIcon()
+{
+    QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
+}
+
 void reportStartupFailure(const QString &reason)
 {
     const QString text = QStringLiteral("Sonalyn could not start: ") + reason;
@@ -68,6 +73,7 @@ void reportStartupFailure(const QString &reason)
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
+    setProgramIcon();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Sonalyn"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // the reason may hold paths
     box.exec();
@@ -167,7 +173,6 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     // The icon fonts too: the first page waits for them (see BundledFonts).
     const FontWarmup fonts([] { (void)BundledFonts::load(); });
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
-    QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
     // The main window's close ends the program (see MainWindow), not the last
     // window to close: a hidden window must never end it by itself.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -181,6 +186,9 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
         QTimer::singleShot(0, onLoopReady);
 
     auto platform = std::make_unique<QtPlatform>();
+    // Reading any image asks each image format plugin first: the icon can
+    // wait until the window's first frame is out.
+    platform->windows.afterFirstFrame(setProgramIcon);
     AppRoot::Options options;
     options.startedAtLogin = parser.isSet(atLogin);
     auto root = std::make_unique<AppRoot>(platform->facilities(), options);

@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, log_text, prepare_home, program_env, write_settings  # noqa: E402
 from polling import until  # noqa: E402
-from x11 import request_close  # noqa: E402
+from x11 import icon_sizes, request_close  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
@@ -138,6 +138,14 @@ class EndToEnd(unittest.TestCase):
         until(lambda: self.clipboard() == "Desk Speakers", what="the stored name in the card")
         again.process.terminate()  # SIGTERM ends it the ordinary way
         self.assertEqual(again.wait(), 0)
+
+    def test_the_window_carries_the_program_icon(self):
+        self.settings()
+        app = self.start()
+        window = app.main_window()
+        until(lambda: (64, 64) in icon_sizes(self.desktop.display, window), what="the program's icon on the window")
+        app.process.terminate()
+        self.assertEqual(app.wait(), 0)
 
     def test_a_name_typed_just_before_sigterm_is_on_disk(self):
         self.settings()

@@ -62,6 +62,10 @@ _x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 _x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
 _x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_void_p)]
 _x.XFree.argtypes = [ctypes.c_void_p]
+_x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                  ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                  ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 
 
 def wait_mapped(display, name, min_width, on_ready):
@@ -94,5 +98,30 @@ def wait_mapped(display, name, min_width, on_ready):
             _x.XFree(title)
             if matches and width.value > min_width:
                 return window
+    finally:
+        _x.XCloseDisplay(dpy)
+
+
+def icon_sizes(display, window):
+    """The sizes (width, height) of the icons `window` carries in _NET_WM_ICON."""
+    dpy = _x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        atom = _x.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+        if _x.XGetWindowProperty(dpy, window, atom, 0, 1 << 20, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                 ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0 \
+                or not data.value:
+            return []
+        # Format 32 comes as longs: width, height, then width * height pixels, per icon.
+        values = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]
+        _x.XFree(data)
+        sizes, i = [], 0
+        while i + 2 <= len(values):
+            sizes.append((values[i], values[i + 1]))
+            i += 2 + values[i] * values[i + 1]
+        return sizes
     finally:
         _x.XCloseDisplay(dpy)

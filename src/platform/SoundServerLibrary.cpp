@@ -46,12 +46,12 @@ void SoundServerLibrary::preload()
     (void)loading();
 }
 
-Result<const SoundServerLibrary *> SoundServerLibrary::load()
+Result<> SoundServerLibrary::load()
 {
     const Loaded &loaded = loading().get();
     if (!loaded.failure.isEmpty())
         return Error{loaded.failure};
-    return &loaded.functions;
+    return {};
 }
 
 const SoundServerLibrary &pulse()

@@ -66,9 +66,9 @@ struct SoundServerLibrary
 
     // Starts loading it on a thread of its own, once.
     static void preload();
-    // The library, loaded now if no preload did (or waiting for the one under
-    // way); or why it can't be, once and for good.
-    static Result<const SoundServerLibrary *> load();
+    // Loads it now if no preload did (or waits for the one under way); or
+    // says why it can't be, once and for good. Then pulse() may be used.
+    static Result<> load();
 };
 
 // The loaded library; only after load() has succeeded.

@@ -4,8 +4,8 @@
 
 Result<std::shared_ptr<SoundServerLoop>> SoundServerLoop::start()
 {
-    if (const auto library = SoundServerLibrary::load(); !library)
-        return library.toError();
+    if (const Result<> loaded = SoundServerLibrary::load(); !loaded)
+        return loaded.toError();
     const Error failed{QStringLiteral("The sound server client could not start its loop")};
     pa_threaded_mainloop *loop = pulse().pa_threaded_mainloop_new();
     if (!loop)

@@ -11,7 +11,15 @@
 
 namespace {
 const QString Source = QStringLiteral("AudioDevicesNotifier");
+
+QSet<QString> idsOf(const QList<AudioDevice> &devices)
+{
+    QSet<QString> ids;
+    for (const AudioDevice &device : devices)
+        ids.insert(device.id());
+    return ids;
 }
+} // namespace
 
 AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
                                            std::chrono::milliseconds checkPeriod, QObject *parent)
@@ -63,11 +71,8 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     // Once the listener keeps a set, it is the set shown: a refresh that saw
     // other devices than the check before it (the system changed again, or
     // failed and left the placeholders) is then put right by the next check.
-    if (!_lastDeviceIds.isEmpty()) {
-        _lastDeviceIds.clear();
-        for (const AudioDevice &device : devices)
-            _lastDeviceIds.insert(device.id());
-    }
+    if (!_lastDeviceIds.isEmpty())
+        _lastDeviceIds = idsOf(devices);
     QList<AudioDevice> list = _named(devices, names.value());
     const qsizetype count = list.size();
     setState(DeviceListState::data(std::move(list)));
@@ -94,12 +99,7 @@ QCoro::Task<> AudioDevicesNotifier::_followDefaults()
     // While loading or after an error, the next list shows the defaults anyway.
     if (!self || !state()->isData())
         co_return;
-    QSet<QString> now, shown;
-    for (const AudioDevice &device : devices)
-        now.insert(device.id());
-    for (const AudioDevice &device : state()->devices())
-        shown.insert(device.id());
-    if (now != shown) {
+    if (idsOf(devices) != idsOf(state()->devices())) {
         co_await _checkForDeviceChanges();
         co_return;
     }
@@ -230,8 +230,7 @@ void AudioDevicesNotifier::_onSystemReport()
     // The system says the set changed: before any tick has recorded a set,
     // compare with the list on screen, or this change would only be recorded.
     if (_lastDeviceIds.isEmpty() && state()->isData())
-        for (const AudioDevice &device : state()->devices())
-            _lastDeviceIds.insert(device.id());
+        _lastDeviceIds = idsOf(state()->devices());
     _checkForDeviceChanges();
 }
 
@@ -241,9 +240,7 @@ QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
     const QList<AudioDevice> devices = co_await _service.getDevices();
     if (!self)
         co_return;
-    QSet<QString> ids;
-    for (const AudioDevice &device : devices)
-        ids.insert(device.id());
+    QSet<QString> ids = idsOf(devices);
     if (_lastDeviceIds.isEmpty() || ids == _lastDeviceIds) {
         _lastDeviceIds = std::move(ids);
         co_return;

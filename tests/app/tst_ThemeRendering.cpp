@@ -3,13 +3,18 @@
 #include "core/theme/Contrast.h"
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/BundledFonts.h"
+#include "ui/widgets/Icons.h"
 #include "ui/widgets/Switch.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -104,6 +109,31 @@ private slots:
         QVERIFY(!BundledFonts::iconFamily().isEmpty());
         QVERIFY(!BundledFonts::outlinedIconFamily().isEmpty());
         QVERIFY(BundledFonts::iconFamily() != BundledFonts::outlinedIconFamily());
+    }
+
+    // The icon fonts are cut to the glyphs in use: one added to `Icon`
+    // without cutting them again would draw nothing.
+    void everyIconHasItsGlyph()
+    {
+        QFile header(QStringLiteral(SONALYN_ICONS_HEADER));
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        QList<char32_t> codes;
+        for (const QRegularExpressionMatch &m :
+             QRegularExpression(QStringLiteral("= 0x([0-9a-fA-F]+)")).globalMatch(text))
+            codes.append(m.captured(1).toUInt(nullptr, 16));
+        QVERIFY(codes.size() > 20);
+        for (bool outlined : {false, true}) {
+            const QRawFont font = QRawFont::fromFont(Icons::font(24, outlined));
+            QVERIFY(font.isValid());
+            for (char32_t code : codes) {
+                const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&code, 1));
+                QVERIFY2(font.supportsCharacter(code) && !glyphs.isEmpty() && !font.pathForGlyph(glyphs[0]).isEmpty(),
+                         qPrintable(QStringLiteral("U+%1 in the %2 icon font")
+                                        .arg(quint32(code), 4, 16)
+                                        .arg(outlined ? QStringLiteral("outlined") : QStringLiteral("filled"))));
+            }
+        }
     }
 
     // Every set of every family, on one sample in turn: a switch leaves no

@@ -33,8 +33,8 @@ const Loaded &loaded()
 {
     static const Loaded fonts = [] {
         Loaded l;
-        l.icons = addFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), l.ok);
-        l.outlinedIcons = addFont(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular.ttf"), l.ok);
+        l.icons = addFont(QStringLiteral(":/fonts/MaterialIcons-Regular-subset.ttf"), l.ok);
+        l.outlinedIcons = addFont(QStringLiteral(":/fonts/MaterialIconsOutlined-Regular-subset.ttf"), l.ok);
         return l;
     }();
     return fonts;

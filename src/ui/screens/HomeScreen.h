@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,8 +17,6 @@ class IconButton;
 class LevelMeter;
 class LogService;
 class QLabel;
-class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -50,6 +49,8 @@ protected:
 
 private:
     void _draw(const DeviceListState &state);
+    QWidget *_makeBody(Body body);
+    QWidget *_bodyPage(Body body); // made when first asked for
     void _drawDevices(const QList<AudioDevice> &devices);
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
@@ -75,12 +76,10 @@ private:
     LogService &_log;
     Body _body = Body::loading;
     IconButton *_refresh = nullptr;
-    QPushButton *_retry = nullptr;
     QStackedWidget *_stack;
-    QLabel *_errorText;
-    QWidget *_list;
-    QVBoxLayout *_listLayout;
-    QScrollArea *_scroll;
+    std::array<QWidget *, 4> _bodies{}; // by Body, each made when first shown
+    QLabel *_errorText = nullptr;
+    QVBoxLayout *_listLayout = nullptr;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
     std::map<QString, Meter> _meters; // by device id

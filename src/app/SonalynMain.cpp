@@ -11,7 +11,7 @@
 #include "platform/QtTray.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
-#include "ui/widgets/BundledFonts.h"
+#include "ui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -170,8 +170,8 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1
-    // The icon fonts too: the first page waits for them (see BundledFonts).
-    const FontWarmup fonts([] { (void)BundledFonts::load(); });
+    // The icons' outlines too: the first page waits for them (see Icons).
+    const FontWarmup fonts([] { (void)Icons::load(); });
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     // The main window's close ends the program (see MainWindow), not the last
     // window to close: a hidden window must never end it by itself.

@@ -16,7 +16,6 @@ void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textSc
 
 void ThemeApplier::applyToApplication(const KeldTheme &theme)
 {
-    BundledFonts::load();
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
     ThemeRoles::setCurrent(theme);

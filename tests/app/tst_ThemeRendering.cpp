@@ -8,13 +8,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QPainterPath>
+#include <QPainter>
 #include <QPushButton>
-#include <QRawFont>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -103,36 +100,45 @@ private slots:
 
     void bundledFontsLoad()
     {
-        QVERIFY(BundledFonts::load());
         QVERIFY(BundledFonts::loadDyslexiaFont());
         QVERIFY(QFontDatabase::families().contains(BundledFonts::dyslexiaFamily()));
-        QVERIFY(!BundledFonts::iconFamily().isEmpty());
-        QVERIFY(!BundledFonts::outlinedIconFamily().isEmpty());
-        QVERIFY(BundledFonts::iconFamily() != BundledFonts::outlinedIconFamily());
     }
 
-    // The icon fonts are cut to the glyphs in use: one added to `Icon`
-    // without cutting them again would draw nothing.
-    void everyIconHasItsGlyph()
+    // The icon fonts are cut to the glyphs in use: an icon added without
+    // cutting them again would have no outline, and draw nothing.
+    void everyIconHasItsOutline()
     {
-        QFile header(QStringLiteral(SONALYN_ICONS_HEADER));
-        QVERIFY(header.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(header.readAll());
-        QList<char32_t> codes;
-        for (const QRegularExpressionMatch &m :
-             QRegularExpression(QStringLiteral("= 0x([0-9a-fA-F]+)")).globalMatch(text))
-            codes.append(m.captured(1).toUInt(nullptr, 16));
-        QVERIFY(codes.size() > 20);
-        for (bool outlined : {false, true}) {
-            const QRawFont font = QRawFont::fromFont(Icons::font(24, outlined));
-            QVERIFY(font.isValid());
-            for (char32_t code : codes) {
-                const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&code, 1));
-                QVERIFY2(font.supportsCharacter(code) && !glyphs.isEmpty() && !font.pathForGlyph(glyphs[0]).isEmpty(),
-                         qPrintable(QStringLiteral("U+%1 in the %2 icon font")
-                                        .arg(quint32(code), 4, 16)
-                                        .arg(outlined ? QStringLiteral("outlined") : QStringLiteral("filled"))));
+        QVERIFY(Icons::load());
+        const QRectF grid(0, -24, 24, 24); // the design grid, above the baseline
+        for (bool outlined : {false, true})
+            for (Icon icon : allIcons) {
+                const QRectF box = Icons::outline(icon, outlined).boundingRect();
+                QVERIFY2(!box.isEmpty() && grid.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box),
+                         qPrintable(QStringLiteral("U+%1, %2").arg(quint32(icon), 4, 16).arg(outlined)));
             }
+    }
+
+    // One outline serves every size: the glyph lands centred in the rect and
+    // scaled to the size asked for (the filled check circle is 20 of 24 wide).
+    void iconsAreDrawnCentredAtEverySize()
+    {
+        for (int size : {16, 24, 48}) {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                Icons::paint(painter, QRectF(0, 0, 64, 64), Icon::checkCircle, size, Qt::red);
+            }
+            QRect painted;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128)
+                        painted |= QRect(x, y, 1, 1);
+            const int expected = size * 20 / 24;
+            QVERIFY2(std::abs(painted.width() - expected) <= 1 && std::abs(painted.height() - expected) <= 1,
+                     qPrintable(QStringLiteral("%1 px: %2x%3").arg(size).arg(painted.width()).arg(painted.height())));
+            QVERIFY(std::abs(painted.left() - (63 - painted.right())) <= 1);
+            QVERIFY(std::abs(painted.top() - (63 - painted.bottom())) <= 1);
         }
     }
 

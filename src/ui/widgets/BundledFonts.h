@@ -1,19 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// The fonts compiled into the application: the dyslexia-friendly font and the
-// two icon fonts.
+// The fonts compiled into the application: the dyslexia-friendly font, and
+// the two icon fonts, which Icons reads itself.
 class BundledFonts final
 {
 public:
-    // Registers the icon fonts with the font database once; true when loaded.
-    // Safe from any thread: a second caller waits for the first.
-    static bool load();
+    // A font's bytes where they lie in the library (the resources are stored
+    // uncompressed), or read from `resourcePath` otherwise.
+    static QByteArray data(const QString &resourcePath);
     // Registers the dyslexia-friendly font once; true when loaded.
     static bool loadDyslexiaFont();
 
     static QString dyslexiaFamily() { return QStringLiteral("Atkinson Hyperlegible"); }
-    static QString iconFamily();         // filled icons
-    static QString outlinedIconFamily(); // outlined icons
 };

@@ -41,7 +41,5 @@ void IconButton::paintEvent(QPaintEvent *)
         painter.setPen(hasFocus() ? QPen(ThemeRoles::color(ColorRole::accent), 2) : Qt::NoPen);
         painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
     }
-    painter.setFont(Icons::font(_iconSize));
-    painter.setPen(color);
-    painter.drawText(rect(), Qt::AlignCenter, Icons::text(_icon));
+    Icons::paint(painter, rect(), _icon, _iconSize, color);
 }

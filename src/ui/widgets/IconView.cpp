@@ -29,7 +29,6 @@ void IconView::setRole(ColorRole role)
 void IconView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(Icons::font(_size, _outlined));
-    painter.setPen(isEnabled() ? ThemeRoles::color(_role) : ThemeRoles::color(ColorRole::muted));
-    painter.drawText(rect(), Qt::AlignCenter, Icons::text(_icon));
+    Icons::paint(painter, rect(), _icon, _size,
+                 isEnabled() ? ThemeRoles::color(_role) : ThemeRoles::color(ColorRole::muted), _outlined);
 }

@@ -61,8 +61,9 @@ MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
         });
         layout->addWidget(_action);
     }
-    _dismiss = new QPushButton(Icons::text(Icon::close));
-    _dismiss->setFont(Icons::font(18));
+    _dismiss = new QPushButton;
+    _dismiss->setIcon(Icons::fixedIcon(Icon::close, foreground));
+    _dismiss->setIconSize(QSize(18, 18));
     _dismiss->setToolTip(QStringLiteral("Dismiss"));
     _dismiss->setAccessibleName(QStringLiteral("Dismiss"));
     connect(_dismiss, &QPushButton::clicked, this, &MessageBar::dismiss);

@@ -90,9 +90,7 @@ protected:
             painter.setPen(QPen(accent, 2));
             painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 8, 8);
         }
-        painter.setFont(Icons::font(24, !selected));
-        painter.setPen(selected ? accent : ThemeRoles::color(ColorRole::muted));
-        painter.drawText(pill, Qt::AlignCenter, Icons::text(_icon));
+        Icons::paint(painter, pill, _icon, 24, selected ? accent : ThemeRoles::color(ColorRole::muted), !selected);
         // Rail labels are always in the text colour; the bar marks the selection.
         const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::color(ColorRole::text)
                              : selected                         ? accent

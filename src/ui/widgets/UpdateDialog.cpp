@@ -33,7 +33,6 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
         QStringLiteral("QFrame#updateDialog { background: %1; border: none; border-radius: 12px; }"
                        "QLabel { background: transparent; border: none; }"
                        "QLabel#title { color: white; font-size: 20px; }"
-                       "QLabel#titleIcon { color: %2; }"
                        "QLabel#latest { color: %2; font-size: 22px; font-weight: 700; }"
                        "QLabel#current { color: %3; }"
                        "QLabel#notes { color: %3; background: %4; border-radius: 8px; padding: 12px; }"
@@ -43,9 +42,8 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
             .arg(Background.name(), Blue.name(), Grey.name(), NotesBox.name()));
 
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(Icons::text(Icon::systemUpdate));
-    icon->setObjectName(QStringLiteral("titleIcon"));
-    icon->setFont(Icons::font(24));
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::fixedIcon(Icon::systemUpdate, Blue).pixmap(QSize(24, 24)));
     auto *title = new QLabel(QStringLiteral("Update Available"));
     title->setObjectName(QStringLiteral("title"));
     titleRow->addWidget(icon);

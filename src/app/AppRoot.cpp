@@ -64,10 +64,12 @@ QCoro::Task<Result<>> AppRoot::start()
     _buildServices();
     _buildUi();
 
-    // 4. Work starts only now: the devices page, shown first, lists the devices,
-    //    and the stored appearance replaces the default right after the first build.
-    _devices->start();
+    // 4. Work starts only now, each right after the window is shown (queued
+    //    behind it): the stored appearance replaces the default, and the
+    //    devices page, shown first, lists the devices (starting a listing, a
+    //    child process or a server connection, took a millisecond before the window).
     QTimer::singleShot(0, _appearance.get(), &ThemePreferences::load);
+    QTimer::singleShot(0, _devices.get(), &AudioDevicesNotifier::start);
 
     // 5. A second copy, refused by the store's lock, asks this one to show itself.
     _instance.listen(_storage.storeDirectory(), [this] {

@@ -1,10 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "platform/LocalRequests.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 
 namespace {
@@ -30,47 +29,19 @@ QString SingleInstance::socketName(const QString &storeDirectory)
 
 bool SingleInstance::listen(const QString &storeDirectory, std::function<void()> onShow)
 {
-    const QString name = socketName(storeDirectory);
-    _server = new QLocalServer(this);
-    _server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the store's lock makes this the only copy: a socket left by a
-    // copy that crashed can go.
-    QLocalServer::removeServer(name);
-    if (!_server->listen(name))
-        return false;
-    connect(_server, &QLocalServer::newConnection, this, [this, onShow = std::move(onShow)] {
-        while (QLocalSocket *socket = _server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [socket, onShow] {
-                if (!socket->canReadLine())
-                    return;
-                if (socket->readLine(64) == Request) {
-                    if (onShow)
-                        onShow();
-                    socket->write(Acknowledgement);
-                    socket->flush();
-                }
-                socket->disconnectFromServer();
-            });
-        }
+    // copy that crashed can go (listen replaces it).
+    _server = new LocalRequestServer(this);
+    return _server->listen(socketName(storeDirectory), [onShow = std::move(onShow)](const QByteArray &request) {
+        if (request != Request)
+            return QByteArray();
+        if (onShow)
+            onShow();
+        return Acknowledgement;
     });
-    return true;
 }
 
 bool SingleInstance::askToShow(const QString &storeDirectory, std::chrono::milliseconds wait)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto left = [&] { return int(std::max<qint64>(0, wait.count() - timer.elapsed())); };
-    QLocalSocket socket;
-    socket.connectToServer(socketName(storeDirectory));
-    if (!socket.waitForConnected(left()))
-        return false;
-    socket.write(Request);
-    if (!socket.waitForBytesWritten(left()))
-        return false;
-    while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(left()))
-            return false;
-    return socket.readLine(64) == Acknowledgement;
+    return askLocalServer(socketName(storeDirectory), Request, wait) == Acknowledgement;
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-class QLocalServer;
+class LocalRequestServer;
 
 // Lets a second copy, refused by the store's lock, ask the running copy to
 // show its window. The socket lies in the user's private runtime folder and
@@ -27,5 +27,5 @@ public:
     static bool askToShow(const QString &storeDirectory, std::chrono::milliseconds wait);
 
 private:
-    QLocalServer *_server = nullptr;
+    LocalRequestServer *_server = nullptr;
 };

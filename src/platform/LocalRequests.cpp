@@ -1,0 +1,185 @@
+#include "platform/LocalRequests.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype MaxLine = 64;
+constexpr int PeerTimeLimitMs = 2000; // a peer that says nothing is dropped
+
+std::optional<sockaddr_un> addressOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path))
+        return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return address;
+}
+
+int newSocket()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+bool sameUser(int fd)
+{
+#ifdef SO_PEERCRED
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
+#endif
+}
+
+// One accepted peer: reads its line, answers, and goes.
+class Peer final : public QObject
+{
+public:
+    Peer(int fd, LocalRequestServer::Answer answer, QObject *parent)
+        : QObject(parent)
+        , _fd(fd)
+        , _answer(std::move(answer))
+        , _notifier(fd, QSocketNotifier::Read, this)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        connect(&_notifier, &QSocketNotifier::activated, this, &Peer::_read);
+        QTimer::singleShot(PeerTimeLimitMs, this, &QObject::deleteLater);
+    }
+    ~Peer() override { ::close(_fd); }
+
+private:
+    void _read()
+    {
+        char buffer[MaxLine];
+        const ssize_t got = ::recv(_fd, buffer, sizeof(buffer), 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (got > 0)
+            _line.append(buffer, got);
+        const qsizetype end = _line.indexOf('\n');
+        if (got > 0 && end < 0 && _line.size() < MaxLine)
+            return; // the rest of the line is still coming
+        _notifier.setEnabled(false);
+        if (end >= 0 && _answer) {
+            const QByteArray reply = _answer(_line.left(end + 1));
+            if (!reply.isEmpty())
+                (void)::send(_fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        }
+        deleteLater();
+    }
+
+    int _fd;
+    LocalRequestServer::Answer _answer;
+    QSocketNotifier _notifier;
+    QByteArray _line;
+};
+
+} // namespace
+
+LocalRequestServer::LocalRequestServer(QObject *parent)
+    : QObject(parent)
+{}
+
+LocalRequestServer::~LocalRequestServer()
+{
+    if (_fd < 0)
+        return;
+    ::close(_fd);
+    QFile::remove(_path);
+}
+
+bool LocalRequestServer::listen(const QString &path, Answer answer)
+{
+    const auto address = addressOf(path);
+    if (!address || _fd >= 0)
+        return false;
+    const int fd = newSocket();
+    if (fd < 0)
+        return false;
+    ::unlink(address->sun_path);
+    // Only its user may connect: the file's mode says so (Linux makes the file
+    // with the socket's own mode; elsewhere it is set right after), and each
+    // peer is checked as well.
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) != 0 ||
+        ::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    _fd = fd;
+    _path = path;
+    _answer = std::move(answer);
+    _notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(_notifier, &QSocketNotifier::activated, this, &LocalRequestServer::_accept);
+    return true;
+}
+
+void LocalRequestServer::_accept()
+{
+    for (;;) {
+        const int peer = ::accept(_fd, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        ::fcntl(peer, F_SETFD, FD_CLOEXEC);
+        if (!sameUser(peer)) {
+            ::close(peer);
+            continue;
+        }
+        new Peer(peer, _answer, this);
+    }
+}
+
+std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request, std::chrono::milliseconds wait)
+{
+    const auto address = addressOf(path);
+    if (!address)
+        return std::nullopt;
+    const int fd = newSocket();
+    if (fd < 0)
+        return std::nullopt;
+    QElapsedTimer timer;
+    timer.start();
+    auto left = [&] { return int(std::max<qint64>(0, wait.count() - timer.elapsed())); };
+    QByteArray line;
+    // A local connect either reaches a listening server at once or fails.
+    bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) == 0 &&
+              ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size();
+    while (ok && !line.contains('\n') && line.size() < MaxLine) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, left());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char buffer[MaxLine];
+        const ssize_t got = ready > 0 ? ::recv(fd, buffer, sizeof(buffer), 0) : -1;
+        ok = got > 0;
+        if (ok)
+            line.append(buffer, got);
+    }
+    ::close(fd);
+    const qsizetype end = line.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    return line.left(end + 1);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QSocketNotifier;
+
+// One-line requests over a Unix socket that only its own user may use: the
+// channel a second copy asks the running one through. Plain sockets rather
+// than Qt's local sockets, which come with the whole network stack (several
+// milliseconds and more than a megabyte at every start, for five bytes).
+class LocalRequestServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LocalRequestServer)
+
+public:
+    using Answer = std::function<QByteArray(const QByteArray &request)>;
+
+    explicit LocalRequestServer(QObject *parent = nullptr);
+    ~LocalRequestServer() override; // closes the socket and removes its file
+
+    // Listens at `path`, replacing a socket file a copy that ended left
+    // there. Each peer of another user is dropped unheard; each request (one
+    // line, at most 64 bytes) gets `answer`'s line back, and the connection ends.
+    bool listen(const QString &path, Answer answer);
+
+private:
+    void _accept();
+
+    int _fd = -1;
+    QString _path;
+    QSocketNotifier *_notifier = nullptr;
+    Answer _answer;
+};
+
+// Sends `request` (one line) to the server at `path`; its answer line, or
+// nothing when there is no server or no answer came within `wait`.
+std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request,
+                                         std::chrono::milliseconds wait);

@@ -1,16 +1,10 @@
 #include "services/UpdateService.h"
 
+#include "platform/HttpGet.h"
+
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
 
 namespace {
 
@@ -90,39 +84,15 @@ QCoro::Task<std::optional<QJsonObject>> UpdateService::checkForUpdate() const
     const auto limit = _options.timeLimit;
     const qint64 maxSize = _options.maxAnswerSize;
 
-    auto network = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(url)));
-    // The limit covers the whole response: a server that trickles bytes is
-    // cut off as surely as a silent one.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    deadline.start(limit);
-    bool tooLarge = false;
-    QNetworkReply *r = reply.get();
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maxSize, &tooLarge] {
-        if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxSize) {
-            tooLarge = true;
-            r->abort();
-        }
-    });
-    QObject::connect(r, &QNetworkReply::readyRead, r, [r, maxSize, &tooLarge] {
-        if (r->bytesAvailable() > maxSize) {
-            tooLarge = true;
-            r->abort();
-        }
-    });
-    if (!reply->isFinished())
-        co_await qCoro(r, &QNetworkReply::finished);
-    deadline.stop();
-
-    if (tooLarge || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    const Result<HttpGetter *> getter = NetworkModule::load(_options.networkModule);
+    if (!getter) {
+        qWarning("%s", qPrintable(getter.error()));
         co_return std::nullopt;
-    const QByteArray body = reply->readAll();
-    if (body.size() > maxSize)
+    }
+    const std::optional<HttpAnswer> answer = co_await getter.value()->get(url, limit, maxSize);
+    if (!answer || answer->status != 200)
         co_return std::nullopt;
-    const auto text = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    const auto text = decodeBody(answer->body, answer->contentType);
     if (!text)
         co_return std::nullopt;
     QJsonParseError error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HttpGet.h"
 #include "services/UpdatePrompter.h"
 
 #include <QDateTime>
@@ -27,9 +28,10 @@ public:
     struct Options
     {
         QUrl baseUrl = QUrl(QStringLiteral("https://nimbrel.com"));
-        std::chrono::milliseconds timeLimit{10000}; // for the whole response
-        qint64 maxAnswerSize = 1024 * 1024;         // anything larger is no answer
-        std::function<QDateTime()> clock;           // local time; the system clock by default
+        std::chrono::milliseconds timeLimit{10000};           // for the whole response
+        qint64 maxAnswerSize = 1024 * 1024;                   // anything larger is no answer
+        std::function<QDateTime()> clock;                     // local time; the system clock by default
+        QString networkModule = NetworkModule::defaultPath(); // what fetches the answer
     };
 
     UpdateService(QString currentVersion, UpdatePrompter &prompter);

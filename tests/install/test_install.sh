@@ -8,7 +8,8 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
-for file in bin/sonalyn bin/sonalyn-box lib/sonalyn/libApp.so.1 share/applications/com.nimbrel.sonalyn.desktop \
+for file in bin/sonalyn bin/sonalyn-box lib/sonalyn/libApp.so.1 lib/sonalyn/sonalyn-network.so \
+    share/applications/com.nimbrel.sonalyn.desktop \
     share/metainfo/com.nimbrel.sonalyn.metainfo.xml share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
     [ -e "$work/prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done

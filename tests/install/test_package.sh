@@ -26,7 +26,7 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 libpulse0 zli
     grep -qxF "$needed" <<< "$names" || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in ./usr/bin/sonalyn ./usr/bin/sonalyn-box ./usr/lib/sonalyn/libApp.so.1 \
+for file in ./usr/bin/sonalyn ./usr/bin/sonalyn-box ./usr/lib/sonalyn/libApp.so.1 ./usr/lib/sonalyn/sonalyn-network.so \
     ./usr/share/applications/com.nimbrel.sonalyn.desktop ./usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/com.nimbrel.sonalyn.png ./usr/share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
     grep -qxF "$file" <<< "$contents" || fail "missing from the package: $file"
@@ -42,6 +42,10 @@ grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/com.nimbr
     || fail "the metainfo's release is not $version"
 if readelf -d "$work/root/usr/bin/sonalyn" | grep -q "$build"; then fail "the binary's run path points into the build"; fi
 [ "$("$work/root/usr/bin/sonalyn" --version)" = "Sonalyn $version" ] || fail "--version"
+# The network module, beside the library that looks for it there, loads and
+# offers its entry point.
+/usr/bin/python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).sonalynHttpGetter' \
+    "$work/root/usr/lib/sonalyn/sonalyn-network.so" || fail "the network module does not load"
 
 starts_headless "$work/root/usr/bin/sonalyn" "$work" || { fail "the unpacked sonalyn did not start"; }
 echo "package: sonalyn $version built, checked, unpacked and started"

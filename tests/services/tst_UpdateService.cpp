@@ -2,6 +2,8 @@
 #include "support/LocalHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -49,10 +51,16 @@ class TstUpdateService : public QObject
         options.baseUrl = _server->baseUrl();
         options.timeLimit = limit;
         options.clock = [this] { return _now; };
+#ifdef SONALYN_NETWORK_MODULE
+        options.networkModule = QStringLiteral(SONALYN_NETWORK_MODULE); // this test has no App beside it
+#endif
         return std::make_unique<UpdateService>(QStringLiteral("1.0.2"), _prompter, options);
     }
     // The one service of the run, as the program has it.
-    UpdateService &service() { return *_service; }
+    UpdateService &service()
+    {
+        return *_service;
+    }
 
     void answer(const QByteArray &body, int status = 200, const QByteArray &type = "application/json")
     {
@@ -223,6 +231,42 @@ private slots:
         // it waits there, and the prompter tells the user another way.
         QCoro::waitFor(makeService()->checkOnStartup(&_place));
         QCOMPARE(_prompter.messages.size(), 1);
+    }
+
+    // The network module is loaded when a check first runs: one that is
+    // missing, not a library, or not ours makes the check fail like a
+    // network that isn't there, and says why.
+    void aNetworkModuleThatCannotBeHadIsNoAnswer_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/sonalyn-network.so")
+                                 << QStringLiteral("could not be loaded");
+        QTest::newRow("not a library") << QString() << QStringLiteral("could not be loaded");
+        QTest::newRow("another library") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) +
+                                                QStringLiteral("/libQt6Core.so.6")
+                                         << QStringLiteral("lacks sonalynHttpGetter");
+    }
+    void aNetworkModuleThatCannotBeHadIsNoAnswer()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        if (module.isEmpty()) {
+            module = dir.filePath(QStringLiteral("sonalyn-network.so"));
+            QFile text(module);
+            QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a library\n") > 0);
+        }
+        answer(R"({"update_available": true, "latest_version": "9.0.0"})");
+        UpdateService::Options options;
+        options.baseUrl = _server->baseUrl();
+        options.networkModule = module;
+        UpdateService service(QStringLiteral("1.0.2"), _prompter, options);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(why));
+        QCOMPARE(QCoro::waitFor(service.checkForUpdate()), std::nullopt);
+        QVERIFY(_server->requests.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(why));
+        QVERIFY(QCoro::waitFor(service.checkAndPrompt(&_place)) == false);
     }
 
     void safeDownloadAddresses_data()

@@ -38,8 +38,6 @@ AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
     , _log(orDefault(_options.appSupportDir, LogService::DirectoryFn(&UserDirs::appSupportDir)))
     , _storage(orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir)))
     , _prompter(_platform.opener, _platform.tray)
-    // Made first: what it needs from the system can load while the rest starts.
-    , _deviceSource(_options.deviceSource ? _options.deviceSource(_log) : DeviceSource::forThisSystem(_log))
 {}
 
 AppRoot::~AppRoot()
@@ -115,6 +113,7 @@ Result<> AppRoot::_prepareWindow()
 
 void AppRoot::_buildServices()
 {
+    _deviceSource = _options.deviceSource ? _options.deviceSource(_log) : DeviceSource::forThisSystem(_log);
     _deviceService = std::make_unique<AudioDeviceService>(*_deviceSource, _log, _options.enumerationTimeLimit);
     _devices = std::make_unique<AudioDevicesNotifier>(*_deviceService, _storage, _log, _options.deviceCheckPeriod);
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());

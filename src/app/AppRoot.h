@@ -96,8 +96,8 @@ private:
     LogService _log;
     StorageService _storage;
     WidgetUpdatePrompter _prompter;
-    std::unique_ptr<DeviceSource> _deviceSource; // made with the root
     // Made by start(), once the store and the log are open, in this order.
+    std::unique_ptr<DeviceSource> _deviceSource;
     std::unique_ptr<AudioDeviceService> _deviceService;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<LoginItem> _loginItem;

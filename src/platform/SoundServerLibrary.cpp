@@ -2,8 +2,6 @@
 
 #include <QLibrary>
 
-#include <future>
-
 namespace {
 
 struct Loaded
@@ -33,28 +31,22 @@ Loaded loadNow()
     return loaded;
 }
 
-const std::shared_future<Loaded> &loading()
+const Loaded &loaded()
 {
-    static const std::shared_future<Loaded> once = std::async(std::launch::async, loadNow).share();
+    static const Loaded once = loadNow();
     return once;
 }
 
 } // namespace
 
-void SoundServerLibrary::preload()
-{
-    (void)loading();
-}
-
 Result<> SoundServerLibrary::load()
 {
-    const Loaded &loaded = loading().get();
-    if (!loaded.failure.isEmpty())
-        return Error{loaded.failure};
+    if (!loaded().failure.isEmpty())
+        return Error{loaded().failure};
     return {};
 }
 
 const SoundServerLibrary &pulse()
 {
-    return loading().get().functions;
+    return loaded().functions;
 }

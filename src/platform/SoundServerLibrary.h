@@ -56,18 +56,18 @@
 
 // libpulse, loaded when the sound server is first asked rather than with the
 // program: a start on the system_profiler source never loads it and its
-// codecs, and on the sound server it loads beside the window being built
-// (preload()). The functions keep their names: pulse().pa_stream_new(...).
+// codecs, and on the sound server it loads once the window is shown, with
+// the first listing (loaded beside the window's making, on a thread, it
+// slowed the window by more than it saved). The functions keep their names:
+// pulse().pa_stream_new(...).
 struct SoundServerLibrary
 {
 #define SONALYN_PULSE_POINTER(name) decltype(&::name) name = nullptr;
     SONALYN_PULSE_FUNCTIONS(SONALYN_PULSE_POINTER)
 #undef SONALYN_PULSE_POINTER
 
-    // Starts loading it on a thread of its own, once.
-    static void preload();
-    // Loads it now if no preload did (or waits for the one under way); or
-    // says why it can't be, once and for good. Then pulse() may be used.
+    // Loads it the first time (a caller meanwhile on another thread waits);
+    // or says why it can't be, once and for good. Then pulse() may be used.
     static Result<> load();
 };
 

@@ -244,7 +244,6 @@ SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     : DeviceSource(parent)
     , _log(log)
 {
-    SoundServerLibrary::preload();
     // A new sink brings its monitor source along: one signal for both.
     for (QTimer *burst : {&_burst, &_defaultsBurst}) {
         burst->setSingleShot(true);

@@ -31,11 +31,26 @@ std::optional<sockaddr_un> addressOf(const QString &path)
     return address;
 }
 
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0 // macOS: SO_NOSIGPIPE on the socket instead
+#endif
+
+// A peer that went away makes a write fail, not end the program.
+void noSignalOnWrite([[maybe_unused]] int fd)
+{
+#ifdef SO_NOSIGPIPE
+    const int on = 1;
+    (void)::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof(on));
+#endif
+}
+
 int newSocket()
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd >= 0)
+    if (fd >= 0) {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        noSignalOnWrite(fd);
+    }
     return fd;
 }
 
@@ -63,10 +78,15 @@ public:
         , _notifier(fd, QSocketNotifier::Read, this)
     {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        noSignalOnWrite(fd);
         connect(&_notifier, &QSocketNotifier::activated, this, &Peer::_read);
         QTimer::singleShot(PeerTimeLimitMs, this, &QObject::deleteLater);
     }
-    ~Peer() override { ::close(_fd); }
+    ~Peer() override
+    {
+        _notifier.setEnabled(false);
+        ::close(_fd);
+    }
 
 private:
     void _read()
@@ -105,6 +125,7 @@ LocalRequestServer::~LocalRequestServer()
 {
     if (_fd < 0)
         return;
+    _notifier->setEnabled(false);
     ::close(_fd);
     QFile::remove(_path);
 }
@@ -140,6 +161,13 @@ void LocalRequestServer::_accept()
 {
     for (;;) {
         const int peer = ::accept(_fd, nullptr, nullptr);
+        if (peer < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // Out of descriptors: the waiting peer would wake this at once,
+            // again and again. Listen again in a while.
+            _notifier->setEnabled(false);
+            QTimer::singleShot(1000, _notifier, [n = _notifier] { n->setEnabled(true); });
+            return;
+        }
         if (peer < 0)
             return;
         ::fcntl(peer, F_SETFD, FD_CLOEXEC);

@@ -51,16 +51,12 @@ class TstUpdateService : public QObject
         options.baseUrl = _server->baseUrl();
         options.timeLimit = limit;
         options.clock = [this] { return _now; };
-#ifdef SONALYN_NETWORK_MODULE
-        options.networkModule = QStringLiteral(SONALYN_NETWORK_MODULE); // this test has no App beside it
-#endif
+        // This test has no App beside it to find the network module next to.
+        options.networkModule = QStringLiteral(SONALYN_NETWORK_MODULE);
         return std::make_unique<UpdateService>(QStringLiteral("1.0.2"), _prompter, options);
     }
     // The one service of the run, as the program has it.
-    UpdateService &service()
-    {
-        return *_service;
-    }
+    UpdateService &service() { return *_service; }
 
     void answer(const QByteArray &body, int status = 200, const QByteArray &type = "application/json")
     {

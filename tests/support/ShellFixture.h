@@ -44,9 +44,8 @@ public:
         options.appSupportDir = [] { return QString(); }; // the log stays in memory
         options.deviceCheckPeriod = std::chrono::hours(1);
         options.update.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9")); // never the maker's server
-#ifdef SONALYN_NETWORK_MODULE
-        options.update.networkModule = QStringLiteral(SONALYN_NETWORK_MODULE); // tests have no App beside them
-#endif
+        // A test has no App beside it to find the network module next to.
+        options.update.networkModule = QStringLiteral(SONALYN_NETWORK_MODULE);
         options.desktop.quitApplication = [this] { ++quits; };
     }
     ~ShellFixture() { root.reset(); }

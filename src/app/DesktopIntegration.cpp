@@ -60,7 +60,7 @@ void DesktopIntegration::start(QWidget *place)
 void DesktopIntegration::_initSystemTray()
 {
     // A failure leaves the program without a tray icon; the window still works.
-    if (!_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.png"), QStringLiteral("Sonalyn")))
+    if (!_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn")))
         return;
     _trayReady = true;
     _setMenu();

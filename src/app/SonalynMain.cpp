@@ -4,9 +4,9 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "core/Version.h"
+#include "platform/AppIcon.h"
 #include "platform/FontWarmup.h"
 #include "platform/LoginItem.h"
-#include "platform/PngIcon.h"
 #include "platform/QtScreenInfo.h"
 #include "platform/QtTray.h"
 #include "platform/QtUrlOpener.h"
@@ -61,7 +61,7 @@ void quitOnTerminationSignals()
 
 void setProgramIcon()
 {
-    QApplication::setWindowIcon(pngIcon(QStringLiteral(":/icon.png")));
+    QApplication::setWindowIcon(rawIcon(QStringLiteral(":/icon.rgba")));
 }
 
 void reportStartupFailure(const QString &reason)
@@ -186,8 +186,7 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
         QTimer::singleShot(0, onLoopReady);
 
     auto platform = std::make_unique<QtPlatform>();
-    // Reading any image asks each image format plugin first: the icon can
-    // wait until the window's first frame is out.
+    // The icon can wait until the window's first frame is out.
     platform->windows.afterFirstFrame(setProgramIcon);
     AppRoot::Options options;
     options.startedAtLogin = parser.isSet(atLogin);

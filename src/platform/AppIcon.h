@@ -3,7 +3,8 @@
 #include <QIcon>
 #include <QString>
 
-// The icon in the PNG file at `path` (null if it can't be read), decoded by
-// Qt's own PNG reader: a QIcon made from a file name first loads every image
-// format plugin to ask whether it reads the file.
-QIcon pngIcon(const QString &path);
+// The icon in the file at `path`: bare premultiplied RGBA pixels of a square
+// image, as tools/IconSizes writes them (null if the file is not that).
+// Decoding a PNG at every start took a millisecond and brought in the PNG
+// and inflate code; these pixels are used as they are.
+QIcon rawIcon(const QString &path);

@@ -1,6 +1,6 @@
 #include "platform/QtTray.h"
 
-#include "platform/PngIcon.h"
+#include "platform/AppIcon.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -45,7 +45,7 @@ Result<> QtTray::initialise(const QString &title, const QString &iconPath, const
 {
     if (!isAvailable())
         return Error{QStringLiteral("The desktop shows no tray icons")};
-    const QIcon icon = pngIcon(iconPath);
+    const QIcon icon = rawIcon(iconPath);
     if (icon.isNull())
         return Error{QStringLiteral("The tray icon image ") + iconPath + QStringLiteral(" can't be read")};
     QSystemTrayIcon &tray = _trayIcon();

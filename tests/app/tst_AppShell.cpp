@@ -180,7 +180,7 @@ private slots:
     void theTray()
     {
         makeShell();
-        QCOMPARE(_f->tray.calls, (QStringList{QStringLiteral("initialise(Sonalyn, :/icon.png, Sonalyn)"),
+        QCOMPARE(_f->tray.calls, (QStringList{QStringLiteral("initialise(Sonalyn, :/icon.rgba, Sonalyn)"),
                                               QStringLiteral("setContextMenu")}));
         QCOMPARE(_f->tray.menu.size(), 3);
         QCOMPARE(_f->tray.menu[0].label, QStringLiteral("Show Sonalyn"));

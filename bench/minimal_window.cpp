@@ -1,7 +1,10 @@
 // The floor for start-up: a Qt Widgets program that shows one empty window,
 // reports its first painted frame like the benchmark build of Sonalyn, and
 // ends; with --stay it stays open (for whole-process measures, bench/tray.sh).
+// With --text it shows one line of text too: what the text stack alone costs
+// (fontconfig, the font database, HarfBuzz, FreeType and a system font).
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,6 +42,8 @@ int main(int argc, char *argv[])
     Window window;
     window.stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
     window.setWindowTitle(QStringLiteral("Sonalyn"));
+    if (QCoreApplication::arguments().contains(QStringLiteral("--text")))
+        (new QLabel(QStringLiteral("Output and input devices"), &window))->move(20, 20);
     window.resize(1000, 700);
     window.show();
     return QApplication::exec();

@@ -5,7 +5,8 @@
 # - start: from launch until the window is mapped (bench/mapped.py, which
 #   waits on the X server's map events);
 #   Sonalyn with a stand-in system_profiler, and with a PulseAudio server of
-#   the script's own (the sound-server source);
+#   the script's own (the sound-server source); and, for reference, the bare
+#   window with one line of text (the share of the text stack);
 # - resident memory a second after mapping, and the peak (VmHWM) then;
 # - Sonalyn hidden in the tray after a tour of its four pages, ten seconds
 #   after hiding; and the time from a tray click to the mapped window;
@@ -83,9 +84,10 @@ finish() { # the last launched process
 median() { sort -n | awk 'NF {a[++n] = $1} END {print a[int((n + 1) / 2)]}'; }
 column() { awk -v c="$1" '{print $c}'; }
 
-bare="" profiler="" server="" hidden="" reshow=""
+bare="" text="" profiler="" server="" hidden="" reshow=""
 for _ in $(seq "$runs"); do
     home; bare+="$(launch bare "$build/bench/minimal_window" --stay)"$'\n'; finish
+    home; text+="$(launch bare "$build/bench/minimal_window" --stay --text)"$'\n'; finish
     home; server+="$(launch sound-server "$build/host/sonalyn")"$'\n'; finish
     home; profiler+="$(launch profiler "$build/host/sonalyn")"$'\n'
     pid=$(cat "$work/pid")
@@ -126,6 +128,7 @@ report() { # label rows floor-rows
 }
 echo "runs: $runs, medians"
 report "bare Qt window" "$bare" "$bare"
+report "the same with a line of text" "$text" "$bare"
 report "Sonalyn, system_profiler source" "$profiler" "$bare"
 report "Sonalyn, sound-server source" "$server" "$bare"
 fkb=$(echo "$bare" | column 2 | median)

@@ -284,7 +284,7 @@ QCoro::Task<> Box::clearsDone()
     _queue.push_back(std::move(op));
     _schedule();
     Awaiter awaiter{completion.get()};
-    co_await awaiter;
+    (void)co_await awaiter; // a barrier carries no result of its own
 }
 
 std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)

@@ -147,13 +147,16 @@ public:
     // The server's default sink or source, by node name.
     QString defaultSink() const { return pactl({QStringLiteral("get-default-sink")}); }
     QString defaultSource() const { return pactl({QStringLiteral("get-default-source")}); }
+    // Once the server reports it: on PipeWire the session manager applies it later.
     bool setDefaultSink(const QString &name) const
     {
-        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), name}).code == 0;
+        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), name}).code == 0 &&
+               waitFor([&] { return defaultSink() == name; });
     }
     bool setDefaultSource(const QString &name) const
     {
-        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), name}).code == 0;
+        return tool(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), name}).code == 0 &&
+               waitFor([&] { return defaultSource() == name; });
     }
     // How many streams read from sources (source outputs) or play (sink inputs) now.
     int captureStreams() const { return streams(QStringLiteral("source-outputs")); }
@@ -282,6 +285,14 @@ private:
                 return QFile::exists(socketPath()) && tool(QStringLiteral("pactl"), {QStringLiteral("info")}).code == 0;
             }))
             return QStringLiteral("pipewire-pulse did not start: ") + serverLog();
+        // Defaults are wireplumber's to keep: one set before its policy runs
+        // is lost, and it later picks its own. It runs once it has chosen the
+        // dummy sink.
+        if (!waitFor([this] {
+                const QString chosen = pactl({QStringLiteral("get-default-sink")});
+                return !chosen.isEmpty() && !chosen.startsWith(QLatin1Char('@'));
+            }))
+            return QStringLiteral("wireplumber chose no default sink: ") + serverLog();
         // The dummy comes and goes with the first real sink; the tests count devices.
         tool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-always-sink")});
         if (!waitFor([this] {

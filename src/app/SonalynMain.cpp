@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
@@ -166,12 +167,14 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     if (answeredAtOnce(argc, argv, atLogin))
         return 0;
 
+    FontWarmup fonts; // before the application, which takes a while to make
     QApplication app(argc, argv);
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1
     // The icons' outlines too: the first page waits for them (see Icons).
-    const FontWarmup fonts([] { (void)Icons::load(); });
+    fonts.then([] { (void)Icons::load(); });
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.finish(); }); // before `app` goes
     QApplication::setOrganizationDomain(QStringLiteral("nimbrel.com"));
     // The main window's close ends the program (see MainWindow), not the last
     // window to close: a hidden window must never end it by itself.

@@ -4,16 +4,39 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-FontWarmup::FontWarmup(std::function<void()> then)
+FontWarmup::FontWarmup()
 {
 #ifdef SONALYN_HAS_FONTCONFIG
-    _thread = std::jthread([then = std::move(then)] {
+    _thread = std::jthread([this] {
         FcInit();
-        if (then)
-            then();
+        _given.acquire();
+        if (_then)
+            _then();
     });
-#else
-    if (then)
-        then();
 #endif
+}
+
+FontWarmup::~FontWarmup()
+{
+    finish();
+}
+
+void FontWarmup::finish()
+{
+    if (!_handed)
+        then({});
+    if (_thread.joinable())
+        _thread.join();
+}
+
+void FontWarmup::then(std::function<void()> work)
+{
+    _handed = true;
+    if (!_thread.joinable()) {
+        if (work)
+            work();
+        return;
+    }
+    _then = std::move(work);
+    _given.release();
 }

@@ -289,7 +289,7 @@ private:
         // is lost, and it later picks its own. It runs once it has chosen the
         // dummy sink.
         if (!waitFor([this] {
-                const QString chosen = pactl({QStringLiteral("get-default-sink")});
+                const QString chosen = defaultSink();
                 return !chosen.isEmpty() && !chosen.startsWith(QLatin1Char('@'));
             }))
             return QStringLiteral("wireplumber chose no default sink: ") + serverLog();

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <utility>
+
 // One exchange with the server on a connection of its own: its operations
 // are issued once the connection is ready, and `finished` reaches the
 // owner's thread when the last has answered or one has failed. The loop
@@ -253,6 +255,10 @@ SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     connect(&_defaultsBurst, &QTimer::timeout, this, &DeviceSource::defaultsChanged);
     _retry.setSingleShot(true);
     connect(&_retry, &QTimer::timeout, this, &SoundServerSource::watch);
+    _defaultEcho.setSingleShot(true);
+    _defaultEcho.setInterval(DefaultEchoWait);
+    connect(&_defaultsBurst, &QTimer::timeout, &_defaultEcho, &QTimer::stop);
+    connect(&_defaultEcho, &QTimer::timeout, this, &SoundServerSource::_replaceWatch);
 }
 
 SoundServerSource::~SoundServerSource()
@@ -377,7 +383,17 @@ QCoro::Task<Result<>> SoundServerSource::makeDefault(QString deviceId)
     if (!node)
         co_return node.toError();
     SettingDefault request(node.value().type, node.value().nodeName.toUtf8());
-    co_return co_await _run(request, ActionLimit);
+    // PipeWire's server (0.3.65 at least) can leave a watching connection with
+    // an old view of the defaults: it then reports no change, not this one and
+    // not the next. Our own change is the one we know must come back.
+    const bool expectEcho = _watching && !node.value().isDefault;
+    if (expectEcho)
+        _defaultEcho.start();
+    QPointer<SoundServerSource> self(this);
+    Result<> done = co_await _run(request, ActionLimit);
+    if (self && !done && expectEcho)
+        _defaultEcho.stop();
+    co_return done;
 }
 
 QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
@@ -473,6 +489,8 @@ void SoundServerSource::_watchLost(quint64 generation)
 
 void SoundServerSource::_noteWatchLost()
 {
+    _replacing = false;
+    _defaultEcho.stop();
     if (!_watching)
         return;
     _watching = false;
@@ -480,9 +498,39 @@ void SoundServerSource::_noteWatchLost()
     emit watchingChanged(false);
 }
 
+void SoundServerSource::_replaceWatch()
+{
+    if (!_watching)
+        return; // lost meanwhile: that path connects again
+    _log.warn(Source, QStringLiteral("The sound server did not report a default change; listening again"));
+    {
+        SoundServerLoop::Lock lock(*_loop);
+        if (_watchContext)
+            SoundServerLoop::close(_watchContext);
+        _watchContext = nullptr;
+    }
+    _replacing = true;
+    watch();
+    bool connected = false;
+    {
+        SoundServerLoop::Lock lock(*_loop);
+        connected = _watchContext != nullptr;
+    }
+    if (!connected)
+        _noteWatchLost(); // refused at once: watch() tries again
+}
+
 void SoundServerSource::_subscribed(quint64 generation, bool ok)
 {
-    if (generation != _watchGeneration || !ok || _watching)
+    if (generation != _watchGeneration || !ok)
+        return;
+    if (std::exchange(_replacing, false)) {
+        // What the old connection missed; following the defaults also
+        // catches a device that came or went in between.
+        emit defaultsChanged();
+        return;
+    }
+    if (_watching)
         return;
     _watching = true;
     _retryWait = FirstRetry;

@@ -75,6 +75,8 @@ public:
     // the first to the last, never a busy loop, never starting a server.
     static constexpr std::chrono::milliseconds FirstRetry{100};
     static constexpr std::chrono::milliseconds LastRetry{500};
+    // How long a default change of ours may take to come back as an event.
+    static constexpr std::chrono::milliseconds DefaultEchoWait{2000};
 
 private:
     friend struct SoundServerCallbacks;
@@ -92,6 +94,7 @@ private:
     void _watchLost(quint64 generation);
     void _subscribed(quint64 generation, bool ok);
     void _noteWatchLost();
+    void _replaceWatch();
 
     LogService &_log;
     std::shared_ptr<SoundServerLoop> _loop;
@@ -100,6 +103,7 @@ private:
     quint64 _watchGeneration = 0;
     bool _watching = false;
     bool _wasWatching = false; // a subscription was lost: its return is a change
+    bool _replacing = false;   // a deaf connection is being swapped while watching
     QTimer _retry;
     std::chrono::milliseconds _retryWait = FirstRetry;
     QSet<SoundServerRequest *> _requests;
@@ -107,4 +111,5 @@ private:
     QPointer<SoundServerPlayback> _playback;
     QTimer _burst;
     QTimer _defaultsBurst;
+    QTimer _defaultEcho; // runs from a default change of ours until the server reports one
 };

@@ -124,6 +124,14 @@ private slots:
         QTest::keyClick(back, Qt::Key_Space);
         QTRY_COMPARE(_server->defaultSource(), QStringLiteral("sonalyn_test_tone"));
         QTRY_COMPARE(defaultName(AudioDeviceType::input), QStringLiteral("Tone"));
+        // PulseAudio reports both changes: the watching connection is kept.
+        // (PipeWire's server may miss one, and then it is rightly replaced.)
+        if (PrivateSoundServer::kindOfThisRun() == PrivateSoundServer::Kind::pulseaudio) {
+            QTest::qWait(int(SoundServerSource::DefaultEchoWait.count()) + 500);
+            QVERIFY(!_f->messages(QLatin1String(DeviceSource::LogSource))
+                         .join(u'\n')
+                         .contains(QStringLiteral("did not report a default change")));
+        }
     }
 
     // Changed elsewhere, the badge moves within a second, by the server's

@@ -3,9 +3,12 @@
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/ThemeRoles.h"
+#include "ui/widgets/ThemeStyle.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include <cmath>
 
 void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
 {
@@ -19,17 +22,25 @@ void ThemeApplier::applyToApplication(const KeldTheme &theme)
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
     ThemeRoles::setCurrent(theme);
+    ThemeStyle::install();
     QApplication::setPalette(theme.palette());
-    QApplication::setFont(theme.font());
-    qApp->setStyleSheet(theme.styleSheet(1.0));
+    QFont font = theme.font();
+    font.setPixelSize(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize);
+    QApplication::setFont(font);
+    font.setPixelSize(12);
+    QApplication::setFont(font, "QTipLabel");
+    for (QWidget *window : QApplication::topLevelWidgets())
+        ThemeStyle::restyle(window);
 }
 
 void ThemeApplier::applyToContent(const KeldTheme &theme, QWidget *content, double textScale)
 {
-    // The content takes the palette from the application: a palette of its
-    // own would be put back by the style sheet's unpolish on the next switch.
-    // At scale 1 the application's sheet says it all: a second one would
-    // only restyle every widget again.
-    content->setStyleSheet(textScale == 1.0 ? QString() : theme.styleSheet(textScale));
-    content->update(); // widgets that paint by role pick up the new colours
+    // Text in the content scales; menus and dialogs over the window keep
+    // the system's size.
+    content->setProperty(ThemeStyle::ScaleProperty, textScale);
+    QFont font = QApplication::font();
+    font.setPixelSize(
+        std::max(1, int(std::lround(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize * textScale))));
+    content->setFont(font);
+    ThemeStyle::restyle(content);
 }

@@ -152,6 +152,50 @@ private slots:
                 checkRender(sample, family, variant);
     }
 
+    // A button's component gives its label's colour, its box and its outline;
+    // a danger button says so in all three.
+    void buttonsTakeTheirComponentsColours()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        const KeldThemeExtension &c = theme.extension;
+        const QColor page = theme.pageBackground, none;
+        struct Case
+        {
+            const char *role, *tone;
+            QColor label, box, outline;
+        };
+        const Case cases[] = {
+            {"filled", "", theme.scheme.onPrimary, theme.scheme.primary, none},
+            {"filled", "danger", Qt::white, c[ColorRole::danger], none},
+            {"outlined", "", c[ColorRole::accent], page, c[ColorRole::border]},
+            {"outlined", "danger", c[ColorRole::danger], page, c[ColorRole::danger]},
+            {"text", "", c[ColorRole::accent], page, none},
+        };
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QList<QPushButton *> buttons;
+        for (const Case &each : cases) {
+            auto *button = new QPushButton(QStringLiteral("Clear All Custom Names"));
+            button->setProperty(KeldTheme::RoleProperty, QLatin1String(each.role));
+            button->setProperty("keldTone", QLatin1String(each.tone));
+            layout->addWidget(button);
+            buttons << button;
+        }
+        ThemeApplier::apply(theme, &window, 1.0);
+        const QImage image = window.grab().toImage();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const Case &each = cases[i];
+            QPushButton *button = buttons[i];
+            const QString what = QLatin1String(each.role) + QLatin1Char(' ') + QLatin1String(each.tone);
+            QVERIFY2(button->palette().color(QPalette::ButtonText) == each.label, qPrintable(what));
+            QVERIFY2(QColor(pixel(image, button->mapTo(&window, QPoint(3, button->height() / 2)))) == each.box,
+                     qPrintable(what));
+            if (each.outline.isValid())
+                QVERIFY2(QColor(pixel(image, button->mapTo(&window, QPoint(button->width() / 2, 0)))) == each.outline,
+                         qPrintable(what));
+        }
+    }
+
     // Text in the content scales; a dialog over the window keeps its size.
     void uiScaleReachesOnlyTheContent()
     {
@@ -160,6 +204,13 @@ private slots:
         auto *title = new QLabel(QStringLiteral("Audio Devices"), content);
         title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
         auto *body = new QLabel(QStringLiteral("Body"), content);
+        // A family of its own (the log's monospace) stays through scale and font switches.
+        auto *log = new QLabel(QStringLiteral("[12:00:00.000] [INFO] [main] Sonalyn starting up"), content);
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        log->setFont(mono);
+        log->setProperty("keldSize", QStringLiteral("11"));
+        const QString monoFamily = QFontInfo(mono).family();
         ThemeApplier::apply(buildKeldTheme(draculaFamily(), ThemeVariant::dark, true), content, 1.25);
         QDialog dialog(&window);
         auto *dialogTitle = new QLabel(QStringLiteral("Clear All Custom Names?"), &dialog);
@@ -169,6 +220,8 @@ private slots:
         for (QWidget *w :
              {static_cast<QWidget *>(title), static_cast<QWidget *>(body), static_cast<QWidget *>(dialogTitle)})
             w->ensurePolished();
+        QCOMPARE(log->font().pixelSize(), 14); // 11 x 1.25, rounded
+        QCOMPARE(QFontInfo(log->font()).family(), monoFamily);
         QCOMPARE(title->font().pixelSize(), 28); // 22 x 1.25, rounded
         QCOMPARE(title->font().weight(), QFont::Bold);
         QCOMPARE(body->font().pixelSize(), 18); // 14 x 1.25, rounded
@@ -187,6 +240,8 @@ private slots:
         QCOMPARE(title->font().pixelSize(), 22);
         QCOMPARE(title->font().weight(), QFont::Bold);
         QCOMPARE(body->font().pixelSize(), 14);
+        QCOMPARE(log->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(log->font()).family(), monoFamily);
     }
 };
 

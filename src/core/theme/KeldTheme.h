@@ -13,8 +13,8 @@
 #include <array>
 #include <optional>
 
-// The window's whole look as one value: colour scheme, component styles (as
-// a style sheet), text styles, font, and the colour roles for the pages.
+// The window's whole look as one value: colour scheme, text styles, font,
+// and the colour roles for the pages (drawn by ThemeStyle in the UI).
 // Built by buildKeldTheme; equal inputs give equal themes.
 class KeldTheme final
 {
@@ -83,8 +83,6 @@ public:
     QStringList fontFamilies() const;
     QFont font() const;
     QPalette palette() const;
-    // Component and text styles; text sizes multiplied by `textScale`.
-    QString styleSheet(double textScale = 1.0) const;
 
     bool operator==(const KeldTheme &) const = default;
 };

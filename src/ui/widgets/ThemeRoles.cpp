@@ -4,21 +4,9 @@
 
 namespace {
 
-struct Current
+KeldTheme &current()
 {
-    KeldThemeExtension roles;
-    QColor onAccent;
-    KeldTheme::ControlColours controls;
-};
-
-Current of(const KeldTheme &theme)
-{
-    return {theme.extension, theme.scheme.onPrimary, theme.controls};
-}
-
-Current &current()
-{
-    static Current theme = of(buildKeldTheme(draculaFamily(), ThemeVariant::dark, false));
+    static KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
     return theme;
 }
 
@@ -26,12 +14,17 @@ Current &current()
 
 const KeldThemeExtension &ThemeRoles::current()
 {
-    return ::current().roles;
+    return ::current().extension;
+}
+
+const KeldTheme &ThemeRoles::theme()
+{
+    return ::current();
 }
 
 void ThemeRoles::setCurrent(const KeldTheme &theme)
 {
-    ::current() = of(theme);
+    ::current() = theme;
 }
 
 const KeldTheme::ControlColours &ThemeRoles::controls()
@@ -41,10 +34,10 @@ const KeldTheme::ControlColours &ThemeRoles::controls()
 
 QColor ThemeRoles::color(ColorRole role)
 {
-    return ::current().roles[role];
+    return ::current().extension[role];
 }
 
 QColor ThemeRoles::onAccent()
 {
-    return ::current().onAccent;
+    return ::current().scheme.onPrimary;
 }

@@ -9,6 +9,8 @@ class ThemeRoles final
 {
 public:
     static const KeldThemeExtension &current();
+    // The whole theme: text styles, scheme and surfaces too (ThemeStyle).
+    static const KeldTheme &theme();
     static QColor color(ColorRole role);
     // Text and icons on the accent colour (a filled button's label).
     static QColor onAccent();

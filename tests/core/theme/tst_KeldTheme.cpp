@@ -27,7 +27,6 @@ private slots:
         QCOMPARE(theme.extension[ColorRole::accent], QColor(0x50, 0xFA, 0x7B));
         // Same inputs, equal themes.
         QVERIFY(theme == buildKeldTheme(draculaFamily(), ThemeVariant::dark, false));
-        QCOMPARE(theme.styleSheet(), buildKeldTheme(draculaFamily(), ThemeVariant::dark, false).styleSheet());
     }
 
     void draculaLight()
@@ -37,7 +36,6 @@ private slots:
         QCOMPARE(theme.pageBackground, QColor(0xF8, 0xF8, 0xF2));
         QCOMPARE(theme.scheme.surface, QColor(Qt::white));
         QCOMPARE(theme.scheme.onPrimary, QColor(Qt::white));
-        QVERIFY(theme.styleSheet().contains(QStringLiteral("color: #ffffff; border: none; border-radius: 6px")));
     }
 
     void everyHighContrastSetIsDark()
@@ -77,10 +75,6 @@ private slots:
         QCOMPARE(theme.textStyle(T::bodySmall).color, theme.extension[ColorRole::muted]);
         QCOMPARE(theme.textStyle(T::labelLarge).color, theme.extension[ColorRole::text]);
         QCOMPARE(theme.textStyle(T::labelSmall).pixelSize, 11);
-        // Text scale multiplies the sizes in the style sheet, and only them.
-        const QString scaled = theme.styleSheet(1.25);
-        QVERIFY(scaled.contains(QStringLiteral("[keldText=\"titleLarge\"] { font-size: 28px; font-weight: 700;")));
-        QVERIFY(scaled.contains(QStringLiteral("border-radius: 8px")));
     }
 
     void lerp()

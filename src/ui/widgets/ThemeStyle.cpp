@@ -193,7 +193,7 @@ void ThemeStyle::polish(QWidget *widget)
     }
     if (colour) {
         QPalette palette;
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
                 palette.setColor(group, r, *colour);
         widget->setPalette(palette);

@@ -32,7 +32,7 @@ void SonalynApp::setShell(AppShell *shell)
     _shell = shell;
     layout()->addWidget(_shell);
     if (_applied)
-        ThemeApplier::applyToContent(_applied->first, _shell, _applied->second);
+        ThemeApplier::applyToContent(_shell, _applied->second);
 }
 
 void SonalynApp::hideEvent(QHideEvent *event)
@@ -86,8 +86,6 @@ void SonalynApp::_apply(const ThemeState &state)
     const double scale = effectiveScale(state.uiScale());
     if (_applied && _applied->first == state.themeData() && _applied->second == scale)
         return;
-    ThemeApplier::applyToApplication(state.themeData());
-    if (_shell)
-        ThemeApplier::applyToContent(state.themeData(), _shell, scale);
+    ThemeApplier::apply(state.themeData(), _shell, scale);
     _applied.emplace(state.themeData(), scale);
 }

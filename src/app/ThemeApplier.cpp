@@ -8,16 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <cmath>
-
 void ThemeApplier::apply(const KeldTheme &theme, QWidget *content, double textScale)
-{
-    applyToApplication(theme);
-    if (content)
-        applyToContent(theme, content, textScale);
-}
-
-void ThemeApplier::applyToApplication(const KeldTheme &theme)
 {
     if (theme.fontFamily == BundledFonts::dyslexiaFamily())
         BundledFonts::loadDyslexiaFont();
@@ -29,18 +20,15 @@ void ThemeApplier::applyToApplication(const KeldTheme &theme)
     QApplication::setFont(font);
     font.setPixelSize(12);
     QApplication::setFont(font, "QTipLabel");
+    // The content's size before the one pass over every widget.
+    if (content)
+        ThemeStyle::scaleText(content, textScale);
     for (QWidget *window : QApplication::topLevelWidgets())
         ThemeStyle::restyle(window);
 }
 
-void ThemeApplier::applyToContent(const KeldTheme &theme, QWidget *content, double textScale)
+void ThemeApplier::applyToContent(QWidget *content, double textScale)
 {
-    // Text in the content scales; menus and dialogs over the window keep
-    // the system's size.
-    content->setProperty(ThemeStyle::ScaleProperty, textScale);
-    QFont font = QApplication::font();
-    font.setPixelSize(
-        std::max(1, int(std::lround(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize * textScale))));
-    content->setFont(font);
+    ThemeStyle::scaleText(content, textScale);
     ThemeStyle::restyle(content);
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-// The font a widget had before it was first styled; that it was styled.
+// Set once a widget's font is first styled: the font it had been given
+// then, or false if none.
 constexpr const char *OwnFont = "keldOwnFont";
-constexpr const char *StyledFont = "keldStyledFont";
 
 QString roleOf(const QWidget *widget)
 {
@@ -94,6 +94,14 @@ void ThemeStyle::install()
         QApplication::setStyle(new ThemeStyle);
 }
 
+void ThemeStyle::scaleText(QWidget *content, double scale)
+{
+    content->setProperty(ScaleProperty, scale);
+    QFont font = QApplication::font();
+    font.setPixelSize(scaled(ThemeRoles::theme().textStyle(KeldTheme::Text::bodyMedium).pixelSize, scale));
+    content->setFont(font);
+}
+
 void ThemeStyle::restyle(QWidget *root)
 {
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
@@ -162,16 +170,15 @@ void ThemeStyle::polish(QWidget *widget)
     else if (pixelSize || weight) {
         // A family the widget was given (the log's monospace) stays; the
         // theme's font is the rest's, and may change.
-        if (widget->testAttribute(Qt::WA_SetFont) && !widget->property(OwnFont).isValid() &&
-            !widget->property(StyledFont).toBool())
-            widget->setProperty(OwnFont, widget->font());
+        if (!widget->property(OwnFont).isValid())
+            widget->setProperty(OwnFont,
+                                widget->testAttribute(Qt::WA_SetFont) ? QVariant(widget->font()) : QVariant(false));
         QFont font = QApplication::font();
-        if (const QVariant own = widget->property(OwnFont); own.isValid()) {
+        if (const QVariant own = widget->property(OwnFont); own.typeId() == QMetaType::QFont) {
             const QFont given = own.value<QFont>();
             font.setFamilies(given.families());
             font.setStyleHint(given.styleHint());
         }
-        widget->setProperty(StyledFont, true);
         font.setPixelSize(
             scaled(pixelSize.value_or(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize), scaleOf(widget)));
         if (weight)

@@ -21,6 +21,9 @@ public:
 
     // Makes it the application's style, unless it is already.
     static void install();
+    // Text in `content` and everything in it at `scale` times its size; it
+    // takes effect as the widgets are polished (restyle, or first shown).
+    static void scaleText(QWidget *content, double scale);
     // Gives `root` and everything in it the theme in effect again (after a
     // switch of theme or scale; a widget shown later takes it by itself).
     static void restyle(QWidget *root);

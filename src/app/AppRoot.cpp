@@ -70,9 +70,11 @@ QCoro::Task<Result<>> AppRoot::start()
     QTimer::singleShot(0, _devices.get(), &AudioDevicesNotifier::start);
 
     // 5. A second copy, refused by the store's lock, asks this one to show itself.
-    _instance.listen(_storage.storeDirectory(), [this] {
+    //    It hands on its activation token, and hears whether the window came to the front.
+    _instance.listen(_storage.storeDirectory(), [this](const QString &token, std::function<void(bool)> done) {
         (void)_platform.windows.show();
-        (void)_platform.windows.focus();
+        (void)_platform.windows.focus(token);
+        _platform.windows.whenActive(std::chrono::seconds(1), std::move(done));
     });
     co_return {};
 }

@@ -59,20 +59,17 @@ void DesktopIntegration::start(QWidget *place)
 
 void DesktopIntegration::_initSystemTray()
 {
-    // A failure leaves the program without a tray icon; the window still works.
-    if (!_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn")))
-        return;
-    _trayReady = true;
+    // Without a tray host now the icon waits for one (at log-in, autostart
+    // entries start in no fixed order): the menu and clicks are set up all
+    // the same. The window still works without it.
+    (void)_tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn"));
     _setMenu();
     // A notification (an update found while the window was hidden) brings it back.
-    connect(&_tray, &Tray::messageClicked, this, [this] {
-        if (_windows.show())
-            (void)_windows.focus();
-    });
-    connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event) {
+    connect(&_tray, &Tray::messageClicked, this, [this](const QString &token) { _bringBack(token); });
+    connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event, const QString &token) {
         if (event == Tray::MouseEvent::leftMouseUp) {
             (void)_windows.show();
-            (void)_windows.focus();
+            (void)_windows.focus(token);
         } else if (event == Tray::MouseEvent::rightMouseUp) {
             _tray.popUpContextMenu();
         }
@@ -80,6 +77,17 @@ void DesktopIntegration::_initSystemTray()
     // The quick switch follows renames, devices coming and going, and defaults.
     if (_devices.capabilities().defaults)
         connect(&_devices, &StateNotifier::stateChanged, this, &DesktopIntegration::_setMenu);
+}
+
+bool DesktopIntegration::hasTray() const
+{
+    return _started && _tray.isAvailable();
+}
+
+void DesktopIntegration::_bringBack(const QString &activationToken)
+{
+    if (_windows.show())
+        (void)_windows.focus(activationToken);
 }
 
 void DesktopIntegration::_setMenu()
@@ -95,7 +103,7 @@ void DesktopIntegration::_setMenu()
                     continue;
                 const QString id = device.id(), name = device.displayName();
                 section.append(Tray::MenuItem::choice(
-                    name, [this, id, name] { _makeDefault(id, name); }, device.isDefault()));
+                    id, name, [this, id, name] { _makeDefault(id, name); }, device.isDefault()));
                 if (device.isDefault() && type == AudioDeviceType::output)
                     defaultOutput = name;
             }
@@ -108,10 +116,7 @@ void DesktopIntegration::_setMenu()
         if (!items.isEmpty())
             items.append(Tray::MenuItem::separator());
     }
-    items.append(Tray::MenuItem::action(QStringLiteral("Show Sonalyn"), [this] {
-        if (_windows.show())
-            (void)_windows.focus();
-    }));
+    items.append(Tray::MenuItem::action(QStringLiteral("Show Sonalyn"), [this] { _bringBack(QString()); }));
     items.append(Tray::MenuItem::separator());
     items.append(Tray::MenuItem::action(QStringLiteral("Quit"), [this] { quit(); }));
     (void)_tray.setContextMenu(items);

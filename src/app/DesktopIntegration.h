@@ -48,7 +48,7 @@ public:
     // "Quit" in the tray menu (or Ctrl+Q): ends the program, hidden window or not.
     void quit();
     // The tray icon is up: a hidden window can be brought back.
-    bool hasTray() const { return _trayReady; }
+    bool hasTray() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,6 +56,7 @@ protected:
 private:
     void _initSystemTray();
     void _setMenu();
+    void _bringBack(const QString &activationToken);
     QCoro::Task<> _makeDefault(QString deviceId, QString name);
     void _checkForUpdatesOnLaunch();
 
@@ -68,5 +69,4 @@ private:
     Options _options;
     QPointer<QWidget> _place;
     bool _started = false;
-    bool _trayReady = false;
 };

@@ -7,8 +7,22 @@
 #include <QStandardPaths>
 
 namespace {
-const QByteArray Request = "show\n";
-const QByteArray Acknowledgement = "ok\n";
+const QByteArray Request = "show";
+const QByteArray Focused = "ok\n";
+const QByteArray Shown = "shown\n";
+constexpr qsizetype MaxToken = 400;
+
+// A token is the desktop's opaque text; anything that could split the line
+// or the request is not one.
+bool isToken(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > MaxToken)
+        return false;
+    for (const char c : text)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
 } // namespace
 
 SingleInstance::SingleInstance(QObject *parent)
@@ -27,21 +41,40 @@ QString SingleInstance::socketName(const QString &storeDirectory)
     return dir + QStringLiteral("/sonalyn-") + QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".sock");
 }
 
-bool SingleInstance::listen(const QString &storeDirectory, std::function<void()> onShow)
+bool SingleInstance::listen(const QString &storeDirectory, ShowHandler onShow)
 {
     // Holding the store's lock makes this the only copy: a socket left by a
     // copy that crashed can go (listen replaces it).
     _server = new LocalRequestServer(this);
-    return _server->listen(socketName(storeDirectory), [onShow = std::move(onShow)](const QByteArray &request) {
-        if (request != Request)
-            return QByteArray();
-        if (onShow)
-            onShow();
-        return Acknowledgement;
-    });
+    return _server->listenLater(
+        socketName(storeDirectory),
+        [onShow = std::move(onShow)](const QByteArray &request, const LocalRequestServer::Reply &reply) {
+            // "show", or "show TOKEN", on one line.
+            const QByteArray line = request.chopped(1);
+            const QByteArray token = line.mid(Request.size() + 1);
+            const bool withToken = line.startsWith(QByteArray(Request + ' ')) && isToken(token);
+            if (line != Request && !withToken) {
+                reply({});
+                return;
+            }
+            if (!onShow) {
+                reply(Shown);
+                return;
+            }
+            onShow(QString::fromLatin1(token), [reply](bool focused) { reply(focused ? Focused : Shown); });
+        });
 }
 
-bool SingleInstance::askToShow(const QString &storeDirectory, std::chrono::milliseconds wait)
+SingleInstance::Answer SingleInstance::askToShow(const QString &storeDirectory, const QString &activationToken,
+                                                 std::chrono::milliseconds wait)
 {
-    return askLocalServer(socketName(storeDirectory), Request, wait) == Acknowledgement;
+    QByteArray request = Request;
+    if (isToken(activationToken.toLatin1()) && activationToken.toLatin1() == activationToken.toUtf8())
+        request += ' ' + activationToken.toLatin1();
+    const std::optional<QByteArray> answer = askLocalServer(socketName(storeDirectory), request + '\n', wait);
+    if (answer == Focused)
+        return Answer::focused;
+    if (answer == Shown)
+        return Answer::shown;
+    return Answer::none;
 }

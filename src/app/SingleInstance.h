@@ -9,22 +9,34 @@ class LocalRequestServer;
 
 // Lets a second copy, refused by the store's lock, ask the running copy to
 // show its window. The socket lies in the user's private runtime folder and
-// only the same user may connect to it.
+// only the same user may connect to it. The asking copy hands on the
+// desktop's activation token it was started with: on Wayland the running
+// copy's window may take focus with it only.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
+    enum class Answer {
+        none,   // no copy answered
+        shown,  // shown, but the desktop kept the focus elsewhere
+        focused // shown and in front, with the keyboard
+    };
+    // Shows the window with the token given (empty when there was none), and
+    // tells `focused` whether it got the keyboard.
+    using ShowHandler = std::function<void(const QString &activationToken, std::function<void(bool focused)> done)>;
+
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // One socket per store, named after the store's folder.
     static QString socketName(const QString &storeDirectory);
-    // Answers "show" requests by calling `onShow`.
-    bool listen(const QString &storeDirectory, std::function<void()> onShow);
-    // Asks the copy that holds the store to show its window; true when it acknowledged.
-    static bool askToShow(const QString &storeDirectory, std::chrono::milliseconds wait);
+    // Answers "show" requests through `onShow`.
+    bool listen(const QString &storeDirectory, ShowHandler onShow);
+    // Asks the copy that holds the store to show its window.
+    static Answer askToShow(const QString &storeDirectory, const QString &activationToken,
+                            std::chrono::milliseconds wait);
 
 private:
     LocalRequestServer *_server = nullptr;

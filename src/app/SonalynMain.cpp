@@ -9,6 +9,9 @@
 #include "platform/LoginItem.h"
 #include "platform/QtScreenInfo.h"
 #include "platform/QtTray.h"
+#ifdef Q_OS_LINUX
+#include "platform/StatusNotifierTray.h"
+#endif
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
 #include "ui/widgets/Icons.h"
@@ -87,7 +90,11 @@ struct QtPlatform
     QtScreenInfo screens;
     MainWindow window;
     QtWindowManager windows{&window, screens};
+#ifdef Q_OS_LINUX
+    StatusNotifierTray tray;
+#else
     QtTray tray;
+#endif
     QtUrlOpener opener;
 
     AppRoot::Platform facilities()
@@ -95,6 +102,10 @@ struct QtPlatform
         return {windows, tray, opener, [this](QWidget *content) { window.setContent(content); }};
     }
 };
+
+// What the launcher gave this process to take focus with (Wayland), read
+// before Qt may use it up.
+QString launchActivationToken;
 
 QCoro::Task<> launch(AppRoot *root)
 {
@@ -107,11 +118,21 @@ QCoro::Task<> launch(AppRoot *root)
     }
     if (started)
         co_return;
-    // Another copy holding the store shows its window instead.
-    if (SingleInstance::askToShow(root->storage().storeDirectory(), std::chrono::seconds(3))) {
+    // Another copy holding the store shows its window instead, with our
+    // permission to take focus; it says whether the desktop let it.
+    switch (
+        SingleInstance::askToShow(root->storage().storeDirectory(), launchActivationToken, std::chrono::seconds(3))) {
+    case SingleInstance::Answer::focused:
         std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
         QCoreApplication::exit(2);
         co_return;
+    case SingleInstance::Answer::shown:
+        std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
+                             "window in front.\n");
+        QCoreApplication::exit(2);
+        co_return;
+    case SingleInstance::Answer::none:
+        break;
     }
     reportStartupFailure(started.error());
     QCoreApplication::exit(1);
@@ -167,6 +188,10 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     if (answeredAtOnce(argc, argv, atLogin))
         return 0;
 
+    launchActivationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    // The installed desktop entry's name: the Wayland app id, and the name
+    // notifications and docks know the program by, whatever the file is called.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.nimbrel.sonalyn"));
     FontWarmup fonts; // before the application, which takes a while to make
     QApplication app(argc, argv);
     QCommandLineParser parser;

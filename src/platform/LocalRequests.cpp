@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr qsizetype MaxLine = 64;
+constexpr qsizetype MaxLine = 512;    // room for a desktop's activation token
 constexpr int PeerTimeLimitMs = 2000; // a peer that says nothing is dropped
 
 std::optional<sockaddr_un> addressOf(const QString &path)
@@ -71,7 +72,7 @@ bool sameUser(int fd)
 class Peer final : public QObject
 {
 public:
-    Peer(int fd, LocalRequestServer::Answer answer, QObject *parent)
+    Peer(int fd, LocalRequestServer::LaterAnswer answer, QObject *parent)
         : QObject(parent)
         , _fd(fd)
         , _answer(std::move(answer))
@@ -101,16 +102,22 @@ private:
         if (got > 0 && end < 0 && _line.size() < MaxLine)
             return; // the rest of the line is still coming
         _notifier.setEnabled(false);
-        if (end >= 0 && _answer) {
-            const QByteArray reply = _answer(_line.left(end + 1));
-            if (!reply.isEmpty())
-                (void)::send(_fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        if (end < 0 || !_answer) {
+            deleteLater();
+            return;
         }
-        deleteLater();
+        // The peer lives until the answer is sent or its time is up.
+        _answer(_line.left(end + 1), [self = QPointer<Peer>(this)](const QByteArray &reply) {
+            if (!self)
+                return;
+            if (!reply.isEmpty())
+                (void)::send(self->_fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            self->deleteLater();
+        });
     }
 
     int _fd;
-    LocalRequestServer::Answer _answer;
+    LocalRequestServer::LaterAnswer _answer;
     QSocketNotifier _notifier;
     QByteArray _line;
 };
@@ -131,6 +138,14 @@ LocalRequestServer::~LocalRequestServer()
 }
 
 bool LocalRequestServer::listen(const QString &path, Answer answer)
+{
+    if (!answer)
+        return listenLater(path, LaterAnswer());
+    return listenLater(
+        path, [answer = std::move(answer)](const QByteArray &request, const Reply &reply) { reply(answer(request)); });
+}
+
+bool LocalRequestServer::listenLater(const QString &path, LaterAnswer answer)
 {
     const auto address = addressOf(path);
     if (!address || _fd >= 0)

@@ -21,6 +21,10 @@ class LocalRequestServer final : public QObject
 
 public:
     using Answer = std::function<QByteArray(const QByteArray &request)>;
+    // An answer that may come later (from the event loop), within the time
+    // a peer is kept: `reply` sends it, once.
+    using Reply = std::function<void(const QByteArray &line)>;
+    using LaterAnswer = std::function<void(const QByteArray &request, Reply reply)>;
 
     explicit LocalRequestServer(QObject *parent = nullptr);
     ~LocalRequestServer() override; // closes the socket and removes its file
@@ -29,6 +33,7 @@ public:
     // there. Each peer of another user is dropped unheard; each request (one
     // line, at most 64 bytes) gets `answer`'s line back, and the connection ends.
     bool listen(const QString &path, Answer answer);
+    bool listenLater(const QString &path, LaterAnswer answer);
 
 private:
     void _accept();
@@ -36,7 +41,7 @@ private:
     int _fd = -1;
     QString _path;
     QSocketNotifier *_notifier = nullptr;
-    Answer _answer;
+    LaterAnswer _answer;
 };
 
 // Sends `request` (one line) to the server at `path`; its answer line, or

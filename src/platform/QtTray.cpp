@@ -2,9 +2,20 @@
 
 #include "platform/AppIcon.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
+
+namespace {
+
+// Qt menus read '&' as the mark of a shortcut key; names are shown as typed.
+QString literalText(QString label)
+{
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
 
 QtTray::QtTray(QObject *parent)
     : Tray(parent)
@@ -17,7 +28,7 @@ QSystemTrayIcon &QtTray::_trayIcon()
     if (_icon)
         return *_icon;
     _icon = std::make_unique<QSystemTrayIcon>();
-    connect(_icon.get(), &QSystemTrayIcon::messageClicked, this, &Tray::messageClicked);
+    connect(_icon.get(), &QSystemTrayIcon::messageClicked, this, [this] { emit messageClicked(); });
     connect(_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
@@ -31,6 +42,12 @@ QSystemTrayIcon &QtTray::_trayIcon()
             break;
         }
     });
+#ifndef Q_OS_MACOS
+    // Desktop trays ask for the attached menu themselves. On macOS an attached
+    // menu would open on every click, so there it pops up on a right click only.
+    if (_menu)
+        _icon->setContextMenu(_menu.get());
+#endif
     return *_icon;
 }
 
@@ -38,56 +55,83 @@ QtTray::~QtTray() = default;
 
 bool QtTray::isAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return _icon && _icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 Result<> QtTray::initialise(const QString &title, const QString &iconPath, const QString &tooltip)
 {
-    if (!isAvailable())
-        return Error{QStringLiteral("The desktop shows no tray icons")};
     const QIcon icon = rawIcon(iconPath);
     if (icon.isNull())
         return Error{QStringLiteral("The tray icon image ") + iconPath + QStringLiteral(" can't be read")};
     QSystemTrayIcon &tray = _trayIcon();
     tray.setIcon(icon);
-    tray.setToolTip(tooltip);
+    tray.setToolTip(_toolTip.isEmpty() ? tooltip : _toolTip);
     Q_UNUSED(title); // the icon carries no title of its own here; its tooltip names it
+    // Also without a tray now: Qt embeds the icon when one starts.
     tray.show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return Error{QStringLiteral("The desktop shows no tray icons")};
     return {};
+}
+
+void QtTray::hideIcon()
+{
+    if (_icon)
+        _icon->hide();
 }
 
 Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
 {
-    // One menu for the icon's life, refilled: replacing it would close it under the user.
-    const bool first = !_menu;
-    if (first)
+    // One menu for the icon's life, and one action per entry for the entry's
+    // life: the desktop may hold on to either while the menu changes.
+    if (!_menu) {
         _menu = std::make_unique<QMenu>();
-    _menu->clear();
-    for (const MenuItem &item : items) {
-        if (item.label.isEmpty()) {
-            _menu->addSeparator();
-            continue;
-        }
-        if (item.section) {
-            _menu->addSection(item.label);
-            continue;
-        }
-        QAction *action = _menu->addAction(item.label);
-        if (item.checked) {
-            action->setCheckable(true);
-            action->setChecked(*item.checked);
-        }
-        connect(action, &QAction::triggered, this, [handler = item.handler] {
-            if (handler)
-                handler();
-        });
-    }
 #ifndef Q_OS_MACOS
-    // Desktop trays ask for the attached menu themselves. On macOS an attached
-    // menu would open on every click, so there it pops up on a right click only.
-    if (first)
-        _trayIcon().setContextMenu(_menu.get());
+        if (_icon)
+            _icon->setContextMenu(_menu.get());
 #endif
+    }
+    const QStringList keys = keysOf(items);
+    QHash<QString, QPointer<QAction>> actions;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const MenuItem &item = items[i];
+        QPointer<QAction> action = _actions.take(keys[i]);
+        if (!action) {
+            action = new QAction(_menu.get());
+            connect(action, &QAction::triggered, this, [this, key = keys[i]] {
+                // Qt ticks a checkable entry by itself when it is chosen; the
+                // tick is the program's to set, from what the system says, or
+                // the menu could show a default that isn't one.
+                if (QAction *chosen = _actions.value(key); chosen && chosen->isCheckable())
+                    chosen->setChecked(_checked.value(key));
+                if (const auto it = _handlers.constFind(key); it != _handlers.cend() && *it)
+                    (*it)();
+            });
+        }
+        action->setSeparator(item.label.isEmpty());
+        action->setText(literalText(item.label));
+        // A heading reads as a label over its entries, in every style.
+        action->setEnabled(!item.section);
+        action->setCheckable(item.checked.has_value());
+        action->setChecked(item.checked.value_or(false));
+        actions.insert(keys[i], action);
+    }
+    for (const QPointer<QAction> &gone : std::as_const(_actions))
+        delete gone.data();
+    _actions = actions;
+    _handlers.clear();
+    _checked.clear();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        _handlers.insert(keys[i], items[i].handler);
+        _checked.insert(keys[i], items[i].checked.value_or(false));
+    }
+    if (keys != _order) {
+        for (QAction *action : _menu->actions())
+            _menu->removeAction(action);
+        for (const QString &key : keys)
+            _menu->addAction(_actions.value(key));
+        _order = keys;
+    }
     return {};
 }
 
@@ -98,12 +142,19 @@ void QtTray::showMessage(const QString &title, const QString &text)
 
 void QtTray::setToolTip(const QString &text)
 {
-    _trayIcon().setToolTip(text);
+    _toolTip = text;
+    if (_icon)
+        _icon->setToolTip(text);
 }
 
 void QtTray::popUpContextMenu()
 {
+    popUpContextMenuAt(QCursor::pos());
+}
+
+void QtTray::popUpContextMenuAt(const QPoint &position)
+{
     // Where the tray already opened the attached menu, don't open it twice.
     if (_menu && !_menu->isVisible())
-        _menu->popup(QCursor::pos());
+        _menu->popup(position);
 }

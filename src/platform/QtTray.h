@@ -2,12 +2,19 @@
 
 #include "platform/Tray.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
+class QAction;
 class QMenu;
 
+// The tray icon as Qt's QSystemTrayIcon shows it: the menu-bar item on
+// macOS, an XEmbed tray icon on X11. Shown before a tray exists, it appears
+// when one starts.
 class QtTray final : public Tray
 {
     Q_OBJECT
@@ -24,11 +31,23 @@ public:
     void popUpContextMenu() override;
     bool isAvailable() const override;
 
+    // The menu, made by setContextMenu; null before.
     QMenu *menu() const { return _menu.get(); }
+    // Opens the menu at `position` (global), where the desktop asked for it.
+    void popUpContextMenuAt(const QPoint &position);
+    // Takes the icon away (another tray shows it); initialise shows it again.
+    void hideIcon();
+    // Whether the icon was made: only then does the desktop know of it.
+    bool hasIcon() const { return bool(_icon); }
 
 private:
     QSystemTrayIcon &_trayIcon();
 
     std::unique_ptr<QSystemTrayIcon> _icon;
     std::unique_ptr<QMenu> _menu;
+    QHash<QString, QPointer<QAction>> _actions; // by entry key, kept across menus
+    QHash<QString, std::function<void()>> _handlers;
+    QHash<QString, bool> _checked;
+    QStringList _order;
+    QString _toolTip;
 };

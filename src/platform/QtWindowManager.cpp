@@ -3,10 +3,12 @@
 #include "platform/ScreenInfo.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
 
 QtWindowManager::QtWindowManager(QWidget *window, const ScreenInfo &screens, QObject *parent)
@@ -58,13 +60,39 @@ Result<> QtWindowManager::show()
     return {};
 }
 
-Result<> QtWindowManager::focus()
+Result<> QtWindowManager::focus(const QString &activationToken)
 {
     if (auto r = _checkWindow(); !r)
         return r;
+    // Qt's Wayland window takes the token for its next activation from here
+    // (and clears it); on X11 the window manager decides by itself.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     _window->raise();
     _window->activateWindow();
     return {};
+}
+
+void QtWindowManager::whenActive(std::chrono::milliseconds limit, std::function<void(bool active)> then)
+{
+    if (_window && _window->isActiveWindow()) {
+        QTimer::singleShot(0, this, [then = std::move(then)] { then(true); });
+        return;
+    }
+    // One of the two answers, whichever comes first; the other finds it gone.
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(then));
+    auto *watch = new QObject(this);
+    const auto answer = [pending, watch](bool active) {
+        if (!*pending)
+            return;
+        std::exchange(*pending, {})(active);
+        watch->deleteLater();
+    };
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [this, answer] {
+        if (_window && _window->isActiveWindow())
+            answer(true);
+    });
+    QTimer::singleShot(limit, watch, [answer] { answer(false); });
 }
 
 Result<> QtWindowManager::hide()

@@ -23,7 +23,8 @@ public:
     Result<> initialise() override;
     Result<> prepareToShow(const WindowOptions &options, std::function<void()> onReady) override;
     Result<> show() override;
-    Result<> focus() override;
+    Result<> focus(const QString &activationToken = QString()) override;
+    void whenActive(std::chrono::milliseconds limit, std::function<void(bool active)> then) override;
     Result<> hide() override;
     Result<> minimize() override;
     Result<> close() override;

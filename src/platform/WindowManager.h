@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 // How the main window is to be shown.
@@ -31,7 +32,13 @@ public:
     // `onReady` from the event loop without waiting for it.
     virtual Result<> prepareToShow(const WindowOptions &options, std::function<void()> onReady) = 0;
     virtual Result<> show() = 0;
-    virtual Result<> focus() = 0;
+    // Raises the window and asks for the keyboard. `activationToken`: the
+    // desktop's permission to take focus, handed on by whoever asked (on
+    // Wayland a window may take focus with one only).
+    virtual Result<> focus(const QString &activationToken = QString()) = 0;
+    // Calls `then` with true once the window has the keyboard, or with false
+    // when it hasn't after `limit`.
+    virtual void whenActive(std::chrono::milliseconds limit, std::function<void(bool active)> then) = 0;
     virtual Result<> hide() = 0;
     virtual Result<> minimize() = 0;
     // Closes the window; with prevent close set this only emits closeRequested().

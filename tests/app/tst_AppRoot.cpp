@@ -198,24 +198,41 @@ private slots:
     }
 
     // A second copy asks the first to show its window, over a socket only
-    // this user reaches.
+    // this user reaches, hands on its activation token, and hears whether
+    // the window came to the front.
     void aSecondCopyBringsTheFirstBack()
     {
+        using Answer = SingleInstance::Answer;
         TestHome home;
         const QString store = home.storeDir();
-        QVERIFY(!SingleInstance::askToShow(store, std::chrono::milliseconds(500))); // nobody listening
+        QCOMPARE(SingleInstance::askToShow(store, {}, std::chrono::milliseconds(500)), Answer::none); // nobody
         SingleInstance first;
-        int shown = 0;
-        QVERIFY(first.listen(store, [&shown] { ++shown; }));
+        QStringList tokens;
+        bool focused = true;
+        QVERIFY(first.listen(store, [&](const QString &token, std::function<void(bool)> done) {
+            tokens << token;
+            QTimer::singleShot(50, this, [done, focused] { done(focused); }); // the desktop answers later
+        }));
         QCOMPARE(QFileInfo(SingleInstance::socketName(store)).permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
-        // The asking copy is another process in life; a thread of its own here.
-        std::atomic<int> answered{-1};
-        std::thread second([&] { answered = SingleInstance::askToShow(store, std::chrono::seconds(5)) ? 1 : 0; });
-        QTRY_VERIFY(answered != -1);
-        second.join();
-        QCOMPARE(answered.load(), 1);
-        QCOMPARE(shown, 1);
+        const auto ask = [&](const QString &token) -> Answer {
+            // The asking copy is another process in life; a thread of its own here.
+            std::atomic<int> answered{-1};
+            std::thread second(
+                [&] { answered = int(SingleInstance::askToShow(store, token, std::chrono::seconds(5))); });
+            (void)QTest::qWaitFor([&] { return answered != -1; }, 6000);
+            second.join();
+            return Answer(answered.load());
+        };
+        QCOMPARE(ask(QString()), Answer::focused);
+        QCOMPARE(ask(QStringLiteral("sway-token_7f3a")), Answer::focused);
+        focused = false;
+        QCOMPARE(ask(QStringLiteral("kwin-4711")), Answer::shown);
+        // What can't be a token is not handed on: the window is shown without one.
+        QCOMPARE(ask(QStringLiteral("two words\nshow")), Answer::shown);
+        QCOMPARE(ask(QString(500, QLatin1Char('t'))), Answer::shown);
+        QCOMPARE(tokens, (QStringList{QString(), QStringLiteral("sway-token_7f3a"), QStringLiteral("kwin-4711"),
+                                      QString(), QString()}));
         QVERIFY(SingleInstance::socketName(store) != SingleInstance::socketName(store + QStringLiteral("2")));
     }
 };

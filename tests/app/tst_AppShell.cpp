@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars.first()->text(), QStringLiteral("Update available: v2.0"));
         _f->windows.calls.clear();
-        emit _f->tray.messageClicked();
+        emit _f->tray.messageClicked(QString());
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
     }
 

@@ -17,6 +17,7 @@ public:
     WindowOptions options;
     bool preventClose = false;
     bool failInitialise = false;
+    bool active = true; // what whenActive reports
 
     Result<> initialise() override
     {
@@ -40,7 +41,16 @@ public:
         _shown = true;
         return record(QStringLiteral("show"));
     }
-    Result<> focus() override { return record(QStringLiteral("focus")); }
+    Result<> focus(const QString &activationToken = QString()) override
+    {
+        return record(activationToken.isEmpty() ? QStringLiteral("focus")
+                                                : QStringLiteral("focus(%1)").arg(activationToken));
+    }
+    void whenActive(std::chrono::milliseconds, std::function<void(bool)> then) override
+    {
+        QMetaObject::invokeMethod(
+            this, [this, then = std::move(then)] { then(active); }, Qt::QueuedConnection);
+    }
     Result<> hide() override { return record(QStringLiteral("hide")); }
     Result<> minimize() override { return record(QStringLiteral("minimize")); }
     Result<> close() override { return record(QStringLiteral("close")); }

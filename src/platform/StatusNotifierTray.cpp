@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -178,6 +179,8 @@ const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
 constexpr int CallTimeoutMs = 2000;
+constexpr int MaxRegisterTries = 20;
+constexpr int RegisterRetryMs = 250;
 
 void registerWireTypes()
 {
@@ -452,15 +455,34 @@ void StatusNotifierTray::_registerWithHost()
     QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, QStringLiteral("/StatusNotifierWatcher"),
                                                        WatcherService, QStringLiteral("RegisterStatusNotifierItem"));
     call << _serviceName;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeoutMs);
-    _registered = reply.type() == QDBusMessage::ReplyMessage;
-    // One icon: the XEmbed one goes while a host shows this one.
-    if (_registered)
-        _fallback.hideIcon();
+    // Not waited for: a watcher may ask the item for its properties before
+    // it answers. Shown meanwhile; one icon only, so the XEmbed one goes.
+    _registered = true;
+    _fallback.hideIcon();
+    auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, CallTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
+        answer->deleteLater();
+        if (!answer->isError()) {
+            _registerTries = 0;
+            return;
+        }
+        // A watcher may take its name a moment before it answers on it.
+        if (++_registerTries < MaxRegisterTries) {
+            QTimer::singleShot(RegisterRetryMs, this, [this] {
+                if (_registered)
+                    _registerWithHost();
+            });
+            return;
+        }
+        _registerTries = 0;
+        _hostGone();
+    });
 }
 
 void StatusNotifierTray::_hostGone()
 {
+    if (!_registered)
+        return;
     _registered = false;
     // An XEmbed tray may still be there, or come.
     (void)_fallback.initialise(_title, _iconPath, _toolTip);

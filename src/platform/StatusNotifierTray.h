@@ -69,7 +69,8 @@ private:
     QString _iconPath;
     QImage _icon;
     QString _toolTip;
-    bool _registered = false;
+    bool _registered = false; // with a watcher, or asked to be
+    int _registerTries = 0;
     QString _activationToken; // the host's, for the next activation
 
     QList<Entry> _entries;

@@ -194,6 +194,9 @@ private slots:
         _f->tray.click(Tray::MouseEvent::leftMouseUp);
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
         _f->windows.calls.clear();
+        _f->tray.click(Tray::MouseEvent::leftMouseUp, QStringLiteral("host-token-2")); // a host on Wayland
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus(host-token-2)")}));
+        _f->windows.calls.clear();
         _f->tray.choose(QStringLiteral("Show Sonalyn"));
         QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
         _f->windows.calls.clear();
@@ -238,8 +241,9 @@ private slots:
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars.first()->text(), QStringLiteral("Update available: v2.0"));
         _f->windows.calls.clear();
-        emit _f->tray.messageClicked(QString());
-        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+        // With the notification daemon's permission to take focus, where it gave one.
+        emit _f->tray.messageClicked(QStringLiteral("daemon-token-1"));
+        QCOMPARE(_f->windows.calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus(daemon-token-1)")}));
     }
 
     void theLaunchUpdateCheck_data()

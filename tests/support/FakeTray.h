@@ -43,7 +43,10 @@ public:
     void popUpContextMenu() override { calls << QStringLiteral("popUpContextMenu"); }
     bool isAvailable() const override { return available; }
 
-    void click(MouseEvent event) { emit mouseEvent(event); }
+    void click(MouseEvent event, const QString &activationToken = QString())
+    {
+        emit mouseEvent(event, activationToken);
+    }
     // The menu as lines: "# Heading", "---", "[x] Item" / "[ ] Item" when it
     // has a check mark, and the label otherwise.
     QStringList lines() const

@@ -63,10 +63,14 @@ class Desktop:
         self.env = dict(env, DISPLAY=self.display)
         self.trayer = None
         if tray:
-            self.trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                            "--width", "120", "--height", "24", "--SetDockType", "false"],
-                                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
+            self.start_tray()
+
+    def start_tray(self):
+        """The XEmbed tray host, trayer (also after a program that waits for one)."""
+        self.trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                        "--width", "120", "--height", "24", "--SetDockType", "false"],
+                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)

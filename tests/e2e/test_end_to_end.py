@@ -178,6 +178,9 @@ class EndToEnd(unittest.TestCase):
             app = self.start("--at-login", desktop=bare)
             app.main_window()  # never stranded: shown, as there is no tray to come back from
             self.assertNotIn("waiting in the tray", self.log())
+            # A tray that starts later (autostart entries come in no fixed order) gets the icon.
+            bare.start_tray()
+            app.tray_icon()
             app.stop()
         finally:
             bare.close()

@@ -16,6 +16,7 @@
 #include "ui/widgets/AccessibleRoles.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -71,11 +72,7 @@ QCoro::Task<Result<>> AppRoot::start()
 
     // 5. A second copy, refused by the store's lock, asks this one to show itself.
     //    It hands on its activation token, and hears whether the window came to the front.
-    _instance.listen(_storage.storeDirectory(), [this](const QString &token, std::function<void(bool)> done) {
-        (void)_platform.windows.show();
-        (void)_platform.windows.focus(token);
-        _platform.windows.whenActive(std::chrono::seconds(1), std::move(done));
-    });
+    _instance.listen(_storage.storeDirectory(), _showForAnother());
     co_return {};
 }
 
@@ -93,7 +90,7 @@ Result<> AppRoot::_prepareWindow()
             return;
         // Started at log-in with a tray to come back from: quietly, in the tray.
         if (self->_options.startedAtLogin) {
-            self->_desktop->start(self->shell());
+            self->_startDesktop();
             if (self->_desktop->hasTray()) {
                 self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
                 return;
@@ -105,7 +102,7 @@ Result<> AppRoot::_prepareWindow()
         // the window is on screen.
         guard->afterFirstFrame([self] {
             if (self)
-                self->_desktop->start(self->shell());
+                self->_startDesktop();
         });
     });
     if (!prepared)
@@ -139,6 +136,23 @@ void AppRoot::_buildUi()
     auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log}, _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
+}
+
+SingleInstance::ShowHandler AppRoot::_showForAnother()
+{
+    return [this](const QString &token, std::function<void(bool)> done) {
+        (void)_platform.windows.show();
+        (void)_platform.windows.focus(token);
+        _platform.windows.whenActive(std::chrono::seconds(1), std::move(done));
+    };
+}
+
+void AppRoot::_startDesktop()
+{
+    _desktop->start(shell());
+    // The desktop's way to reach us too, once the window is up (the session
+    // bus is the tray's already); only the program names a desktop entry.
+    _instance.listenOnSessionBus(QGuiApplication::desktopFileName(), _showForAnother());
 }
 
 AppShell *AppRoot::shell() const

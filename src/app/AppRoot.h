@@ -90,6 +90,8 @@ private:
     Result<> _prepareWindow();
     void _buildServices();
     void _buildUi();
+    void _startDesktop();
+    SingleInstance::ShowHandler _showForAnother();
 
     Platform _platform;
     Options _options;

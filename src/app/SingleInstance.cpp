@@ -1,6 +1,9 @@
 #include "app/SingleInstance.h"
 
 #include "platform/LocalRequests.h"
+#ifdef Q_OS_LINUX
+#include "platform/DesktopActivation.h"
+#endif
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,6 +66,23 @@ bool SingleInstance::listen(const QString &storeDirectory, ShowHandler onShow)
             }
             onShow(QString::fromLatin1(token), [reply](bool focused) { reply(focused ? Focused : Shown); });
         });
+}
+
+void SingleInstance::listenOnSessionBus(const QString &busName, ShowHandler onShow)
+{
+#ifdef Q_OS_LINUX
+    if (_desktopActivation || busName.isEmpty())
+        return;
+    auto *activation = new DesktopActivation(this);
+    _desktopActivation = activation;
+    (void)activation->listen(busName, [onShow = std::move(onShow)](const QString &token) {
+        if (onShow)
+            onShow(token, [](bool) {});
+    });
+#else
+    Q_UNUSED(busName);
+    Q_UNUSED(onShow);
+#endif
 }
 
 SingleInstance::Answer SingleInstance::askToShow(const QString &storeDirectory, const QString &activationToken,

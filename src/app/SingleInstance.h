@@ -34,10 +34,16 @@ public:
     static QString socketName(const QString &storeDirectory);
     // Answers "show" requests through `onShow`.
     bool listen(const QString &storeDirectory, ShowHandler onShow);
+    // Also answers where Linux desktops reach a running application:
+    // org.freedesktop.Application on the session bus under `busName` (the
+    // desktop entry's name), whose Activate carries the launcher's token.
+    // No answer goes back there: the caller asked for nothing more.
+    void listenOnSessionBus(const QString &busName, ShowHandler onShow);
     // Asks the copy that holds the store to show its window.
     static Answer askToShow(const QString &storeDirectory, const QString &activationToken,
                             std::chrono::milliseconds wait);
 
 private:
     LocalRequestServer *_server = nullptr;
+    QObject *_desktopActivation = nullptr;
 };

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import log_text, stop  # noqa: E402
 from hosts import APP_ID, ITEM, NOTIFICATIONS, Monitor, SwaySession, Tray, X11Session  # noqa: E402
 from polling import until  # noqa: E402
+from gi.repository import GLib  # noqa: E402  (hosts has loaded it)
 from wayland import activation_token  # noqa: E402
 
 SONALYN = sys.argv[1]  # then the test data folder, which these tests need not read
@@ -281,6 +282,21 @@ class SwayWithWaybar(TrayOnADesktop, unittest.TestCase):
     def focused_pid(self):
         view = self.session.focused()
         return view and view["pid"]
+
+    def test_the_desktop_brings_the_running_window_to_the_front_by_its_name(self):
+        # As launchers reach a running application: org.freedesktop.Application
+        # under the desktop entry's name, the launcher's token in the platform data.
+        self.app.main_window()
+        until(lambda: self.session.bus.pid(APP_ID) == self.app.pid, what="the program on the bus by its name")
+        other = App(self.session, self.session.home("ahead"))
+        self.addCleanup(other.stop)
+        other.main_window()
+        until(lambda: self.focused_pid() == other.pid, what="the other window in front")
+        token = activation_token(self.session.wayland, APP_ID)
+        self.session.bus.call(APP_ID, "/com/nimbrel/sonalyn", "org.freedesktop.Application", "Activate", "a{sv}",
+                              {"activation-token": GLib.Variant("s", token)})
+        until(lambda: self.focused_pid() == self.app.pid, timeout=10, what="the window in front",
+              explain=lambda: "focused: %r" % (self.session.focused(),))
 
     def test_a_second_start_brings_the_running_window_to_the_front(self):
         home = self.session.home("front")

@@ -74,9 +74,22 @@ void DesktopIntegration::_initSystemTray()
             _tray.popUpContextMenu();
         }
     });
+    connect(&_tray, &Tray::availabilityChanged, this, &DesktopIntegration::_onTrayAvailability);
     // The quick switch follows renames, devices coming and going, and defaults.
     if (_devices.capabilities().defaults)
         connect(&_devices, &StateNotifier::stateChanged, this, &DesktopIntegration::_setMenu);
+}
+
+void DesktopIntegration::_onTrayAvailability()
+{
+    if (_tray.isAvailable())
+        return;
+    // A window hidden in the tray would have no way back: it comes back
+    // itself unless a tray does first.
+    QTimer::singleShot(_options.trayGoneWait, this, [this] {
+        if (!_tray.isAvailable() && !_windows.isShown())
+            (void)_windows.show();
+    });
 }
 
 bool DesktopIntegration::hasTray() const

@@ -30,6 +30,9 @@ public:
     struct Options
     {
         std::chrono::milliseconds launchCheckDelay{3000};
+        // How long a window hidden in a tray that went away waits for one
+        // to come back (a panel that restarts) before it is shown.
+        std::chrono::milliseconds trayGoneWait{5000};
         // Ends the event loop; QCoreApplication::exit(0) unless given.
         std::function<void()> quitApplication;
     };
@@ -57,6 +60,7 @@ private:
     void _initSystemTray();
     void _setMenu();
     void _bringBack(const QString &activationToken);
+    void _onTrayAvailability();
     QCoro::Task<> _makeDefault(QString deviceId, QString name);
     void _checkForUpdatesOnLaunch();
 

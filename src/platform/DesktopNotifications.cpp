@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -62,10 +64,15 @@ bool DesktopNotifications::show(const QString &title, const QString &text, int t
     const QStringList actions{DefaultAction, QStringLiteral("Show %1").arg(_appName)};
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     call << _appName << replaces << _desktopEntry << title << text << actions << hints << timeoutMs;
-    const QDBusReply<uint> id = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeoutMs);
-    if (!id.isValid())
-        return false;
-    _shown.insert(id.value(), tag);
+    // Not waited for: a slow daemon must not hold up the window. Its id
+    // comes back long before anyone can click the notification.
+    auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, CallTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, tag](QDBusPendingCallWatcher *answer) {
+        answer->deleteLater();
+        const QDBusPendingReply<uint> id = *answer;
+        if (id.isValid())
+            _shown.insert(id.value(), tag);
+    });
     return true;
 }
 

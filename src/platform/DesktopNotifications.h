@@ -21,8 +21,8 @@ public:
 
     // Whether a notification service runs on the session bus now.
     bool isAvailable() const;
-    // Sends one; false when no service took it. A second one with the same
-    // `tag` replaces the first where it is still shown.
+    // Sends one; false when no service runs to take it. A second one with
+    // the same `tag` replaces the first where it is still shown.
     bool show(const QString &title, const QString &text, int timeoutMs, const QString &tag = QString());
 
 signals:

@@ -103,6 +103,11 @@ Result<> QtWindowManager::hide()
     return {};
 }
 
+bool QtWindowManager::isShown() const
+{
+    return _window && _window->isVisible();
+}
+
 Result<> QtWindowManager::minimize()
 {
     if (auto r = _checkWindow(); !r)

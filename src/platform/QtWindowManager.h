@@ -26,6 +26,7 @@ public:
     Result<> focus(const QString &activationToken = QString()) override;
     void whenActive(std::chrono::milliseconds limit, std::function<void(bool active)> then) override;
     Result<> hide() override;
+    bool isShown() const override;
     Result<> minimize() override;
     Result<> close() override;
     Result<> setPreventClose(bool prevent) override;

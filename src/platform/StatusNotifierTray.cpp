@@ -457,7 +457,10 @@ void StatusNotifierTray::_registerWithHost()
     call << _serviceName;
     // Not waited for: a watcher may ask the item for its properties before
     // it answers. Shown meanwhile; one icon only, so the XEmbed one goes.
-    _registered = true;
+    if (!_registered) {
+        _registered = true;
+        emit availabilityChanged();
+    }
     _fallback.hideIcon();
     auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, CallTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
@@ -486,6 +489,7 @@ void StatusNotifierTray::_hostGone()
     _registered = false;
     // An XEmbed tray may still be there, or come.
     (void)_fallback.initialise(_title, _iconPath, _toolTip);
+    emit availabilityChanged();
 }
 
 const StatusNotifierTray::Entry *StatusNotifierTray::_entry(int id) const

@@ -83,4 +83,6 @@ signals:
     // focus, where it sends one (Wayland); empty otherwise.
     void mouseEvent(Tray::MouseEvent event, const QString &activationToken = QString());
     void messageClicked(const QString &activationToken = QString());
+    // The desktop started or stopped showing the icon (a tray host came or went).
+    void availabilityChanged();
 };

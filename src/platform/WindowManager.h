@@ -40,6 +40,8 @@ public:
     // when it hasn't after `limit`.
     virtual void whenActive(std::chrono::milliseconds limit, std::function<void(bool active)> then) = 0;
     virtual Result<> hide() = 0;
+    // Whether the window is on screen (minimised counts as shown).
+    virtual bool isShown() const = 0;
     virtual Result<> minimize() = 0;
     // Closes the window; with prevent close set this only emits closeRequested().
     virtual Result<> close() = 0;

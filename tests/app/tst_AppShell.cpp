@@ -204,6 +204,29 @@ private slots:
         QVERIFY(_f->windows.calls.isEmpty());
     }
 
+    // A tray host that goes away (a panel that crashed or quit) must not
+    // strand a window hidden in it; one that restarts at once changes nothing.
+    void aWindowHiddenInATrayThatGoesAwayComesBack()
+    {
+        seedSettings(_f->home, {{QStringLiteral("minimizeToTray"), true}});
+        _f->options.desktop.trayGoneWait = 200ms;
+        makeShell();
+        emit _f->windows.closeRequested();
+        QVERIFY(!_f->windows.isShown());
+        _f->windows.calls.clear();
+
+        _f->tray.available = false; // a panel restarting
+        emit _f->tray.availabilityChanged();
+        _f->tray.available = true;
+        emit _f->tray.availabilityChanged();
+        QTest::qWait(400);
+        QVERIFY(_f->windows.calls.isEmpty());
+
+        _f->tray.available = false; // gone for good
+        emit _f->tray.availabilityChanged();
+        QTRY_COMPARE(_f->windows.calls, QStringList{QStringLiteral("show")});
+    }
+
     void quitClosesTheWindowAndTheProgram()
     {
         makeShell();

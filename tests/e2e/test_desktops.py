@@ -223,6 +223,19 @@ class TrayOnADesktop:
         self.addCleanup(self.session.stop, host)
         Tray(bus, app.pid).wait(timeout=10)
 
+    def test_a_window_hidden_in_a_tray_that_goes_away_comes_back(self):
+        address, bus = self.session.spare_bus()
+        host = self.session.start_host(address)
+        self.addCleanup(self.session.stop, host)
+        app = App(self.session, self.session.home("orphan", minimizeToTray=True), bus_address=address)
+        self.addCleanup(app.stop)
+        window = app.main_window()
+        Tray(bus, app.pid).wait(timeout=10)
+        self.session.request_close(window)
+        until(lambda: not self.session.main_window(app.pid), timeout=10, what="the window to hide in the tray")
+        self.session.stop(host)  # the panel quits, and no other comes
+        app.main_window(timeout=15)
+
     def test_without_a_host_the_window_stays_within_reach(self):
         address, _ = self.session.spare_bus()
         app = App(self.session, self.session.home("trayless", minimizeToTray=True), "--at-login",

@@ -18,6 +18,7 @@ public:
     bool preventClose = false;
     bool failInitialise = false;
     bool active = true; // what whenActive reports
+    bool visible = false;
 
     Result<> initialise() override
     {
@@ -39,6 +40,7 @@ public:
         for (auto &then : std::exchange(_afterFirstFrame, {}))
             QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
         _shown = true;
+        visible = true;
         return record(QStringLiteral("show"));
     }
     Result<> focus(const QString &activationToken = QString()) override
@@ -51,7 +53,12 @@ public:
         QMetaObject::invokeMethod(
             this, [this, then = std::move(then)] { then(active); }, Qt::QueuedConnection);
     }
-    Result<> hide() override { return record(QStringLiteral("hide")); }
+    Result<> hide() override
+    {
+        visible = false;
+        return record(QStringLiteral("hide"));
+    }
+    bool isShown() const override { return visible; }
     Result<> minimize() override { return record(QStringLiteral("minimize")); }
     Result<> close() override { return record(QStringLiteral("close")); }
     Result<> setPreventClose(bool prevent) override

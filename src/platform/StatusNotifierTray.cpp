@@ -353,7 +353,8 @@ public slots:
     }
     void Event(int id, const QString &eventId, const QDBusVariant &, uint)
     {
-        if (eventId == QLatin1String("clicked"))
+        // The root is no entry: a click there is the host's, not the user's.
+        if (eventId == QLatin1String("clicked") && id != 0)
             _tray._activate(id);
     }
     QList<int> EventGroup(const QList<MenuEvent> &events)

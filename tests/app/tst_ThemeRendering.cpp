@@ -4,9 +4,12 @@
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/Switch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -242,6 +245,68 @@ private slots:
         QCOMPARE(body->font().pixelSize(), 14);
         QCOMPARE(log->font().pixelSize(), 11);
         QCOMPARE(QFontInfo(log->font()).family(), monoFamily);
+    }
+
+    // A drop-down's open list keeps the system's size at any scale, as menus
+    // do: its entries are as tall at 2 as at 1.
+    void aDropDownsListKeepsTheSystemSize()
+    {
+        const auto entryHeight = [](double scale) {
+            QWidget window;
+            auto *content = new QWidget(&window);
+            auto *combo = new QComboBox(content);
+            combo->addItems({QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("Hi-Con")});
+            ThemeApplier::apply(buildKeldTheme(draculaFamily(), ThemeVariant::dark, false), content, scale);
+            window.resize(400, 300);
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return -1;
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            if (!QTest::qWaitFor([list] { return list->isVisible(); }))
+                return -2;
+            const int height = list->visualRect(list->model()->index(0, 0)).height();
+            combo->hidePopup();
+            return height;
+        };
+        const int atOne = entryHeight(1.0);
+        QVERIFY(atOne > 0);
+        QCOMPARE(entryHeight(2.0), atOne);
+    }
+
+    // At scale 2 every label of the rail is drawn whole: nothing of it
+    // touches its button's sides, where a cut-off label would end.
+    void theRailsLabelsFitAtScale2()
+    {
+        QWidget window;
+        auto *content = new QWidget(&window);
+        auto *layout = new QVBoxLayout(content);
+        auto *rail = new NavigationBar(NavigationBar::Mode::rail,
+                                       {{QStringLiteral("Devices"), Icon::speakerGroup},
+                                        {QStringLiteral("Settings"), Icon::settings},
+                                        {QStringLiteral("About"), Icon::info},
+                                        {QStringLiteral("Log"), Icon::terminal}},
+                                       0);
+        layout->addWidget(rail);
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        ThemeApplier::apply(theme, content, 2.0);
+        content->adjustSize();
+        window.resize(content->size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRgb background = QColor(theme.extension[ColorRole::surface]).rgb();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus(); // its ring runs along the sides
+        const QImage image = rail->grab().toImage();
+        for (int i = 0; i < 4; ++i) {
+            QAbstractButton *button = rail->button(i);
+            const QRect at = button->geometry();
+            const int labelTop = at.top() + 40; // under the icon's pill
+            for (const int x : {at.left(), at.left() + 1, at.right() - 1, at.right()})
+                for (int y = labelTop; y <= at.bottom(); ++y)
+                    QVERIFY2(pixel(image, QPoint(x, y)) == background,
+                             qPrintable(QStringLiteral("%1: drawn at (%2, %3)").arg(button->text()).arg(x).arg(y)));
+        }
     }
 };
 

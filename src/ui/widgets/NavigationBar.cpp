@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // One destination: its icon over its label.
@@ -34,8 +36,11 @@ public:
 
     QSize sizeHint() const override
     {
-        const int label = fontMetrics().height();
-        return _mode == NavigationBar::Mode::rail ? QSize(80, 40 + label + 12) : QSize(72, 32 + label + 12);
+        // The label scales with the content's text: the button widens with it.
+        const QFontMetrics metrics = fontMetrics();
+        const int label = metrics.height(), across = metrics.horizontalAdvance(text()) + 16;
+        return _mode == NavigationBar::Mode::rail ? QSize(std::max(80, across), 40 + label + 12)
+                                                  : QSize(std::max(72, across), 32 + label + 12);
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,20 @@ void box(QPainter *painter, const QRect &rect, const QBrush &fill, const QColor 
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), radius, radius);
     painter->restore();
+}
+
+// A drop-down draws its list's entries as menu entries in its own font, the
+// content's scaled one; the list opens over the window, like a menu, and
+// keeps the system's size.
+std::optional<QStyleOptionMenuItem> systemSizedEntry(const QStyleOption *option, const QWidget *widget)
+{
+    const auto *entry = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (!entry || !qobject_cast<const QComboBox *>(widget))
+        return std::nullopt;
+    QStyleOptionMenuItem copy = *entry;
+    copy.font = QApplication::font();
+    copy.fontMetrics = QFontMetrics(copy.font);
+    return copy;
 }
 
 bool isThemedLineEdit(const QWidget *widget)
@@ -285,6 +300,11 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option,
                 c[ColorRole::border], 0);
         return; // a text button has no box
     }
+    if (element == CE_MenuItem)
+        if (const std::optional<QStyleOptionMenuItem> entry = systemSizedEntry(option, widget)) {
+            QProxyStyle::drawControl(element, &*entry, painter, widget);
+            return;
+        }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
@@ -371,5 +391,8 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option
         const int outline = role == QLatin1String("outlined") || role == QLatin1String("segment") ? 1 : 0;
         return contents + QSize(2 * (across + outline), 2 * (8 + outline));
     }
+    if (type == CT_MenuItem)
+        if (const std::optional<QStyleOptionMenuItem> entry = systemSizedEntry(option, widget))
+            return QProxyStyle::sizeFromContents(type, &*entry, contents, widget);
     return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }

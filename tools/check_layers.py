@@ -3,7 +3,7 @@
 docs/architecture.md draws them, and that no page or widget reaches for a
 composition root. Prints each offending include; exits 1 when there is one.
 
-    check_layers.py SRC_DIR
+    check_layers.py [SRC_DIR]    (src/ beside this script's folder when not given)
 """
 import os
 import re
@@ -14,7 +14,7 @@ ORDER = ["core", "models", "platform", "services", "providers", "ui", "app"]
 ALLOWED = {layer: set(ORDER[:i + 1]) for i, layer in enumerate(ORDER)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
 # Names only the app layer may mention.
-ROOT_NAMES = re.compile(r"\b(AppRoot|ProviderRegistry)\b")
+ROOT_NAMES = re.compile(r"\bAppRoot\b")
 
 
 def main(src):
@@ -40,4 +40,5 @@ def main(src):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    default = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src")
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else default))

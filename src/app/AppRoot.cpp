@@ -49,28 +49,28 @@ AppRoot::~AppRoot()
 
 QCoro::Task<Result<>> AppRoot::start()
 {
-    // 1. The store, then the log, whose first line opens every run.
+    // 1. The store, then 2. the log, whose first line opens every run.
     if (auto opened = co_await _storage.init(); !opened)
         co_return opened;
     co_await _log.init();
     _log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
 
-    // 2. The window: prepared, shown once ready, and closed only as the close policy says.
+    // 3. The window: prepared, shown once ready, and closed only as the close policy says.
     if (auto prepared = _prepareWindow(); !prepared)
         co_return prepared;
 
-    // 3. Services and holders, then the UI that shows them.
+    // 4. Services and holders, then 5. the UI that shows them.
     _buildServices();
     _buildUi();
 
-    // 4. Work starts only now, each right after the window is shown (queued
+    // 6. Work starts only now, each right after the window is shown (queued
     //    behind it): the stored appearance replaces the default, and the
     //    devices page, shown first, lists the devices (starting a listing, a
     //    child process or a server connection, took a millisecond before the window).
     QTimer::singleShot(0, _appearance.get(), &ThemePreferences::load);
     QTimer::singleShot(0, _devices.get(), &AudioDevicesNotifier::start);
 
-    // 5. A second copy, refused by the store's lock, asks this one to show itself.
+    // 7. A second copy, refused by the store's lock, asks this one to show itself.
     //    It hands on its activation token, and hears whether the window came to the front.
     _instance.listen(_storage.storeDirectory(), _showForAnother());
     co_return {};

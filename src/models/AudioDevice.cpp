@@ -56,15 +56,3 @@ AudioDevice AudioDevice::clearCustomName() const
 {
     return AudioDevice(_id, _systemName, std::nullopt, _type, _isDefault, _detectionMethod);
 }
-
-OrderedMap<QJsonValue> AudioDevice::toJson() const
-{
-    OrderedMap<QJsonValue> map;
-    map.insert(QStringLiteral("id"), _id);
-    map.insert(QStringLiteral("systemName"), _systemName);
-    map.insert(QStringLiteral("customName"), _customName ? QJsonValue(*_customName) : QJsonValue(QJsonValue::Null));
-    map.insert(QStringLiteral("type"), toText(_type));
-    map.insert(QStringLiteral("isDefault"), _isDefault);
-    map.insert(QStringLiteral("detectionMethod"), _detectionMethod);
-    return map;
-}

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/OrderedMap.h"
 #include "models/AudioDeviceType.h"
 
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -50,9 +48,6 @@ public:
 
     AudioDevice copyWith(const QString &customName) const;
     AudioDevice clearCustomName() const;
-    // The record as an ordered map: id, systemName, customName (null when
-    // absent), type, isDefault, detectionMethod.
-    OrderedMap<QJsonValue> toJson() const;
 
 private:
     QString _id;

@@ -60,21 +60,6 @@ private slots:
         QVERIFY(!cleared.customName().has_value());
         QVERIFY(cleared.isDefault());
     }
-
-    void toJson()
-    {
-        const AudioDevice device(QStringLiteral("macos-in-1"), QStringLiteral("Mic"), std::nullopt,
-                                 AudioDeviceType::input, false, QStringLiteral("system_profiler"));
-        const OrderedMap<QJsonValue> json = device.toJson();
-        QCOMPARE(json.keys(), (QList<QString>{QStringLiteral("id"), QStringLiteral("systemName"),
-                                              QStringLiteral("customName"), QStringLiteral("type"),
-                                              QStringLiteral("isDefault"), QStringLiteral("detectionMethod")}));
-        QVERIFY(json.find(QStringLiteral("customName"))->isNull());
-        QCOMPARE(json.find(QStringLiteral("type"))->toString(), QStringLiteral("input"));
-        QCOMPARE(json.find(QStringLiteral("isDefault"))->toBool(true), false);
-        QCOMPARE(device.copyWith(QStringLiteral("Desk")).toJson().find(QStringLiteral("customName"))->toString(),
-                 QStringLiteral("Desk"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstAudioDevice)

@@ -15,9 +15,6 @@ struct KeldThemeExtension
     QColor &operator[](ColorRole role) { return colors[static_cast<size_t>(role)]; }
 
     static KeldThemeExtension fromColors(const KeldColors &colors);
-    // Each channel moved from this toward `other` by t, clamped; this very
-    // extension when there is no other.
-    KeldThemeExtension lerp(const KeldThemeExtension *other, double t) const;
 
     bool operator==(const KeldThemeExtension &) const = default;
 };

@@ -76,28 +76,6 @@ private slots:
         QCOMPARE(theme.textStyle(T::labelLarge).color, theme.extension[ColorRole::text]);
         QCOMPARE(theme.textStyle(T::labelSmall).pixelSize, 11);
     }
-
-    void lerp()
-    {
-        const KeldThemeExtension a = KeldThemeExtension::fromColors(draculaFamily().dark);
-        const KeldThemeExtension b = KeldThemeExtension::fromColors(themeById(u"nord")->light);
-        QCOMPARE(a.lerp(&b, 0), a);
-        QCOMPARE(a.lerp(&b, 1), b);
-        QCOMPARE(a.lerp(nullptr, 0.5), a);
-        const KeldThemeExtension mid = a.lerp(&b, 0.5);
-        // background #282A36 -> #ECEFF4: each channel halfway.
-        QVERIFY(qAbs(mid[ColorRole::background].redF() - (0x28 + 0xEC) / 2.0 / 255.0) < 1e-4);
-        QVERIFY(qAbs(mid[ColorRole::background].blueF() - (0x36 + 0xF4) / 2.0 / 255.0) < 1e-4);
-        QVERIFY(qAbs(mid[ColorRole::danger].greenF() - (0x55 + 0x61) / 2.0 / 255.0) < 1e-4);
-        // Channels are clamped to 0..1 past either end.
-        KeldThemeExtension black, white;
-        for (QColor *c : {&black[ColorRole::background], &black[ColorRole::text]})
-            *c = Qt::black;
-        for (QColor *c : {&white[ColorRole::background], &white[ColorRole::text]})
-            *c = Qt::white;
-        QCOMPARE(black.lerp(&white, 2.0)[ColorRole::background], QColor(Qt::white));
-        QCOMPARE(black.lerp(&white, -1.0)[ColorRole::text], QColor(Qt::black));
-    }
 };
 
 QTEST_MAIN(TstKeldTheme)

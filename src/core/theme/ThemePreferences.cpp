@@ -5,6 +5,8 @@
 #include "core/storage/StorageService.h"
 #include "core/theme/ThemeNotifier.h"
 
+#include <QPointer>
+
 ThemePreferences::ThemePreferences(ThemeNotifier &theme, StorageService &storage, LogService &log, QObject *parent)
     : QObject(parent)
     , _theme(theme)
@@ -50,5 +52,9 @@ void ThemePreferences::_save()
     // All four keys, in order, after every change; not waited for.
     for (const auto &[key, value] : _theme.toPrefs())
         startLogged(_storage.setSetting(key, value), _log, QStringLiteral("ThemePreferences"),
-                    QStringLiteral("Saving the setting ") + key + QStringLiteral(" failed"));
+                    QStringLiteral("Saving the setting ") + key + QStringLiteral(" failed"),
+                    [self = QPointer<ThemePreferences>(this)](const QString &error) {
+                        if (self)
+                            emit self->saveFailed(error);
+                    });
 }

@@ -29,6 +29,10 @@ public:
     void setUiScale(double scale);
     void setDyslexiaFont(bool on);
 
+signals:
+    // A change is shown but could not be stored (logged too): `error` says why.
+    void saveFailed(const QString &error);
+
 private:
     void _save();
 

@@ -248,14 +248,25 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)
 {
-    startLogged(_devices.renameDevice(deviceId, name), _log, Source,
-                QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"));
+    // The card keeps showing the old name: the bar says why.
+    startLogged(
+        _devices.renameDevice(deviceId, name), _log, Source,
+        QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
+        [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId), name = name.trimmed()](const QString &error) {
+            if (self)
+                self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error), true);
+        });
 }
 
 void HomeScreen::_clear(const QString &deviceId)
 {
     startLogged(_devices.clearName(deviceId), _log, Source,
-                QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"));
+                QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"),
+                [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId)](const QString &error) {
+                    if (self)
+                        self->_tell(QStringLiteral("The custom name of %1 was not cleared: %2").arg(shown, error),
+                                    true);
+                });
 }
 
 DeviceCard *HomeScreen::_card(const QString &deviceId) const
@@ -274,12 +285,10 @@ QString HomeScreen::_shownName(const QString &deviceId) const
 
 void HomeScreen::_tell(const QString &text, bool failure)
 {
-    MessageBar::Options options;
-    if (failure) {
-        options.background = ThemeRoles::color(ColorRole::danger);
-        options.duration = std::chrono::seconds(8);
-    }
-    MessageBar::show(this, text, options);
+    if (failure)
+        MessageBar::showFailure(this, text);
+    else
+        MessageBar::show(this, text);
 }
 
 QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)

@@ -152,10 +152,16 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     checkRow->addStretch();
     updatesCard->addLayout(checkRow);
 
-    // Failures of writes started here reach only the log.
-    auto save = [&log](QCoro::Task<Result<>> task, const QString &what) {
-        startLogged(std::move(task), log, Source, QStringLiteral("Saving ") + what + QStringLiteral(" failed"));
+    // A write that fails is logged, and told here: the switch shows the old value.
+    auto save = [this, &log](QCoro::Task<Result<>> task, const QString &what) {
+        startLogged(std::move(task), log, Source, QStringLiteral("Saving ") + what + QStringLiteral(" failed"),
+                    [self = QPointer<SettingsScreen>(this), what](const QString &error) {
+                        if (self)
+                            self->_tellNotSaved(what, error);
+                    });
     };
+    connect(&appearance, &ThemePreferences::saveFailed, this,
+            [this](const QString &error) { _tellNotSaved(QStringLiteral("The appearance"), error); });
     connect(_runAtStartup, &SwitchRow::toggleRequested, this,
             [&settings, save](bool on) { save(settings.setRunAtStartup(on), QStringLiteral("Run at Startup")); });
     connect(_minimizeToTray, &SwitchRow::toggleRequested, this,
@@ -267,4 +273,9 @@ void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
     });
     dialog->open();
     cancel->setFocus();
+}
+
+void SettingsScreen::_tellNotSaved(const QString &what, const QString &error)
+{
+    MessageBar::showFailure(this, QStringLiteral("%1 was not saved: %2").arg(what, error));
 }

@@ -50,6 +50,7 @@ private:
     void _confirmClearAll(AudioDevicesNotifier &devices);
     void _showAppearance();
     void _showBehaviour();
+    void _tellNotSaved(const QString &what, const QString &error);
 
     ThemeNotifier &_themeNotifier;
     SettingsNotifier &_settings;

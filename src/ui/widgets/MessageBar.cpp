@@ -2,6 +2,7 @@
 
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/ThemeRoles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,6 +18,14 @@ constexpr int Spacing = 8;
 MessageBar *MessageBar::show(QWidget *place, const QString &text)
 {
     return show(place, text, Options());
+}
+
+MessageBar *MessageBar::showFailure(QWidget *place, const QString &text)
+{
+    Options options;
+    options.background = ThemeRoles::color(ColorRole::danger);
+    options.duration = std::chrono::seconds(8);
+    return show(place, text, std::move(options));
 }
 
 MessageBar *MessageBar::show(QWidget *place, const QString &text, Options options)

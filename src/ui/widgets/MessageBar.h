@@ -31,6 +31,8 @@ public:
     // Shows a bar at the bottom of `place`; the bar belongs to it.
     static MessageBar *show(QWidget *place, const QString &text);
     static MessageBar *show(QWidget *place, const QString &text, Options options);
+    // A failure: in the theme's danger colour, and longer, to be read.
+    static MessageBar *showFailure(QWidget *place, const QString &text);
 
     QString text() const;
     QPushButton *actionButton() const { return _action; }

@@ -9,11 +9,15 @@
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/LevelBar.h"
+#include "ui/widgets/MessageBar.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -47,6 +51,7 @@ class TstHomeScreen : public QObject
     DeviceCard *card(int i) { return _page->cards()[size_t(i)]; }
 
 private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // as the program does: a write too large fails
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -158,6 +163,26 @@ private slots:
         QTest::keyClick(card(0)->nameField(), Qt::Key_Return);
         QTRY_COMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("Desk 2"));
         QCOMPARE(card(1)->nameField()->text(), QStringLiteral("still typing"));
+    }
+
+    // A name the store can't take (a full disk, say) is told on the page,
+    // with what was not saved; the card keeps the name it had.
+    void aNameThatCantBeSavedIsTold()
+    {
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        const QString names = _f->home.storeDir() + QStringLiteral("/devicenames.dolm");
+        {
+            const FileSizeLimit full(rlim_t(QFileInfo(names).size()));
+            card(0)->nameField()->setText(QStringLiteral("Desk"));
+            QTest::keyClick(card(0)->nameField(), Qt::Key_Return);
+            QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
+        }
+        const QString told = _page->findChildren<MessageBar *>().last()->text();
+        QVERIFY2(told.startsWith(QStringLiteral("The name \"Desk\" for MacBook Pro Speakers was not saved: ")),
+                 qPrintable(told));
+        QCOMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
     }
 
     void aBlankNameDoesNothing()

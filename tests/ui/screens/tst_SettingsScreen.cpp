@@ -18,6 +18,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
+
 class TstSettingsScreen : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ class TstSettingsScreen : public QObject
     }
 
 private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // as the program does: a write too large fails
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -166,6 +169,29 @@ private slots:
         QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!_f->root->settings().state()->runAtStartup());
         QVERIFY(!QFileInfo::exists(entry));
+    }
+
+    // A setting the store can't take (a full disk, say) is told on the page,
+    // with what was not saved; the switch keeps its value.
+    void aSettingThatCantBeSavedIsTold()
+    {
+        showPage();
+        const auto told = [this](const QString &start) {
+            for (const MessageBar *bar : _page->findChildren<MessageBar *>())
+                if (bar->text().startsWith(start))
+                    return true;
+            return false;
+        };
+        Switch *toggle = _page->minimizeToTrayRow()->toggle();
+        {
+            const FileSizeLimit full(rlim_t(settingsFile().size()));
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QTRY_VERIFY(told(QStringLiteral("Minimize to Tray was not saved: ")));
+            QVERIFY(!toggle->isChecked());
+            QTest::keyClick(_page->themeBox(), Qt::Key_Down); // the next theme, chosen as a user does
+            QTRY_VERIFY(told(QStringLiteral("The appearance was not saved: ")));
+        }
+        QVERIFY(!_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
     }
 
     void aManualCheckWithNoServerSaysUpToDate()

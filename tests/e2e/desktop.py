@@ -8,6 +8,23 @@ import time
 
 from polling import bool_frame
 
+# A session bus of a test's own, in the folder given. Any user may connect:
+# a test reads, as root, a bus its desktop's user runs.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
 
 def stop(process, group=False, timeout=10):
     """Ends one process we started (and, with group, the processes it started

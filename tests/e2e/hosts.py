@@ -17,7 +17,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop import Desktop, read_line, stop, write_settings  # noqa: E402
+from desktop import BUS_CONFIG, Desktop, read_line, stop, write_settings  # noqa: E402
 from polling import until  # noqa: E402
 from x11 import request_close  # noqa: E402
 
@@ -29,22 +29,6 @@ NOTIFICATIONS = "org.freedesktop.Notifications"
 NOBODY = (65534, 65534)
 # What libdbusmenu (waybar's and gtk-sni-tray's menus) asks GetLayout for.
 LIBDBUSMENU_PROPERTIES = ["type", "label", "visible", "enabled", "children-display", "accessible-desc"]
-
-# Any user may connect: the test reads, as root, a bus its desktop's user runs.
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 DUNST_CONFIG = """[global]
     font = Monospace 9

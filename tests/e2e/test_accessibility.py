@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, prepare_home, read_line, stop  # noqa: E402
+from desktop import BUS_CONFIG, Desktop, prepare_home, read_line, stop  # noqa: E402
 from polling import until  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
@@ -33,20 +33,6 @@ NEW_NAME = "Café Microphone"
 # it can take a while.
 TREE_TIMEOUT = 90.0
 MAX_TABS = 40
-
-SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 
 class Node:
@@ -95,7 +81,7 @@ class ScreenReader(unittest.TestCase):
 
         config = os.path.join(cls.root, "session.conf")
         with open(config, "w") as f:
-            f.write(SESSION_BUS_CONFIG % runtime)
+            f.write(BUS_CONFIG % runtime)
         # No service directories: nothing is started behind the test's back.
         bus, address = read_line(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}"],
                                  env, stderr=subprocess.DEVNULL)

@@ -67,12 +67,10 @@ void DesktopIntegration::_initSystemTray()
     // A notification (an update found while the window was hidden) brings it back.
     connect(&_tray, &Tray::messageClicked, this, [this](const QString &token) { _bringBack(token); });
     connect(&_tray, &Tray::mouseEvent, this, [this](Tray::MouseEvent event, const QString &token) {
-        if (event == Tray::MouseEvent::leftMouseUp) {
-            (void)_windows.show();
-            (void)_windows.focus(token);
-        } else if (event == Tray::MouseEvent::rightMouseUp) {
+        if (event == Tray::MouseEvent::leftMouseUp)
+            _bringBack(token);
+        else if (event == Tray::MouseEvent::rightMouseUp)
             _tray.popUpContextMenu();
-        }
     });
     connect(&_tray, &Tray::availabilityChanged, this, &DesktopIntegration::_onTrayAvailability);
     // The quick switch follows renames, devices coming and going, and defaults.

@@ -89,8 +89,8 @@ SingleInstance::Answer SingleInstance::askToShow(const QString &storeDirectory, 
                                                  std::chrono::milliseconds wait)
 {
     QByteArray request = Request;
-    if (isToken(activationToken.toLatin1()) && activationToken.toLatin1() == activationToken.toUtf8())
-        request += ' ' + activationToken.toLatin1();
+    if (const QByteArray token = activationToken.toUtf8(); isToken(token))
+        request += ' ' + token;
     const std::optional<QByteArray> answer = askLocalServer(socketName(storeDirectory), request + '\n', wait);
     if (answer == Focused)
         return Answer::focused;

@@ -102,10 +102,11 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
                 // Qt ticks a checkable entry by itself when it is chosen; the
                 // tick is the program's to set, from what the system says, or
                 // the menu could show a default that isn't one.
-                if (QAction *chosen = _actions.value(key); chosen && chosen->isCheckable())
-                    chosen->setChecked(_checked.value(key));
-                if (const auto it = _handlers.constFind(key); it != _handlers.cend() && *it)
-                    (*it)();
+                const MenuItem now = _items.value(key);
+                if (QAction *chosen = _actions.value(key); chosen && now.checked)
+                    chosen->setChecked(*now.checked);
+                if (now.handler)
+                    now.handler();
             });
         }
         action->setSeparator(item.label.isEmpty());
@@ -119,12 +120,9 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
     for (const QPointer<QAction> &gone : std::as_const(_actions))
         delete gone.data();
     _actions = actions;
-    _handlers.clear();
-    _checked.clear();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        _handlers.insert(keys[i], items[i].handler);
-        _checked.insert(keys[i], items[i].checked.value_or(false));
-    }
+    _items.clear();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        _items.insert(keys[i], items[i]);
     if (keys != _order) {
         for (QAction *action : _menu->actions())
             _menu->removeAction(action);

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -46,8 +45,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> _icon;
     std::unique_ptr<QMenu> _menu;
     QHash<QString, QPointer<QAction>> _actions; // by entry key, kept across menus
-    QHash<QString, std::function<void()>> _handlers;
-    QHash<QString, bool> _checked;
+    QHash<QString, MenuItem> _items;            // what each entry is now, by key
     QStringList _order;
     QString _toolTip;
 };

@@ -37,6 +37,7 @@ private slots:
         const std::pair<const char *, Op> operations[] = {{"append", Op::append},
                                                           {"cut back", Op::cutBack},
                                                           {"clear", Op::clear},
+                                                          {"sync", Op::sync},
                                                           {"open compaction file", Op::openCompaction},
                                                           {"write compaction file", Op::writeCompaction},
                                                           {"sync compaction file", Op::syncCompaction},

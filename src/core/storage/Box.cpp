@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,11 +19,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace {
 
 constexpr qsizetype CopyBufferSize = 64000;
-constexpr int MaxOperationsPerTurn = 64;
+// Changes queued while the disk is busy go out together, behind one sync.
+constexpr size_t MaxFramesPerJob = 256;
 
 QString systemError(int error)
 {
@@ -88,6 +91,17 @@ qsizetype readAt(int fd, char *data, qsizetype size, qint64 offset)
     return total;
 }
 
+// Asks that what was written to `fd` reach stable storage. (macOS's fsync
+// stops at the drive's cache.)
+bool syncData(int fd)
+{
+#ifdef F_FULLFSYNC
+    return ::fcntl(fd, F_FULLFSYNC) == 0 || ::fsync(fd) == 0;
+#else
+    return ::fdatasync(fd) == 0;
+#endif
+}
+
 void syncDirectory(const QString &dir)
 {
     const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +127,20 @@ bool injected(Box::FileOperation operation)
     return error != 0;
 }
 
+// One thread for every box's file work, so no write ever waits behind
+// another box's or passes one of its own.
+QThreadPool &storeThread()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        pool.setObjectName(QStringLiteral("store"));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
+}
+
 void printLine(const char *line)
 {
     std::fputs(line, stdout);
@@ -122,33 +150,63 @@ void printLine(const char *line)
 
 } // namespace
 
+// One turn of file work: appends (each frame written on its own, then one
+// sync for all), a clear, or a compaction. Made on the owner's thread, run on
+// the store's (or the owner's, when draining), finished on the owner's.
+struct Box::Job
+{
+    enum class Kind { Append, Clear, Compact };
+    Kind kind = Kind::Append;
+    std::vector<QByteArray> frames;                 // Append
+    std::vector<std::pair<qint64, quint32>> copies; // Compact: offset and length, in file order
+    int supersededBefore = 0;                       // Compact
+
+    std::vector<Result<qint64>> written; // Append: each frame's offset, or why it isn't there
+    Result<qint64> result = 0;           // Clear, Compact
+    bool renamed = false;                // Compact: the compacted file took the box file's place
+    bool cut = false;                    // Clear: the file is empty
+    qint64 writeOffset = 0;              // the file's, once done
+
+    std::promise<void> finished;
+    std::shared_future<void> done = finished.get_future().share();
+
+    void run(File &file);
+    void runAppends(File &file);
+    void runClear(File &file);
+    void runCompact(File &file);
+};
+
 void Box::setFaultInjector(FaultInjector injector)
 {
     faultInjector() = std::move(injector);
 }
 
 Box::Box(QString homeDir, QString name, int lockFd, int fd)
-    : _home(std::move(homeDir))
-    , _name(std::move(name))
-    , _lockFd(lockFd)
-    , _fd(fd)
+    : _lockFd(lockFd)
+    , _file{std::move(homeDir), std::move(name), fd}
 {}
 
 Box::~Box()
 {
     // Owners drain at exit; this only finishes what is left, within bounds.
     drain(std::chrono::seconds(5));
-    if (_fd >= 0)
-        ::close(_fd);
+    if (_inFlight)
+        _inFlight->done.wait(); // it writes into _file
+    if (_file.fd >= 0)
+        ::close(_file.fd);
     if (_lockFd >= 0)
         ::close(_lockFd); // releases the lock
 }
 
-QString Box::filePath() const
+QString Box::File::path() const
 {
-    return _home + QLatin1Char('/') + _name + QStringLiteral(".dolm");
+    return home + QLatin1Char('/') + name + QStringLiteral(".dolm");
 }
 
+QString Box::filePath() const
+{
+    return _file.path();
+}
 Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
 {
     try {
@@ -228,6 +286,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         if (::ftruncate(fd, off_t(pos)) != 0)
             return fileError(QStringLiteral("Could not repair"), boxPath, errno);
     }
+    box->_file.writeOffset = pos;
     box->_writeOffset = pos;
     return box;
 }
@@ -332,22 +391,99 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
 
 void Box::_schedule()
 {
-    if (_scheduled || _running || _queue.empty())
+    if (_scheduled || _running || _inFlight || _queue.empty())
         return;
     _scheduled = true;
-    QMetaObject::invokeMethod(this, &Box::_runNext, Qt::QueuedConnection);
+    // Queued, so that the changes of one turn of the loop go out together.
+    QMetaObject::invokeMethod(this, &Box::_startNext, Qt::QueuedConnection);
 }
 
-void Box::_runNext()
+void Box::_startNext()
 {
     _scheduled = false;
-    // Operations queued meanwhile (an awaiting caller often issues the next
-    // change as soon as one completes) run in the same turn: waking the event
-    // loop again costs more than the write. A bounded number, so that a caller
-    // writing without end can't keep the loop from its other work.
+    if (_inFlight)
+        return;
+    std::shared_ptr<Job> job = _nextJob();
+    if (!job)
+        return;
+    _inFlight = job;
+    storeThread().start([this, job] {
+        job->run(_file);
+        // Posted before `done` is set: the destructor waits for `done`, and
+        // takes a call posted to it along when it goes.
+        QMetaObject::invokeMethod(
+            this, [this, job] { _finish(job); }, Qt::QueuedConnection);
+        job->finished.set_value();
+    });
+}
+
+std::shared_ptr<Box::Job> Box::_nextJob()
+{
+    // A barrier at the front has nothing left before it.
+    while (!_queue.empty() && _queue.front()->kind == Op::Kind::Barrier) {
+        const std::shared_ptr<Completion> completion = _queue.front()->completion;
+        _queue.pop_front();
+        _complete(completion, 0);
+    }
+    if (_queue.empty())
+        return {};
+    auto job = std::make_shared<Job>();
+    const Op &front = *_queue.front();
+    switch (front.kind) {
+    case Op::Kind::Append:
+        job->kind = Job::Kind::Append;
+        for (const auto &op : _queue) {
+            if (op->kind != Op::Kind::Append || job->frames.size() == MaxFramesPerJob)
+                break;
+            job->frames.push_back(op->frame);
+        }
+        break;
+    case Op::Kind::Clear:
+        job->kind = Job::Kind::Clear;
+        break;
+    case Op::Kind::Compact: {
+        job->kind = Job::Kind::Compact;
+        job->supersededBefore = _superseded;
+        // Frames to keep: every written live entry, and every written entry
+        // that a pending change may still have to restore.
+        _entries.forEach([&job](QByteArrayView, Entry &entry) {
+            if (entry.pendingOp == 0 && entry.offset >= 0)
+                job->copies.emplace_back(entry.offset, entry.frameLength);
+        });
+        for (auto &later : _queue)
+            if (later->kind == Op::Kind::Append && later->hadPrevious && later->previous.pendingOp == 0 &&
+                later->previous.offset >= 0)
+                job->copies.emplace_back(later->previous.offset, later->previous.frameLength);
+        std::sort(job->copies.begin(), job->copies.end());
+        job->copies.erase(std::unique(job->copies.begin(), job->copies.end()), job->copies.end());
+        break;
+    }
+    case Op::Kind::Barrier:
+        Q_UNREACHABLE();
+    }
+    return job;
+}
+
+void Box::_finish(const std::shared_ptr<Job> &job)
+{
+    if (job != _inFlight)
+        return; // already finished by drain
+    _inFlight.reset();
+    _writeOffset = job->writeOffset;
+    // Completions resume their waiters here, who may queue more: that waits
+    // for the next job.
     _running = true;
-    for (int ran = 0; ran < MaxOperationsPerTurn && !_queue.empty(); ++ran)
-        _runOne();
+    switch (job->kind) {
+    case Job::Kind::Append:
+        _finishAppends(*job);
+        break;
+    case Job::Kind::Clear:
+        _finishClear(*job);
+        break;
+    case Job::Kind::Compact:
+        _finishCompact(*job);
+        break;
+    }
     _running = false;
     _schedule();
 }
@@ -356,28 +492,26 @@ bool Box::drain(std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!_queue.empty() && std::chrono::milliseconds(timer.elapsed()) < timeout)
-        _runOne();
-    return _queue.empty();
-}
-
-void Box::_runOne()
-{
-    std::unique_ptr<Op> op = std::move(_queue.front());
-    _queue.pop_front();
-    switch (op->kind) {
-    case Op::Kind::Append:
-        _runAppend(*op);
-        break;
-    case Op::Kind::Clear:
-        _runClear(*op);
-        break;
-    case Op::Kind::Compact:
-        _runCompact(*op);
-        break;
-    case Op::Kind::Barrier:
-        _complete(op->completion, 0);
-        break;
+    auto left = [&] {
+        return std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()));
+    };
+    while (true) {
+        if (const std::shared_ptr<Job> job = _inFlight) {
+            if (job->done.wait_for(left()) != std::future_status::ready)
+                return false;
+            _finish(job);
+            continue;
+        }
+        if (_queue.empty())
+            return true;
+        if (left().count() == 0)
+            return false;
+        if (const std::shared_ptr<Job> job = _nextJob()) {
+            _inFlight = job;
+            job->run(_file);
+            job->finished.set_value();
+            _finish(job);
+        }
     }
 }
 
@@ -413,149 +547,218 @@ void Box::_rollBack(Op &op)
         --_superseded;
 }
 
-void Box::_runAppend(Op &op)
+void Box::Job::run(File &file)
 {
-    _repair();
-    if (_broken) {
-        _rollBack(op);
-        _complete(op.completion, Error{QStringLiteral("The store file ") + QDir::toNativeSeparators(filePath()) +
-                                       QStringLiteral(" is damaged after an earlier failed write")});
-        return;
+    switch (kind) {
+    case Kind::Append:
+        runAppends(file);
+        break;
+    case Kind::Clear:
+        runClear(file);
+        break;
+    case Kind::Compact:
+        runCompact(file);
+        break;
     }
-    if (injected(FileOperation::append) || !writeAll(_fd, op.frame.constData(), op.frame.size(), _writeOffset)) {
-        const int error = errno;
-        // A partial frame left behind would make the next open drop every
-        // later change along with it; until it is cut, nothing is appended.
-        if (injected(FileOperation::cutBack) || ::ftruncate(_fd, off_t(_writeOffset)) != 0)
-            _broken = true;
-        _rollBack(op);
-        _complete(op.completion, fileError(QStringLiteral("Could not write to"), filePath(), error));
-        return;
-    }
-
-    const qint64 offset = _writeOffset;
-    _writeOffset += op.frame.size();
-    Entry *entry = _entries.find(op.key);
-    if (entry && entry->pendingOp == op.id) {
-        entry->offset = offset;
-        entry->pendingOp = 0;
-    } else if (Op *later = _laterChangeOf(op.key); later && later->hadPrevious && later->previous.pendingOp == op.id) {
-        later->previous.offset = offset;
-        later->previous.pendingOp = 0;
-    }
-
-    const bool compact = _superseded > 60 && double(_superseded) / double(_entries.size()) > 0.15;
-    if (compact && !_compactionPending) {
-        _compactionPending = true;
-        auto compaction = std::make_unique<Op>();
-        compaction->kind = Op::Kind::Compact;
-        compaction->id = _nextOpId++;
-        compaction->dependents.push_back(op.completion);
-        _queue.push_back(std::move(compaction));
-        _schedule();
-        return; // this change completes when the compaction has run
-    }
-    if (compact)
-        _superseded = 0;
-    _complete(op.completion, 0);
+    writeOffset = file.writeOffset;
 }
 
-void Box::_repair()
+void Box::Job::runAppends(File &file)
 {
-    if (!_broken)
+    const qint64 start = file.writeOffset;
+    bool wrote = false;
+    for (const QByteArray &frame : frames) {
+        file.repair();
+        if (file.broken) {
+            written.push_back(Error{QStringLiteral("The store file ") + QDir::toNativeSeparators(file.path()) +
+                                    QStringLiteral(" is damaged after an earlier failed write")});
+            continue;
+        }
+        if (injected(FileOperation::append) || !writeAll(file.fd, frame.constData(), frame.size(), file.writeOffset)) {
+            const int error = errno;
+            // A partial frame left behind would make the next open drop every
+            // later change along with it; until it is cut, nothing is appended.
+            if (injected(FileOperation::cutBack) || ::ftruncate(file.fd, off_t(file.writeOffset)) != 0)
+                file.broken = true;
+            written.push_back(fileError(QStringLiteral("Could not write to"), file.path(), error));
+            continue;
+        }
+        written.push_back(file.writeOffset);
+        file.writeOffset += frame.size();
+        wrote = true;
+    }
+    if (!wrote)
         return;
-    if (_needsReopen) {
+    if (injected(FileOperation::sync) || !syncData(file.fd)) {
+        // After a failed sync nothing says what reached the disk: none of
+        // these changes is kept, and the file goes back to where they began.
+        const Error error = fileError(QStringLiteral("Could not save"), file.path(), errno);
+        for (auto &w : written)
+            if (w)
+                w = error;
+        file.writeOffset = start;
+        if (::ftruncate(file.fd, off_t(start)) != 0)
+            file.broken = true;
+    }
+}
+
+void Box::_finishAppends(Job &job)
+{
+    for (Result<qint64> &written : job.written) {
+        std::unique_ptr<Op> op = std::move(_queue.front());
+        _queue.pop_front();
+        Q_ASSERT(op->kind == Op::Kind::Append);
+        if (!written) {
+            _rollBack(*op);
+            _complete(op->completion, written.toError());
+            continue;
+        }
+        const qint64 offset = written.value();
+        Entry *entry = _entries.find(op->key);
+        if (entry && entry->pendingOp == op->id) {
+            entry->offset = offset;
+            entry->pendingOp = 0;
+        } else if (Op *later = _laterChangeOf(op->key);
+                   later && later->hadPrevious && later->previous.pendingOp == op->id) {
+            later->previous.offset = offset;
+            later->previous.pendingOp = 0;
+        }
+
+        const bool compact = _superseded > 60 && double(_superseded) / double(_entries.size()) > 0.15;
+        if (compact && !_compactionPending) {
+            _compactionPending = true;
+            auto compaction = std::make_unique<Op>();
+            compaction->kind = Op::Kind::Compact;
+            compaction->id = _nextOpId++;
+            compaction->dependents.push_back(op->completion);
+            _queue.push_back(std::move(compaction));
+            continue; // this change completes when the compaction has run
+        }
+        if (compact)
+            _superseded = 0;
+        _complete(op->completion, 0);
+    }
+}
+
+void Box::File::repair()
+{
+    if (!broken)
+        return;
+    if (needsReopen) {
         // The file on disk is complete (the rename was done); take it up again.
-        const int fd =
-            injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
+        const int reopened =
+            injected(FileOperation::reopen) ? -1 : ::open(encodedPath(path()).constData(), O_RDWR | O_CLOEXEC);
+        if (reopened < 0)
             return;
         struct stat st;
-        if (::fstat(fd, &st) != 0 || qint64(st.st_size) < _writeOffset) {
-            ::close(fd);
+        if (::fstat(reopened, &st) != 0 || qint64(st.st_size) < writeOffset) {
+            ::close(reopened);
             return;
         }
-        ::close(_fd);
-        _fd = fd;
-        _needsReopen = false;
+        ::close(fd);
+        fd = reopened;
+        needsReopen = false;
     }
     // Cut back what a failed append may have left.
-    if (injected(FileOperation::cutBack) || ::ftruncate(_fd, off_t(_writeOffset)) != 0)
+    if (injected(FileOperation::cutBack) || ::ftruncate(fd, off_t(writeOffset)) != 0)
         return;
-    _broken = false;
+    broken = false;
 }
 
-void Box::_runClear(Op &op)
+void Box::Job::runClear(File &file)
 {
-    --_pendingClears;
-    _repair();
-    if (_broken || injected(FileOperation::clear) || ::ftruncate(_fd, 0) != 0) {
-        const int error = _broken ? EIO : errno;
-        _complete(op.completion, fileError(QStringLiteral("Could not clear"), filePath(), error));
+    file.repair();
+    if (file.broken || injected(FileOperation::clear) || ::ftruncate(file.fd, 0) != 0) {
+        const int error = file.broken ? EIO : errno;
+        result = fileError(QStringLiteral("Could not clear"), file.path(), error);
         return;
     }
-    _writeOffset = 0;
+    file.writeOffset = 0;
+    cut = true;
+    // The file is empty now, synced or not: memory follows it, and a failed
+    // sync is still told.
+    if (injected(FileOperation::sync) || !syncData(file.fd))
+        result = fileError(QStringLiteral("Could not save"), file.path(), errno);
+}
+
+void Box::_finishClear(Job &job)
+{
+    std::unique_ptr<Op> op = std::move(_queue.front());
+    _queue.pop_front();
+    Q_ASSERT(op->kind == Op::Kind::Clear);
+    --_pendingClears;
+    if (!job.cut) {
+        _complete(op->completion, job.result.toError());
+        return;
+    }
     // Changes issued after the clear stay: they are written after it.
-    const int removed = _entries.removeIf([&op](const Entry &entry) { return entry.pendingOp <= op.id; });
+    const int removed = _entries.removeIf([&op](const Entry &entry) { return entry.pendingOp <= op->id; });
     for (auto &later : _queue)
         later->hadPrevious = false;
     _superseded = 0;
-    _complete(op.completion, removed);
+    _complete(op->completion, job.result ? Result<int>(removed) : Result<int>(job.result.toError()));
 }
 
-void Box::_runCompact(Op &op)
+void Box::_finishCompact(Job &job)
 {
-    // Frames to keep: every written live entry, and every written entry that
-    // a pending change may still have to restore.
-    std::vector<std::pair<qint64, Entry *>> frames;
-    frames.reserve(size_t(_entries.size()));
-    _entries.forEach([&frames](QByteArrayView, Entry &entry) {
-        if (entry.pendingOp == 0 && entry.offset >= 0)
-            frames.emplace_back(entry.offset, &entry);
-    });
-    for (auto &later : _queue)
-        if (later->kind == Op::Kind::Append && later->hadPrevious && later->previous.pendingOp == 0 &&
-            later->previous.offset >= 0)
-            frames.emplace_back(later->previous.offset, &later->previous);
-    std::sort(frames.begin(), frames.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-
-    _repair();
-    bool renamed = false;
-    Result<qint64> written = _broken ? Result<qint64>(Error{QStringLiteral("The store file is damaged")})
-                                     : _writeCompactionFile(frames, renamed);
-    if (!written && !renamed) {
+    std::unique_ptr<Op> op = std::move(_queue.front());
+    _queue.pop_front();
+    Q_ASSERT(op->kind == Op::Kind::Compact);
+    if (!job.result && !job.renamed) {
         // The pending flag stays set: no further compaction in this run.
-        for (auto &dependent : op.dependents)
-            _complete(dependent, written.toError());
+        for (auto &dependent : op->dependents)
+            _complete(dependent, job.result.toError());
         return;
     }
     // The compacted file is in place (even if its handle could not be taken
-    // up again yet): the copied entries have their new offsets.
+    // up again yet): each copied frame has its new offset, for the entries
+    // and for what pending changes would restore alike.
+    std::vector<qint64> moved;
+    moved.reserve(job.copies.size());
     qint64 offset = 0;
-    for (auto &[oldOffset, entry] : frames) {
-        entry->offset = offset;
-        offset += entry->frameLength;
+    for (const auto &copy : job.copies) {
+        moved.push_back(offset);
+        offset += copy.second;
     }
-    _writeOffset = offset;
+    auto relocate = [&job, &moved](Entry &entry) {
+        if (entry.pendingOp != 0 || entry.offset < 0)
+            return;
+        const auto it =
+            std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
+        Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
+        entry.offset = moved[size_t(it - job.copies.begin())];
+    };
+    _entries.forEach([&relocate](QByteArrayView, Entry &entry) { relocate(entry); });
+    for (auto &later : _queue)
+        if (later->kind == Op::Kind::Append && later->hadPrevious)
+            relocate(later->previous);
     _compactionPending = false;
-    _superseded = 0;
-    for (auto &dependent : op.dependents)
-        _complete(dependent, written ? Result<int>(0) : Result<int>(written.toError()));
+    // What was superseded while it ran is still in the file.
+    _superseded = std::max(0, _superseded - job.supersededBefore);
+    for (auto &dependent : op->dependents)
+        _complete(dependent, job.result ? Result<int>(0) : Result<int>(job.result.toError()));
 }
 
-Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames, bool &renamed)
+void Box::Job::runCompact(File &file)
 {
-    const QString compactPath = _home + QLatin1Char('/') + _name + QStringLiteral(".dolmc");
+    file.repair();
+    if (file.broken) {
+        result = Error{QStringLiteral("The store file is damaged")};
+        return;
+    }
+    const QString compactPath = file.home + QLatin1Char('/') + file.name + QStringLiteral(".dolmc");
     const QByteArray compactName = encodedPath(compactPath);
     const int out = injected(FileOperation::openCompaction)
                         ? -1
                         : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0)
-        return fileError(QStringLiteral("Could not create"), compactPath, errno);
-    auto fail = [&](Error error) -> Result<qint64> {
+    if (out < 0) {
+        result = fileError(QStringLiteral("Could not create"), compactPath, errno);
+        return;
+    }
+    auto fail = [&](Error error) {
         ::close(out);
         ::unlink(compactName.constData());
-        return error;
+        result = std::move(error);
     };
 
     // Frames come in file order, so one read buffer serves many of them.
@@ -565,17 +768,17 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
     QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
     qsizetype filled = 0;
     qint64 total = 0;
-    for (const auto &[offset, entry] : frames) {
+    for (const auto &[offset, length] : copies) {
         qint64 pos = offset;
-        qint64 left = entry->frameLength;
+        qint64 left = length;
         while (left > 0) {
             if (pos < inputStart || pos >= inputStart + inputLength) {
                 inputStart = pos;
-                inputLength = readAt(_fd, input.data(), CopyBufferSize, pos);
+                inputLength = readAt(file.fd, input.data(), CopyBufferSize, pos);
                 if (inputLength < 0)
-                    return fail(fileError(QStringLiteral("Could not read"), filePath(), errno));
+                    return fail(fileError(QStringLiteral("Could not read"), file.path(), errno));
                 if (inputLength == 0)
-                    return fail(Error{QDir::toNativeSeparators(filePath()) +
+                    return fail(Error{QDir::toNativeSeparators(file.path()) +
                                       QStringLiteral(" ends before a frame it should hold")});
             }
             const qsizetype available = qsizetype(inputStart + inputLength - pos);
@@ -590,40 +793,40 @@ Result<qint64> Box::_writeCompactionFile(const std::vector<std::pair<qint64, Ent
                 filled = 0;
             }
         }
-        total += entry->frameLength;
+        total += length;
     }
     if (filled > 0 && (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled)))
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
-        // On disk before it replaces the box file, so a power cut can't leave a
-        // short box behind. (macOS's fsync stops at the drive's cache.)
-#ifdef F_FULLFSYNC
-    if (injected(FileOperation::syncCompaction) || (::fcntl(out, F_FULLFSYNC) != 0 && ::fsync(out) != 0))
-#else
-    if (injected(FileOperation::syncCompaction) || ::fsync(out) != 0)
-#endif
+    // On disk before it replaces the box file, so a power cut can't leave a
+    // short box behind.
+    if (injected(FileOperation::syncCompaction) || !syncData(out))
         return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
     if (::close(out) != 0) {
         ::unlink(compactName.constData());
-        return fileError(QStringLiteral("Could not write to"), compactPath, errno);
+        result = fileError(QStringLiteral("Could not write to"), compactPath, errno);
+        return;
     }
     if (injected(FileOperation::rename) ||
-        ::rename(compactName.constData(), encodedPath(filePath()).constData()) != 0) {
+        ::rename(compactName.constData(), encodedPath(file.path()).constData()) != 0) {
         const int error = errno;
         ::unlink(compactName.constData());
-        return fileError(QStringLiteral("Could not replace"), filePath(), error);
+        result = fileError(QStringLiteral("Could not replace"), file.path(), error);
+        return;
     }
     renamed = true;
-    syncDirectory(_home);
+    file.writeOffset = total;
+    syncDirectory(file.home);
 
     const int fd =
-        injected(FileOperation::reopen) ? -1 : ::open(encodedPath(filePath()).constData(), O_RDWR | O_CLOEXEC);
+        injected(FileOperation::reopen) ? -1 : ::open(encodedPath(file.path()).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         // The old handle now points at a file no one will read.
-        _broken = true;
-        _needsReopen = true;
-        return fileError(QStringLiteral("Could not reopen"), filePath(), errno);
+        file.broken = true;
+        file.needsReopen = true;
+        result = fileError(QStringLiteral("Could not reopen"), file.path(), errno);
+        return;
     }
-    ::close(_fd);
-    _fd = fd;
-    return total;
+    ::close(file.fd);
+    file.fd = fd;
+    result = total;
 }

@@ -18,8 +18,9 @@
 
 // One named key-value map, held wholly in memory and persisted as an
 // append-only file of checksummed frames. Changes show in memory at once;
-// their file operations run later on the event loop, one at a time, in the
-// order they were issued.
+// their file operations run later on the store's own thread, one at a time,
+// in the order they were issued, so the event loop never waits on the disk.
+// A change completes only once it is on stable storage.
 class Box final : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     static Result<std::unique_ptr<Box>> open(const QString &homeDir, const QString &name);
     ~Box() override;
 
-    QString name() const { return _name; }
+    QString name() const { return _file.name; }
     QString filePath() const;
 
     bool contains(const BoxKey &key) const { return _entries.find(key) != nullptr; }
@@ -50,9 +51,10 @@ public:
     // Completes once every clear issued so till now has run (at once when none is pending).
     QCoro::Task<> clearsDone();
 
-    // Runs the queued file operations now, up to `timeout`; true when none is left.
+    // Runs the queued file operations now, on the calling thread, up to
+    // `timeout`; true when none is left.
     bool drain(std::chrono::milliseconds timeout);
-    bool hasPendingOperations() const { return !_queue.empty(); }
+    bool hasPendingOperations() const { return !_queue.empty() || _inFlight; }
 
     // The file operations a fault can be injected into, for tests of failure
     // handling: the injector returns the errno to fail with, or 0.
@@ -60,6 +62,7 @@ public:
         append,
         cutBack,
         clear,
+        sync,
         openCompaction,
         writeCompaction,
         syncCompaction,
@@ -107,36 +110,47 @@ private:
         std::vector<std::shared_ptr<Completion>> dependents; // compaction: the changes waiting on it
     };
 
+    // The box file and what is known of it. Only the running job touches it,
+    // on the store's thread, or the owner's thread while no job runs.
+    struct File
+    {
+        QString home;
+        QString name; // lower-cased, as in the file names
+        int fd = -1;
+        qint64 writeOffset = 0;
+        bool broken = false; // could not be brought back after a failed write
+        bool needsReopen = false;
+
+        QString path() const;
+        void repair();
+    };
+    struct Job;
+
     Box(QString homeDir, QString name, int lockFd, int fd);
     static Result<std::unique_ptr<Box>> _open(const QString &homeDir, const QString &name);
 
     std::shared_ptr<Completion> _enqueueChange(BoxKey key, std::optional<BoxValue> value);
     void _schedule();
-    void _runNext();
-    void _runOne();
-    void _runAppend(Op &op);
-    void _runClear(Op &op);
-    void _runCompact(Op &op);
-    Result<qint64> _writeCompactionFile(const std::vector<std::pair<qint64, Entry *>> &frames, bool &renamed);
+    void _startNext();
+    std::shared_ptr<Job> _nextJob();
+    void _finish(const std::shared_ptr<Job> &job);
+    void _finishAppends(Job &job);
+    void _finishClear(Job &job);
+    void _finishCompact(Job &job);
     void _rollBack(Op &op);
-    // Brings a box back after a failed cut or reopen, once the fault is gone.
-    void _repair();
     Op *_laterChangeOf(const BoxKey &key);
     static void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
 
-    QString _home;
-    QString _name; // lower-cased, as in the file names
     int _lockFd = -1;
-    int _fd = -1;
-    bool _broken = false; // the file could not be brought back after a failed write
-    bool _needsReopen = false;
+    File _file;
+    std::shared_ptr<Job> _inFlight;
     BoxIndex _entries;
     int _superseded = 0;
-    qint64 _writeOffset = 0;
+    qint64 _writeOffset = 0; // the file's, as of the last finished job
     bool _compactionPending = false;
     std::deque<std::unique_ptr<Op>> _queue;
     quint64 _nextOpId = 1;
     bool _scheduled = false;
-    bool _running = false; // inside _runNext, which picks up what is queued meanwhile
+    bool _running = false; // inside _finish, which starts the next job when it is done
     int _pendingClears = 0;
 };

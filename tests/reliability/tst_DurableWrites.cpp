@@ -1,0 +1,253 @@
+// A change counts as done only once it is on stable storage: this test puts
+// its own fdatasync in front of the C library's, records each call, and can
+// hold the disk busy. While it is held the event loop keeps running, and
+// neither the store nor the holders report the change done.
+#include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
+#include "platform/DeviceSource.h"
+#include "platform/UserDirs.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
+#include "services/AudioDeviceService.h"
+#include "support/StandInProfiler.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <qcoro/qcorotask.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the interposed fdatasync saw, shared with the store's thread.
+struct Disk
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int failWith = 0;
+    std::vector<qint64> syncedSizes; // the file's size at each sync
+};
+
+Disk &disk()
+{
+    static Disk d;
+    return d;
+}
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    struct stat st;
+    const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+    std::unique_lock lock(disk().mutex);
+    disk().syncedSizes.push_back(size);
+    disk().changed.notify_all();
+    disk().changed.wait(lock, [] { return !disk().held; });
+    if (disk().failWith != 0) {
+        errno = disk().failWith;
+        return -1;
+    }
+    lock.unlock();
+    return real(fd);
+}
+
+namespace {
+
+int syncs()
+{
+    std::lock_guard lock(disk().mutex);
+    return int(disk().syncedSizes.size());
+}
+
+qint64 lastSyncedSize()
+{
+    std::lock_guard lock(disk().mutex);
+    return disk().syncedSizes.empty() ? -1 : disk().syncedSizes.back();
+}
+
+void holdDisk(bool held)
+{
+    std::lock_guard lock(disk().mutex);
+    disk().held = held;
+    disk().changed.notify_all();
+}
+
+bool logged(const LogService &log, const QString &message)
+{
+    for (const LogEntry &e : log.entries())
+        if (e.message() == message)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TstDurableWrites : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> _home;
+    std::unique_ptr<StandInProfiler> _profiler;
+    std::unique_ptr<LogService> _log;
+    std::unique_ptr<StorageService> _storage;
+    std::unique_ptr<DeviceSource> _source;
+    std::unique_ptr<AudioDeviceService> _service;
+    std::unique_ptr<AudioDevicesNotifier> _devices;
+    std::unique_ptr<SettingsNotifier> _settings;
+
+    QString file(const QString &box) const
+    {
+        return _home->storeDir() + QLatin1Char('/') + box + QStringLiteral(".dolm");
+    }
+    QString deviceId() const { return AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("Speakers")); }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<TestHome>();
+        _profiler = std::make_unique<StandInProfiler>();
+        _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}));
+        _log = std::make_unique<LogService>([] { return QString(); });
+        _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
+        QVERIFY(QCoro::waitFor(_storage->init()));
+        _source = DeviceSource::forThisSystem(*_log);
+        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
+        _devices = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, 1h);
+        _settings = std::make_unique<SettingsNotifier>(*_storage);
+        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Before"))));
+    }
+    void cleanup()
+    {
+        holdDisk(false);
+        disk().failWith = 0;
+        _settings.reset();
+        _devices.reset();
+        _service.reset();
+        _source.reset();
+        _storage.reset();
+        _log.reset();
+        _profiler.reset();
+        _home.reset();
+    }
+
+    // Each change: its frame is in the file when the sync starts, and the
+    // change is reported done only after the sync has returned.
+    void aChangeIsDoneOnlyOnceSynced_data()
+    {
+        using Change = std::function<QCoro::Task<Result<>>(TstDurableWrites &)>;
+        using Done = std::function<bool(TstDurableWrites &)>;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<Done>("done");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("rename") << Change([](TstDurableWrites &t) {
+            return t._devices->renameDevice(t.deviceId(), QStringLiteral("Desk"));
+        }) << Done([](TstDurableWrites &t) {
+            return logged(*t._log, QStringLiteral("Renamed ") + t.deviceId() + QStringLiteral(" to \"Desk\""));
+        }) << QStringLiteral("devicenames");
+        QTest::newRow("clear a name") << Change([](TstDurableWrites &t) {
+            return t._devices->clearName(t.deviceId());
+        }) << Done([](TstDurableWrites &t) {
+            return logged(*t._log, QStringLiteral("Cleared custom name for ") + t.deviceId());
+        }) << QStringLiteral("devicenames");
+        QTest::newRow("setting") << Change([](TstDurableWrites &t) { return t._settings->setMinimizeToTray(true); })
+                                 << Done([](TstDurableWrites &t) { return t._settings->state()->minimizeToTray(); })
+                                 << QStringLiteral("settings");
+    }
+    void aChangeIsDoneOnlyOnceSynced()
+    {
+        QFETCH(std::function<QCoro::Task<Result<>>(TstDurableWrites &)>, change);
+        QFETCH(std::function<bool(TstDurableWrites &)>, done);
+        QFETCH(QString, box);
+        const qint64 before = QFileInfo(file(box)).size();
+        const int syncsBefore = syncs();
+
+        holdDisk(true);
+        auto task = change(*this);
+        QTRY_COMPARE(syncs(), syncsBefore + 1);
+        QVERIFY(lastSyncedSize() > before); // written, then synced
+
+        // The loop goes on while the disk is busy; nothing is done yet.
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QVERIFY(!task.isReady());
+        QVERIFY(!done(*this));
+
+        holdDisk(false);
+        QVERIFY(QCoro::waitFor(std::move(task)));
+        QVERIFY(done(*this));
+    }
+
+    // A clear of all names is synced before it completes, too.
+    void clearingAllNamesIsSynced()
+    {
+        const int syncsBefore = syncs();
+        holdDisk(true);
+        auto cleared = _storage->clearAllCustomNames();
+        QTRY_COMPARE(syncs(), syncsBefore + 1);
+        QCOMPARE(lastSyncedSize(), 0);
+        QTest::qWait(50);
+        QVERIFY(!cleared.isReady());
+        holdDisk(false);
+        QVERIFY(QCoro::waitFor(std::move(cleared)));
+        QVERIFY(_storage->getAllCustomNames().value().isEmpty());
+    }
+
+    // A sync that fails is a failed change: the holder keeps the old value,
+    // and the file goes back to what was acknowledged.
+    void aFailedSyncIsAFailedChange()
+    {
+        const QByteArray acknowledged = readAll(file(QStringLiteral("devicenames")));
+        disk().failWith = EIO;
+        const Result<> renamed = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk")));
+        QVERIFY(!renamed);
+        QVERIFY2(renamed.error().contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(renamed.error()));
+        QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Before"));
+        QCOMPARE(readAll(file(QStringLiteral("devicenames"))), acknowledged);
+        disk().failWith = 0;
+        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk"))));
+        QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk"));
+    }
+
+    // Changes that pile up while the disk is busy go out behind one sync,
+    // each still in call order.
+    void changesQueuedMeanwhileShareASync()
+    {
+        holdDisk(true);
+        const int syncsBefore = syncs();
+        auto first = _storage->setSetting(QStringLiteral("uiScale"), 1.25);
+        QTRY_COMPARE(syncs(), syncsBefore + 1);
+        std::vector<QCoro::Task<Result<>>> rest;
+        for (double scale : {1.5, 1.75, 2.0})
+            rest.push_back(_storage->setSetting(QStringLiteral("uiScale"), scale));
+        holdDisk(false);
+        QVERIFY(QCoro::waitFor(std::move(first)));
+        for (auto &task : rest)
+            QVERIFY(QCoro::waitFor(std::move(task)));
+        QCOMPARE(syncs(), syncsBefore + 2);
+        QCOMPARE(_storage->getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
+        _settings.reset();
+        _devices.reset();
+        _storage.reset();
+        StorageService reopened{&UserDirs::documentsDir};
+        QVERIFY(QCoro::waitFor(reopened.init()));
+        QCOMPARE(reopened.getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDurableWrites)
+#include "tst_DurableWrites.moc"

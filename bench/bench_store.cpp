@@ -1,6 +1,7 @@
 // Store figures against the floor each can't beat, measured in one run:
 // opening a 100,000-entry box against reading its file and taking its CRC-32,
-// a put against appending the same frame, a compaction against copying.
+// a put against appending the same frame (and syncing it), a compaction
+// against copying.
 #include "BenchMain.h"
 #include "core/storage/Box.h"
 #include "core/storage/BoxCodec.h"
@@ -122,6 +123,22 @@ void BM_AppendFloor(benchmark::State &state)
     ::close(fd);
 }
 BENCHMARK(BM_AppendFloor)->Unit(benchmark::kMicrosecond);
+
+// What a durable change can't be quicker than: the append and its sync.
+void BM_AppendSyncFloor(benchmark::State &state)
+{
+    const QString dir = writeBox(QStringLiteral("appendsync"), {});
+    const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/box.dolm")).constData(), O_WRONLY | O_APPEND);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray frame =
+            BoxCodec::encodePut(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers")).value();
+        benchmark::DoNotOptimize(::write(fd, frame.constData(), size_t(frame.size())));
+        benchmark::DoNotOptimize(::fdatasync(fd));
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_AppendSyncFloor)->Unit(benchmark::kMicrosecond);
 
 // 100,000 live entries and as many superseded: the next put compacts.
 void BM_Compaction(benchmark::State &state)

@@ -1,6 +1,7 @@
 #include "app/AppRoot.h"
 
 #include "app/AppShell.h"
+#include "app/HiddenMemoryReclaimer.h"
 #include "app/KeyboardSupport.h"
 #include "app/SonalynApp.h"
 #include "core/Version.h"
@@ -14,6 +15,7 @@
 #include "providers/SettingsNotifier.h"
 #include "services/AudioDeviceService.h"
 #include "ui/widgets/AccessibleRoles.h"
+#include "ui/widgets/FocusRing.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -136,6 +138,9 @@ void AppRoot::_buildUi()
     auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log}, _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
+    new HiddenMemoryReclaimer(*_app, *shell);
+    // Over the whole window, dialogs included, which are the window's children.
+    new FocusRing(_app->window());
 }
 
 SingleInstance::ShowHandler AppRoot::_showForAnother()

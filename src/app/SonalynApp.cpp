@@ -1,18 +1,10 @@
 #include "app/SonalynApp.h"
 
 #include "app/AppShell.h"
-#include "app/MainWindow.h"
 #include "app/ThemeApplier.h"
 #include "core/theme/ThemeNotifier.h"
-#include "platform/MemoryTrim.h"
-#include "ui/widgets/FocusRing.h"
 
-#include <QPixmapCache>
 #include <QVBoxLayout>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +15,6 @@ SonalynApp::SonalynApp(ThemeNotifier &theme, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     watchState(theme, this, [this](const ThemeState &state) { _apply(state); });
-    _release.setSingleShot(true);
-    connect(&_release, &QTimer::timeout, this, &SonalynApp::_releaseWhileHidden);
 }
 
 void SonalynApp::setShell(AppShell *shell)
@@ -33,42 +23,6 @@ void SonalynApp::setShell(AppShell *shell)
     layout()->addWidget(_shell);
     if (_applied)
         ThemeApplier::applyToContent(_shell, _applied->second);
-}
-
-void SonalynApp::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // Hidden to the tray (not minimised): in a moment, let go of what it needs only when shown.
-    if (!window()->isMinimized())
-        _release.start(ReleaseDelay);
-}
-
-void SonalynApp::_releaseWhileHidden()
-{
-    if (window()->isVisible())
-        return;
-    // The page (rebuilt when shown, as a page left is), drawn pixmaps, the
-    // native window with its backing store, and freed heap back to the system.
-    if (_shell)
-        _shell->releasePage();
-    QPixmapCache::clear();
-    if (auto *main = qobject_cast<MainWindow *>(window()))
-        main->releaseNativeWindow();
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-    MemoryTrim::dropUnchangedFilePages();
-}
-
-void SonalynApp::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    _release.stop();
-    if (_shell)
-        _shell->restorePage();
-    // Over the whole window, dialogs included, which are the window's children.
-    if (!_focusRing)
-        _focusRing = new FocusRing(window());
 }
 
 double SonalynApp::effectiveScale(double stored)

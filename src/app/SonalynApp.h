@@ -2,15 +2,12 @@
 
 #include "core/theme/KeldTheme.h"
 
-#include <QTimer>
 #include <QWidget>
 
-#include <chrono>
 #include <optional>
 #include <utility>
 
 class AppShell;
-class FocusRing;
 class ThemeNotifier;
 class ThemeState;
 
@@ -29,25 +26,13 @@ public:
     void setShell(AppShell *shell);
 
     AppShell *shell() const { return _shell; }
-    FocusRing *focusRing() const { return _focusRing; }
     // The text scale put into effect for a stored one: as stored from 0.25 to
     // 4, clamped outside, 1 when it is no number at all.
     static double effectiveScale(double stored);
 
-    // How long the window stays hidden before what only a shown window
-    // needs is given back.
-    static constexpr std::chrono::milliseconds ReleaseDelay{2000};
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void _apply(const ThemeState &state);
-    void _releaseWhileHidden();
 
     AppShell *_shell = nullptr;
-    FocusRing *_focusRing = nullptr;
     std::optional<std::pair<KeldTheme, double>> _applied;
-    QTimer _release;
 };

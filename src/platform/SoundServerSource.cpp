@@ -162,57 +162,6 @@ struct SoundServerCallbacks
         else
             request->end(SoundServerLoop::failureOf(context));
     }
-
-    static void watchState(pa_context *context, void *data)
-    {
-        const auto *tag = static_cast<SoundServerSource::WatchTag *>(data);
-        SoundServerSource *self = tag->source;
-        const quint64 generation = tag->generation;
-        switch (pulse().pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            pulse().pa_context_set_subscribe_callback(context, event, data);
-            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                     PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation *op = pulse().pa_context_subscribe(context, mask, subscribed, data))
-                pulse().pa_operation_unref(op);
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            // Closed on the owner's thread: not from inside its own callback.
-            QMetaObject::invokeMethod(
-                self, [self, generation] { self->_watchLost(generation); }, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    }
-
-    static void subscribed(pa_context *, int success, void *data)
-    {
-        const auto *tag = static_cast<SoundServerSource::WatchTag *>(data);
-        SoundServerSource *self = tag->source;
-        const quint64 generation = tag->generation;
-        QMetaObject::invokeMethod(
-            self, [self, generation, success] { self->_subscribed(generation, success != 0); }, Qt::QueuedConnection);
-    }
-
-    static void event(pa_context *, pa_subscription_event_type_t type, uint32_t, void *data)
-    {
-        SoundServerSource *self = static_cast<SoundServerSource::WatchTag *>(data)->source;
-        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        // The server changes when its default sink or source does.
-        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            QMetaObject::invokeMethod(&self->_defaultsBurst, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-            return;
-        }
-        // Changes (volume, port, description) come often and leave the set of devices alone.
-        if ((facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE) ||
-            (kind != PA_SUBSCRIPTION_EVENT_NEW && kind != PA_SUBSCRIPTION_EVENT_REMOVE))
-            return;
-        QMetaObject::invokeMethod(&self->_burst, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    }
 };
 
 bool Listing::issue(pa_context *ready)
@@ -245,20 +194,11 @@ bool SettingDefault::issue(pa_context *ready)
 SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     : DeviceSource(parent)
     , _log(log)
+    , _watch(log)
 {
-    // A new sink brings its monitor source along: one signal for both.
-    for (QTimer *burst : {&_burst, &_defaultsBurst}) {
-        burst->setSingleShot(true);
-        burst->setInterval(50);
-    }
-    connect(&_burst, &QTimer::timeout, this, &DeviceSource::devicesChanged);
-    connect(&_defaultsBurst, &QTimer::timeout, this, &DeviceSource::defaultsChanged);
-    _retry.setSingleShot(true);
-    connect(&_retry, &QTimer::timeout, this, &SoundServerSource::watch);
-    _defaultEcho.setSingleShot(true);
-    _defaultEcho.setInterval(DefaultEchoWait);
-    connect(&_defaultsBurst, &QTimer::timeout, &_defaultEcho, &QTimer::stop);
-    connect(&_defaultEcho, &QTimer::timeout, this, &SoundServerSource::_replaceWatch);
+    connect(&_watch, &SoundServerWatch::devicesChanged, this, &DeviceSource::devicesChanged);
+    connect(&_watch, &SoundServerWatch::defaultsChanged, this, &DeviceSource::defaultsChanged);
+    connect(&_watch, &SoundServerWatch::watchingChanged, this, &DeviceSource::watchingChanged);
 }
 
 SoundServerSource::~SoundServerSource()
@@ -274,9 +214,6 @@ SoundServerSource::~SoundServerSource()
         }
         request->end(QStringLiteral("Stopped"));
     }
-    if (_watchContext)
-        SoundServerLoop::close(_watchContext);
-    _watchContext = nullptr;
 }
 
 DeviceSource::Facts SoundServerSource::facts() const
@@ -383,16 +320,11 @@ QCoro::Task<Result<>> SoundServerSource::makeDefault(QString deviceId)
     if (!node)
         co_return node.toError();
     SettingDefault request(node.value().type, node.value().nodeName.toUtf8());
-    // PipeWire's server (0.3.65 at least) can leave a watching connection with
-    // an old view of the defaults: it then reports no change, not this one and
-    // not the next. Our own change is the one we know must come back.
-    const bool expectEcho = _watching && !node.value().isDefault;
-    if (expectEcho)
-        _defaultEcho.start();
+    const bool expectEcho = !node.value().isDefault && _watch.expectDefaultChange();
     QPointer<SoundServerSource> self(this);
     Result<> done = co_await _run(request, ActionLimit);
     if (self && !done && expectEcho)
-        _defaultEcho.stop();
+        _watch.forgetDefaultChange();
     co_return done;
 }
 
@@ -444,104 +376,8 @@ Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QSt
 
 void SoundServerSource::watch()
 {
-    if (!_startLoop())
-        return; // each listing says why
-    bool replacedDead = false, connected = false;
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        if (_watchContext && !SoundServerLoop::isDead(_watchContext))
-            return;
-        if (_watchContext) {
-            // Its loss is still on the way here, and will be stale: counted now.
-            SoundServerLoop::close(_watchContext);
-            replacedDead = true;
-        }
-        _watchTag = std::make_unique<WatchTag>(WatchTag{this, ++_watchGeneration});
-        const Result<pa_context *> context = _loop->open(SoundServerCallbacks::watchState, _watchTag.get());
-        _watchContext = context ? context.value() : nullptr;
-        connected = bool(context);
-    }
-    if (replacedDead)
-        _noteWatchLost();
-    if (connected)
-        return;
-    // Refused at once: try again later, as after a loss.
-    _retry.start(_retryWait);
-    _retryWait = std::min(_retryWait * 2, LastRetry);
-}
-
-void SoundServerSource::_watchLost(quint64 generation)
-{
-    if (generation != _watchGeneration)
-        return; // about a connection replaced since, whose loss was counted then
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        if (!_watchContext || !SoundServerLoop::isDead(_watchContext))
-            return;
-        SoundServerLoop::close(_watchContext);
-        _watchContext = nullptr;
-    }
-    _noteWatchLost();
-    // Back soon: each wait doubles, up to half a second.
-    _retry.start(_retryWait);
-    _retryWait = std::min(_retryWait * 2, LastRetry);
-}
-
-void SoundServerSource::_noteWatchLost()
-{
-    _replacing = false;
-    _defaultEcho.stop();
-    if (!_watching)
-        return;
-    _watching = false;
-    _wasWatching = true;
-    emit watchingChanged(false);
-}
-
-void SoundServerSource::_replaceWatch()
-{
-    if (!_watching)
-        return; // lost meanwhile: that path connects again
-    _log.warn(Source, QStringLiteral("The sound server did not report a default change; listening again"));
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        if (_watchContext)
-            SoundServerLoop::close(_watchContext);
-        _watchContext = nullptr;
-    }
-    _replacing = true;
-    watch();
-    bool connected = false;
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        connected = _watchContext != nullptr;
-    }
-    if (!connected)
-        _noteWatchLost(); // refused at once: watch() tries again
-}
-
-void SoundServerSource::_subscribed(quint64 generation, bool ok)
-{
-    if (generation != _watchGeneration || !ok)
-        return;
-    if (std::exchange(_replacing, false)) {
-        // What the old connection missed; following the defaults also
-        // catches a device that came or went in between.
-        emit defaultsChanged();
-        return;
-    }
-    if (_watching)
-        return;
-    _watching = true;
-    _retryWait = FirstRetry;
-    emit watchingChanged(true);
-    // Nobody listened before this: after a loss the list shows placeholders;
-    // before the first subscription, a device or default may have changed
-    // since the listing (at login the session sets them up meanwhile).
-    if (_wasWatching)
-        emit devicesChanged();
-    else
-        emit defaultsChanged();
+    if (_startLoop())
+        _watch.watch(_loop); // each listing says why when there is no loop
 }
 
 #include "SoundServerSource.moc"

@@ -3,21 +3,19 @@
 #include "core/Result.h"
 #include "models/AudioDeviceType.h"
 #include "platform/DeviceSource.h"
+#include "platform/SoundServerWatch.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 
-struct pa_context;
 class SoundServerLoop;
 class SoundServerPlayback;
 class SoundServerRequest;
@@ -65,51 +63,23 @@ public:
     // going as devicesChanged, and default changes as defaultsChanged. When
     // the server goes away it tries again, soon and then every half second,
     // and reports devicesChanged once it is back. Cheap to call again: it
-    // connects only when there is no connection.
+    // connects only when there is no connection (SoundServerWatch).
     void watch();
     // True once the server has accepted the subscription, until it is lost.
-    bool isWatching() const { return _watching; }
+    bool isWatching() const { return _watch.isWatching(); }
 
     static constexpr std::chrono::milliseconds ActionLimit{5000};
-    // Waits between attempts to reach a server that went away: doubling from
-    // the first to the last, never a busy loop, never starting a server.
-    static constexpr std::chrono::milliseconds FirstRetry{100};
-    static constexpr std::chrono::milliseconds LastRetry{500};
-    // How long a default change of ours may take to come back as an event.
-    static constexpr std::chrono::milliseconds DefaultEchoWait{2000};
 
 private:
-    friend struct SoundServerCallbacks;
     Result<> _startLoop();
     QCoro::Task<Result<>> _run(SoundServerRequest &request, std::chrono::milliseconds limit);
     // The node a listed id stands for, or why there is none.
     Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;
-    // Reports of a watch connection carry its generation: one about a
-    // connection replaced since is stale.
-    struct WatchTag
-    {
-        SoundServerSource *source;
-        quint64 generation;
-    };
-    void _watchLost(quint64 generation);
-    void _subscribed(quint64 generation, bool ok);
-    void _noteWatchLost();
-    void _replaceWatch();
 
     LogService &_log;
     std::shared_ptr<SoundServerLoop> _loop;
-    pa_context *_watchContext = nullptr; // under the loop's lock
-    std::unique_ptr<WatchTag> _watchTag; // the callbacks' data, as long as the context
-    quint64 _watchGeneration = 0;
-    bool _watching = false;
-    bool _wasWatching = false; // a subscription was lost: its return is a change
-    bool _replacing = false;   // a deaf connection is being swapped while watching
-    QTimer _retry;
-    std::chrono::milliseconds _retryWait = FirstRetry;
     QSet<SoundServerRequest *> _requests;
     QHash<QString, SoundServerDevice> _nodes; // by device id, from the last listing
     QPointer<SoundServerPlayback> _playback;
-    QTimer _burst;
-    QTimer _defaultsBurst;
-    QTimer _defaultEcho; // runs from a default change of ours until the server reports one
+    SoundServerWatch _watch;
 };

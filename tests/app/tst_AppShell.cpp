@@ -1,5 +1,5 @@
 #include "app/AppShell.h"
-#include "app/SonalynApp.h"
+#include "app/HiddenMemoryReclaimer.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/LocalHttpServer.h"
@@ -135,7 +135,7 @@ private slots:
         _shell->select(3);
         QPointer<QWidget> page = _shell->currentPage();
         _f->window.hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!page, SonalynApp::ReleaseDelay.count() + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, HiddenMemoryReclaimer::ReleaseDelay.count() + 3000);
         QVERIFY(!_shell->currentPage());
         _f->window.show();
         QVERIFY(qobject_cast<LogScreen *>(_shell->currentPage()));
@@ -145,7 +145,7 @@ private slots:
         _f->window.hide();
         QTest::qWait(100);
         _f->window.show();
-        QTest::qWait(SonalynApp::ReleaseDelay.count() + 200);
+        QTest::qWait(HiddenMemoryReclaimer::ReleaseDelay.count() + 200);
         QCOMPARE(_shell->currentPage(), page.data());
     }
 

@@ -396,7 +396,7 @@ private slots:
                 _f->root->theme().setVariant(ThemeVariant(variant));
                 rename = home()->cards()[0]->renameButton();
                 rename->setFocus(Qt::TabFocusReason);
-                FocusRing *ring = _app->focusRing();
+                FocusRing *ring = _app->window()->findChild<FocusRing *>();
                 QTRY_COMPARE(ring->target(), static_cast<QWidget *>(rename));
                 const QImage image = _app->window()->grab().toImage();
                 const QRect around = ring->geometry();

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +49,8 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *
     : QWidget(parent)
     , _devices(devices)
     , _log(log)
+    , _meters(
+          devices, [this](const QString &deviceId) { return _card(deviceId); }, *this)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 0);
@@ -162,8 +163,7 @@ void HomeScreen::_draw(const DeviceListState &state)
 
 void HomeScreen::_dropCards()
 {
-    _meterGone(QStringLiteral("the device list is being read again"));
-    _meters.clear();
+    _meters.drop(QStringLiteral("the device list is being read again"));
     for (DeviceCard *card : _cards)
         delete card;
     _cards.clear();
@@ -203,7 +203,7 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         connect(card, &DeviceCard::clearRequested, this, &HomeScreen::_clear);
         connect(card, &DeviceCard::makeDefaultRequested, this, [this](const QString &id) { _makeDefault(id); });
         connect(card, &DeviceCard::testSoundRequested, this, [this](const QString &id) { _playTestSound(id); });
-        connect(card, &DeviceCard::levelRequested, this, &HomeScreen::_showLevel);
+        connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
         _cards.push_back(card);
     }
 
@@ -225,17 +225,7 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
     for (int i = 0; i < _listLayout->count(); ++i)
         if (QWidget *w = _listLayout->itemAt(i)->widget())
             w->raise();
-    // A meter whose device went away stops, and says so; the others stay with their cards.
-    QStringList gone;
-    for (const auto &[id, meter] : _meters)
-        if (!_card(id))
-            gone << id;
-    for (const QString &id : gone) {
-        _tell(QStringLiteral("The level of %1 stopped: the device went away").arg(_meters.at(id).name), true);
-        _stopMeter(id);
-    }
-    for (const auto &[id, meter] : _meters)
-        _card(id)->setLevelShown(true);
+    _meters.followCards();
     // Cards made after the window was built would come last in the Tab
     // order, after a bottom bar: put them in reading order, after Refresh.
     QWidget *previous = _refresh;
@@ -307,72 +297,4 @@ QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
     const Result<> played = co_await _devices.playTestSound(deviceId);
     if (self && !played)
         _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
-}
-
-void HomeScreen::_showLevel(const QString &deviceId, bool shown)
-{
-    if (!shown) {
-        _stopMeter(deviceId);
-        return;
-    }
-    DeviceCard *card = _card(deviceId);
-    if (!card || _meters.count(deviceId))
-        return;
-    Result<std::unique_ptr<LevelMeter>> started = _devices.startLevelMeter(deviceId);
-    if (!started) {
-        _tell(QStringLiteral("Could not show the level of %1: %2").arg(card->device().displayName(), started.error()),
-              true);
-        return;
-    }
-    LevelMeter *meter = started.value().get();
-    // By id: the list may give the device another card while it is read.
-    connect(meter, &LevelMeter::levelChanged, this, [this, deviceId](double level) {
-        if (DeviceCard *showing = _card(deviceId))
-            showing->setLevel(level);
-    });
-    connect(meter, &LevelMeter::failed, this, [this, deviceId](const QString &why) {
-        const QString name = _shownName(deviceId);
-        _stopMeter(deviceId);
-        _tell(QStringLiteral("The level of %1 stopped: %2").arg(name, why), true);
-    });
-    // Never on for long by itself: desktops show that the microphone is in use.
-    QTimer::singleShot(_meterTimeLimit, meter, [this, deviceId] { _stopMeter(deviceId); });
-    _meters.emplace(deviceId, Meter{std::move(started).value(), card->device().displayName()});
-    card->setLevelShown(true);
-}
-
-void HomeScreen::_meterGone(const QString &why)
-{
-    for (const auto &[id, meter] : _meters)
-        _tell(QStringLiteral("The level of %1 stopped: %2").arg(meter.name, why), true);
-}
-
-void HomeScreen::_stopMeter(QString deviceId)
-{
-    // Often from the meter's own signal or its time limit: it goes (with its
-    // capture stream and its limit) at the next turn, and is silent till then.
-    if (const auto it = _meters.find(deviceId); it != _meters.end()) {
-        LevelMeter *meter = it->second.meter.release();
-        meter->disconnect();
-        meter->deleteLater();
-        _meters.erase(it);
-    }
-    if (DeviceCard *card = _card(deviceId))
-        card->setLevelShown(false);
-}
-
-QStringList HomeScreen::meteredDevices() const
-{
-    QStringList ids;
-    for (const auto &[id, meter] : _meters)
-        ids << id;
-    return ids;
-}
-
-void HomeScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // Hidden (the window to the tray, or minimised): no input is read.
-    while (!_meters.empty())
-        _stopMeter(_meters.begin()->first);
 }

@@ -127,7 +127,7 @@ private slots:
         // PulseAudio reports both changes: the watching connection is kept.
         // (PipeWire's server may miss one, and then it is rightly replaced.)
         if (PrivateSoundServer::kindOfThisRun() == PrivateSoundServer::Kind::pulseaudio) {
-            QTest::qWait(int(SoundServerSource::DefaultEchoWait.count()) + 500);
+            QTest::qWait(int(SoundServerWatch::DefaultEchoWait.count()) + 500);
             QVERIFY(!_f->messages(QLatin1String(DeviceSource::LogSource))
                          .join(u'\n')
                          .contains(QStringLiteral("did not report a default change")));

@@ -4,6 +4,7 @@
 #include "core/theme/KeldTheme.h"
 #include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/Switch.h"
 
@@ -162,25 +163,29 @@ private slots:
         const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
         const KeldThemeExtension &c = theme.extension;
         const QColor page = theme.pageBackground, none;
+        using Keld::Component, Keld::Tone;
         struct Case
         {
-            const char *role, *tone;
+            const char *what;
+            Component component;
+            Tone tone;
             QColor label, box, outline;
         };
         const Case cases[] = {
-            {"filled", "", theme.scheme.onPrimary, theme.scheme.primary, none},
-            {"filled", "danger", Qt::white, c[ColorRole::danger], none},
-            {"outlined", "", c[ColorRole::accent], page, c[ColorRole::border]},
-            {"outlined", "danger", c[ColorRole::danger], page, c[ColorRole::danger]},
-            {"text", "", c[ColorRole::accent], page, none},
+            {"filled", Component::filledButton, Tone::plain, theme.scheme.onPrimary, theme.scheme.primary, none},
+            {"filled danger", Component::filledButton, Tone::danger, Qt::white, c[ColorRole::danger], none},
+            {"outlined", Component::outlinedButton, Tone::plain, c[ColorRole::accent], page, c[ColorRole::border]},
+            {"outlined danger", Component::outlinedButton, Tone::danger, c[ColorRole::danger], page,
+             c[ColorRole::danger]},
+            {"text", Component::textButton, Tone::plain, c[ColorRole::accent], page, none},
         };
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QList<QPushButton *> buttons;
         for (const Case &each : cases) {
             auto *button = new QPushButton(QStringLiteral("Clear All Custom Names"));
-            button->setProperty(KeldTheme::RoleProperty, QLatin1String(each.role));
-            button->setProperty("keldTone", QLatin1String(each.tone));
+            Keld::setComponent(button, each.component);
+            Keld::setTone(button, each.tone);
             layout->addWidget(button);
             buttons << button;
         }
@@ -189,7 +194,7 @@ private slots:
         for (qsizetype i = 0; i < buttons.size(); ++i) {
             const Case &each = cases[i];
             QPushButton *button = buttons[i];
-            const QString what = QLatin1String(each.role) + QLatin1Char(' ') + QLatin1String(each.tone);
+            const QString what = QLatin1String(each.what);
             QVERIFY2(button->palette().color(QPalette::ButtonText) == each.label, qPrintable(what));
             QVERIFY2(QColor(pixel(image, button->mapTo(&window, QPoint(3, button->height() / 2)))) == each.box,
                      qPrintable(what));
@@ -205,19 +210,19 @@ private slots:
         QWidget window;
         auto *content = new QWidget(&window);
         auto *title = new QLabel(QStringLiteral("Audio Devices"), content);
-        title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+        Keld::setTextStyle(title, KeldTheme::Text::titleLarge);
         auto *body = new QLabel(QStringLiteral("Body"), content);
         // A family of its own (the log's monospace) stays through scale and font switches.
         auto *log = new QLabel(QStringLiteral("[12:00:00.000] [INFO] [main] Sonalyn starting up"), content);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         log->setFont(mono);
-        log->setProperty("keldSize", QStringLiteral("11"));
+        Keld::setTextSize(log, 11);
         const QString monoFamily = QFontInfo(mono).family();
         ThemeApplier::apply(buildKeldTheme(draculaFamily(), ThemeVariant::dark, true), content, 1.25);
         QDialog dialog(&window);
         auto *dialogTitle = new QLabel(QStringLiteral("Clear All Custom Names?"), &dialog);
-        dialogTitle->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+        Keld::setTextStyle(dialogTitle, KeldTheme::Text::titleLarge);
         window.show();
         dialog.show();
         for (QWidget *w :

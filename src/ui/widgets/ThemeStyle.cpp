@@ -302,12 +302,18 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         case Component::badge:
             box(painter, option->rect, withAlpha(c[ColorRole::accent], 0.15), QColor(), 8);
             return;
-        case Component::messageBar:
-            box(painter, option->rect, barBackground(look), QColor(), 6);
+        case Component::messageBar: {
+            // A bar in the surface colour floats over cards of that colour.
+            const bool onSurface = knownRole(look.colorRole).value_or(ColorRole::surface) == ColorRole::surface;
+            box(painter, option->rect, barBackground(look), onSurface ? c[ColorRole::border] : QColor(), 6);
             return;
-        case Component::inset:
-            box(painter, option->rect, c[ColorRole::background], QColor(), 8);
+        }
+        case Component::inset: {
+            // Outlined where the page's colour is the panel's (high contrast).
+            const QColor inset = c[ColorRole::background];
+            box(painter, option->rect, inset, inset == c[ColorRole::surface] ? c[ColorRole::border] : QColor(), 8);
             return;
+        }
         default:
             break;
         }

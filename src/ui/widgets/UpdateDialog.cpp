@@ -1,7 +1,6 @@
 #include "ui/widgets/UpdateDialog.h"
 
 #include "services/UpdatePrompter.h"
-#include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/Keld.h"
 
@@ -34,7 +33,10 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     title->setObjectName(QStringLiteral("title"));
     Keld::setColorRole(title, ColorRole::text);
     Keld::setTextSize(title, 20);
-    titleRow->addWidget(new IconView(Icon::systemUpdate, 24, ColorRole::accent));
+    // Drawn once: the dialog covers the window, so the theme can't change under it.
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::icon(Icon::systemUpdate, ColorRole::accent).pixmap(QSize(24, 24)));
+    titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     panelLayout()->addLayout(titleRow);
 

@@ -1,6 +1,7 @@
 #include "ThemeSample.h"
 
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/Switch.h"
 
 #include <QFrame>
@@ -19,20 +20,20 @@ ThemeSample::ThemeSample(const QString &title, QWidget *parent)
     layout->setContentsMargins(16, 16, 16, 16);
 
     auto *card = new QFrame;
-    card->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
+    Keld::setComponent(card, Keld::Component::card);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     auto *heading = new QLabel(title);
-    heading->setProperty(KeldTheme::TextProperty, QStringLiteral("titleMedium"));
+    Keld::setTextStyle(heading, KeldTheme::Text::titleMedium);
     auto *body = new QLabel(QStringLiteral("Assign custom names to your audio devices."));
-    body->setProperty(KeldTheme::TextProperty, QStringLiteral("bodySmall"));
+    Keld::setTextStyle(body, KeldTheme::Text::bodySmall);
     auto *field = new QLineEdit;
     field->setPlaceholderText(QStringLiteral("Enter custom name..."));
     auto *buttons = new QHBoxLayout;
     auto *filled = new QPushButton(QStringLiteral("Rename"));
-    filled->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
+    Keld::setComponent(filled, Keld::Component::filledButton);
     auto *outlined = new QPushButton(QStringLiteral("Check for Updates"));
-    outlined->setProperty(KeldTheme::RoleProperty, QStringLiteral("outlined"));
+    Keld::setComponent(outlined, Keld::Component::outlinedButton);
     buttons->addWidget(filled);
     buttons->addWidget(outlined);
     buttons->addStretch();

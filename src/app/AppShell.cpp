@@ -1,11 +1,11 @@
 #include "app/AppShell.h"
 
-#include "core/theme/KeldTheme.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/LogScreen.h"
 #include "ui/screens/SettingsScreen.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/NavigationBar.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ void AppShell::_build()
         row->addWidget(_navigation);
         auto *divider = new QFrame;
         divider->setObjectName(QStringLiteral("railDivider"));
-        divider->setProperty(KeldTheme::RoleProperty, QStringLiteral("verticalDivider"));
+        Keld::setComponent(divider, Keld::Component::verticalDivider);
         divider->setFixedWidth(1);
         row->addWidget(divider);
         row->addWidget(_page, 1);

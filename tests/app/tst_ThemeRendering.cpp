@@ -1,11 +1,19 @@
 #include "ThemeSample.h"
 #include "app/ThemeApplier.h"
+#include "core/logging/LogService.h"
 #include "core/theme/Contrast.h"
 #include "core/theme/KeldTheme.h"
+#include "core/theme/ThemeNotifier.h"
+#include "services/UpdatePrompter.h"
+#include "ui/screens/LogScreen.h"
 #include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/Keld.h"
+#include "ui/widgets/LinkLabel.h"
+#include "ui/widgets/MessageBar.h"
 #include "ui/widgets/NavigationBar.h"
 #include "ui/widgets/Switch.h"
+#include "ui/widgets/UpdateDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +21,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -162,25 +171,29 @@ private slots:
         const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
         const KeldThemeExtension &c = theme.extension;
         const QColor page = theme.pageBackground, none;
+        using Keld::Component, Keld::Tone;
         struct Case
         {
-            const char *role, *tone;
+            const char *what;
+            Component component;
+            Tone tone;
             QColor label, box, outline;
         };
         const Case cases[] = {
-            {"filled", "", theme.scheme.onPrimary, theme.scheme.primary, none},
-            {"filled", "danger", Qt::white, c[ColorRole::danger], none},
-            {"outlined", "", c[ColorRole::accent], page, c[ColorRole::border]},
-            {"outlined", "danger", c[ColorRole::danger], page, c[ColorRole::danger]},
-            {"text", "", c[ColorRole::accent], page, none},
+            {"filled", Component::filledButton, Tone::plain, theme.scheme.onPrimary, theme.scheme.primary, none},
+            {"filled danger", Component::filledButton, Tone::danger, Qt::white, c[ColorRole::danger], none},
+            {"outlined", Component::outlinedButton, Tone::plain, c[ColorRole::accent], page, c[ColorRole::border]},
+            {"outlined danger", Component::outlinedButton, Tone::danger, c[ColorRole::danger], page,
+             c[ColorRole::danger]},
+            {"text", Component::textButton, Tone::plain, c[ColorRole::accent], page, none},
         };
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QList<QPushButton *> buttons;
         for (const Case &each : cases) {
             auto *button = new QPushButton(QStringLiteral("Clear All Custom Names"));
-            button->setProperty(KeldTheme::RoleProperty, QLatin1String(each.role));
-            button->setProperty("keldTone", QLatin1String(each.tone));
+            Keld::setComponent(button, each.component);
+            Keld::setTone(button, each.tone);
             layout->addWidget(button);
             buttons << button;
         }
@@ -189,7 +202,7 @@ private slots:
         for (qsizetype i = 0; i < buttons.size(); ++i) {
             const Case &each = cases[i];
             QPushButton *button = buttons[i];
-            const QString what = QLatin1String(each.role) + QLatin1Char(' ') + QLatin1String(each.tone);
+            const QString what = QLatin1String(each.what);
             QVERIFY2(button->palette().color(QPalette::ButtonText) == each.label, qPrintable(what));
             QVERIFY2(QColor(pixel(image, button->mapTo(&window, QPoint(3, button->height() / 2)))) == each.box,
                      qPrintable(what));
@@ -205,19 +218,19 @@ private slots:
         QWidget window;
         auto *content = new QWidget(&window);
         auto *title = new QLabel(QStringLiteral("Audio Devices"), content);
-        title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+        Keld::setTextStyle(title, KeldTheme::Text::titleLarge);
         auto *body = new QLabel(QStringLiteral("Body"), content);
         // A family of its own (the log's monospace) stays through scale and font switches.
         auto *log = new QLabel(QStringLiteral("[12:00:00.000] [INFO] [main] Sonalyn starting up"), content);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         log->setFont(mono);
-        log->setProperty("keldSize", QStringLiteral("11"));
+        Keld::setTextSize(log, 11);
         const QString monoFamily = QFontInfo(mono).family();
         ThemeApplier::apply(buildKeldTheme(draculaFamily(), ThemeVariant::dark, true), content, 1.25);
         QDialog dialog(&window);
         auto *dialogTitle = new QLabel(QStringLiteral("Clear All Custom Names?"), &dialog);
-        dialogTitle->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
+        Keld::setTextStyle(dialogTitle, KeldTheme::Text::titleLarge);
         window.show();
         dialog.show();
         for (QWidget *w :
@@ -307,6 +320,166 @@ private slots:
                     QVERIFY2(pixel(image, QPoint(x, y)) == background,
                              qPrintable(QStringLiteral("%1: drawn at (%2, %3)").arg(button->text()).arg(x).arg(y)));
         }
+    }
+    // A message bar is painted in its colour role of the theme in effect,
+    // switched while it is up; its text, action and cross read on it.
+    void messageBarsFollowTheTheme_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("role");
+        QTest::newRow("dracula dark") << "dracula" << int(ThemeVariant::dark) << int(ColorRole::surface);
+        QTest::newRow("nord light") << "nord" << int(ThemeVariant::light) << int(ColorRole::surface);
+        QTest::newRow("a failure, dracula dark") << "dracula" << int(ThemeVariant::dark) << int(ColorRole::danger);
+        QTest::newRow("copied, nord light") << "nord" << int(ThemeVariant::light) << int(ColorRole::success);
+        QTest::newRow("a failure, high contrast")
+            << "high-contrast" << int(ThemeVariant::highContrast) << int(ColorRole::danger);
+    }
+    void messageBarsFollowTheTheme()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, variant);
+        QFETCH(int, role);
+        const KeldTheme theme = buildKeldTheme(*themeById(family), ThemeVariant(variant), false);
+        const ThemeFamily &other = family == QLatin1String("nord") ? draculaFamily() : *themeById(u"nord");
+        const KeldTheme before = buildKeldTheme(other, ThemeVariant(variant == 1 ? 0 : 1), false);
+        const QColor background = theme.extension[ColorRole(role)];
+        QVERIFY(before.extension[ColorRole(role)] != background);
+        QWidget place;
+        place.resize(480, 200);
+        ThemeApplier::apply(before, &place, 1.0);
+        place.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&place));
+        MessageBar::Options options;
+        options.background = ColorRole(role);
+        options.actionLabel = QStringLiteral("Download");
+        options.persist = true;
+        MessageBar *bar = MessageBar::show(&place, QStringLiteral("Update available: v2"), options);
+        ThemeApplier::apply(theme, &place, 1.0);
+        const QImage image = place.grab().toImage();
+        QCOMPARE(QColor(pixel(image, bar->geometry().topLeft() + QPoint(6, bar->height() / 2))), background);
+        const QColor text = bar->findChild<QLabel *>()->palette().color(QPalette::WindowText);
+        QVERIFY2(Contrast::ratio(text, background) >= 4.5,
+                 qPrintable(text.name() + QStringLiteral(" on ") + background.name()));
+        QCOMPARE(bar->actionButton()->palette().color(QPalette::ButtonText), text);
+        QCOMPARE(bar->actionButton()->font().weight(), QFont::DemiBold);
+        const QImage cross = bar->dismissButton()->icon().pixmap(QSize(18, 18), 1.0).toImage();
+        QColor crossColour;
+        for (int y = 0; y < cross.height() && !crossColour.isValid(); ++y)
+            for (int x = 0; x < cross.width() && !crossColour.isValid(); ++x)
+                if (qAlpha(cross.pixel(x, y)) == 255)
+                    crossColour = QColor(cross.pixel(x, y));
+        QCOMPARE(crossColour, text);
+    }
+
+    // A link is underlined in the accent colour at the size asked for: a
+    // line runs under the whole of its text.
+    void aLinkIsUnderlined()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *link = new LinkLabel(QStringLiteral("nimbrel.com"));
+        Keld::setTextSize(link, 13);
+        layout->addWidget(link);
+        ThemeApplier::apply(theme, &page, 1.0);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->font().pixelSize(), 13);
+        QCOMPARE(link->palette().color(QPalette::WindowText), theme.extension[ColorRole::accent]);
+        const QImage image = link->grab().toImage();
+        const QRgb background = pixel(image, QPoint(image.width() - 1, 0));
+        const int width = link->fontMetrics().horizontalAdvance(link->text());
+        QVERIFY(width > 20 && width < image.width());
+        bool underlined = false;
+        for (int y = 0; y < image.height() && !underlined; ++y) {
+            int drawn = 0;
+            for (int x = 1; x < width - 1; ++x)
+                drawn += pixel(image, QPoint(x, y)) != background;
+            underlined = drawn == width - 2;
+        }
+        QVERIFY(underlined);
+    }
+
+    // The log's list shows the page behind it, in every theme.
+    void theLogListHasNoBackgroundOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("dracula dark") << "dracula" << int(ThemeVariant::dark);
+        QTest::newRow("nord light") << "nord" << int(ThemeVariant::light);
+    }
+    void theLogListHasNoBackgroundOfItsOwn()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, variant);
+        const KeldTheme theme = buildKeldTheme(*themeById(family), ThemeVariant(variant), false);
+        QVERIFY(theme.pageBackground != theme.extension[ColorRole::surface]); // what a list would fill with
+        LogService log{[] { return QString(); }};
+        log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
+        ThemeNotifier notifier;
+        LogScreen page(log, notifier);
+        page.resize(600, 400);
+        ThemeApplier::apply(theme, &page, 1.0);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.showsEmptyState());
+        const QImage image = page.grab().toImage();
+        QListView *list = page.list();
+        const QPoint below = list->mapTo(&page, QPoint(list->width() / 2, list->height() - 8));
+        QCOMPARE(QColor(pixel(image, below)), theme.pageBackground);
+    }
+
+    // The update dialog is drawn in the theme's colours: its panel, the
+    // notes set off on the page's colour, the download button filled.
+    void theUpdateDialogFollowsTheTheme_data() { theLogListHasNoBackgroundOfItsOwn_data(); }
+    void theUpdateDialogFollowsTheTheme()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, variant);
+        const KeldTheme theme = buildKeldTheme(*themeById(family), ThemeVariant(variant), false);
+        QWidget window;
+        window.resize(800, 600);
+        ThemeApplier::apply(theme, &window, 1.0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UpdateInfo info{true, QStringLiteral("2.0.0"), QStringLiteral("https://nimbrel.com/d"),
+                        QStringLiteral("Faster start.")};
+        auto *dialog = new UpdateDialog(&window, info, QStringLiteral("1.0.0"), {});
+        dialog->open();
+        const QImage image = window.grab().toImage();
+        auto at = [&](QWidget *w, QPoint p) { return QColor(pixel(image, w->mapTo(&window, p))); };
+        QFrame *panel = dialog->panel();
+        QCOMPARE(at(panel, QPoint(6, panel->height() / 2)), theme.extension[ColorRole::surface]);
+        QCOMPARE(at(panel, QPoint(panel->width() / 2, 0)), theme.extension[ColorRole::border]);
+        QLabel *notes = dialog->notesLabel();
+        QCOMPARE(at(notes, QPoint(4, notes->height() / 2)), theme.pageBackground);
+        QPushButton *download = dialog->downloadButton();
+        QCOMPARE(at(download, QPoint(3, download->height() / 2)), theme.scheme.primary);
+        dialog->reject();
+    }
+
+    // A value no enumerator names, cast from a number, is no choice: the
+    // widget keeps the defaults.
+    void aLookNoEnumeratorNamesIsIgnored()
+    {
+        const KeldTheme theme = buildKeldTheme(draculaFamily(), ThemeVariant::dark, false);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *label = new QLabel(QStringLiteral("Text"));
+        Keld::setColorRole(label, ColorRole(42));
+        Keld::setTextStyle(label, KeldTheme::Text(-1));
+        auto *frame = new QFrame;
+        Keld::setComponent(frame, Keld::Component(99));
+        layout->addWidget(label);
+        layout->addWidget(frame);
+        ThemeApplier::apply(theme, &page, 1.0);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.grab();
+        QCOMPARE(label->palette().color(QPalette::WindowText), theme.extension[ColorRole::text]);
+        QCOMPARE(label->font().pixelSize(), theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize);
     }
 };
 

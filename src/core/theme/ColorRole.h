@@ -10,11 +10,11 @@ inline constexpr int ColorRoleCount = 9;
 struct ColorRoleName
 {
     ColorRole role;
-    const char *name; // as widgets name it in their `keldColor` property
+    const char *name;
 };
 
 // The one list of the roles, in the order of a colour set; palettes, style
-// sheets and pages all read it.
+// and pages read it.
 inline constexpr std::array<ColorRoleName, ColorRoleCount> colorRoles{{
     {ColorRole::background, "background"},
     {ColorRole::text, "text"},

@@ -6,13 +6,6 @@
 
 #include <cmath>
 
-const char *KeldTheme::textStyleName(Text text)
-{
-    static constexpr const char *names[] = {"titleLarge", "titleMedium", "titleSmall",  "bodyLarge", "bodyMedium",
-                                            "bodySmall",  "labelLarge",  "labelMedium", "labelSmall"};
-    return names[size_t(text)];
-}
-
 KeldTheme buildKeldTheme(const ThemeFamily &family, ThemeVariant variant, bool dyslexiaFont)
 {
     const int position = int(variant);

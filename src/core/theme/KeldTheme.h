@@ -61,13 +61,6 @@ public:
     };
     static constexpr double NonTextContrast = 3.0;
 
-    // The dynamic property values widgets carry to pick up a component style
-    // (`keldRole`) or a text style (`keldText`).
-    static constexpr const char *RoleProperty = "keldRole";
-    static constexpr const char *TextProperty = "keldText";
-    static constexpr const char *ColorProperty = "keldColor"; // a colour role's name
-    static const char *textStyleName(Text text);
-
     bool dark = true;
     ColourScheme scheme{};
     QColor pageBackground;

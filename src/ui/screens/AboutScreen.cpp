@@ -1,9 +1,9 @@
 #include "ui/screens/AboutScreen.h"
 
 #include "core/Version.h"
-#include "core/theme/KeldTheme.h"
 #include "platform/UrlOpener.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/LinkLabel.h"
 #include "ui/widgets/PageParts.h"
 
@@ -15,20 +15,22 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 const QUrl AboutScreen::ContactUrl(QStringLiteral("mailto:support@nimbrel.com"));
 const QUrl AboutScreen::WebsiteUrl(QStringLiteral("https://nimbrel.com"));
 const QUrl AboutScreen::DonationUrl(QStringLiteral("https://nimbrel.com/donate"));
 
 namespace {
 
-QLabel *text(const QString &content, int size, const char *color, const char *weight = nullptr)
+QLabel *text(const QString &content, int size, ColorRole color, std::optional<Keld::Weight> weight = std::nullopt)
 {
     auto *label = new QLabel(content);
     label->setWordWrap(true);
-    label->setProperty("keldSize", QString::number(size));
-    label->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    Keld::setTextSize(label, size);
+    Keld::setColorRole(label, color);
     if (weight)
-        label->setProperty("keldWeight", QLatin1String(weight));
+        Keld::setWeight(label, *weight);
     return label;
 }
 
@@ -62,15 +64,15 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
     auto *block = new QVBoxLayout;
     block->setSpacing(6);
     block->addWidget(new IconView(Icon::headset, 64, ColorRole::accent), 0, Qt::AlignHCenter);
-    for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, "text", "bold"),
-                         text(QStringLiteral("v") + QLatin1StringView(SonalynVersion), 14, "muted"),
-                         text(QStringLiteral("Audio Device Management Utility"), 15, "text")}) {
+    for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, ColorRole::text, Keld::Weight::bold),
+                         text(QStringLiteral("v") + QLatin1StringView(SonalynVersion), 14, ColorRole::muted),
+                         text(QStringLiteral("Audio Device Management Utility"), 15, ColorRole::text)}) {
         line->setAlignment(Qt::AlignHCenter);
         block->addWidget(line);
     }
     auto *description = text(QStringLiteral("Assign persistent custom names to your audio input and output devices. "
                                             "No more confusion from generic names like \"Headphones (2)\"."),
-                             13, "muted");
+                             13, ColorRole::muted);
     description->setAlignment(Qt::AlignHCenter);
     description->setMaximumWidth(460);
     description->setMinimumWidth(320);
@@ -92,17 +94,17 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         {"Platforms", "macOS (Intel, 10.15 or later) and Linux"}};
     int row = 0;
     for (const auto &[name, value] : rows) {
-        auto *label = text(QLatin1String(name), 13, "muted", "semibold");
+        auto *label = text(QLatin1String(name), 13, ColorRole::muted, Keld::Weight::semibold);
         label->setFixedWidth(120);
         grid->addWidget(label, row, 0, Qt::AlignTop);
-        grid->addWidget(text(QLatin1String(value), 13, "text"), row, 1, Qt::AlignTop);
+        grid->addWidget(text(QLatin1String(value), 13, ColorRole::text), row, 1, Qt::AlignTop);
         ++row;
     }
     facts->addLayout(grid);
 
     QVBoxLayout *how;
     layout->addWidget(PageParts::card(how));
-    how->addWidget(text(QStringLiteral("How It Works"), 14, "text", "semibold"));
+    how->addWidget(text(QStringLiteral("How It Works"), 14, ColorRole::text, Keld::Weight::semibold));
     const QString bullets[] = {
         devices.origin,
         QStringLiteral(
@@ -117,13 +119,13 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         dotBox->addWidget(new Dot);
         dotBox->addStretch();
         line->addLayout(dotBox);
-        line->addWidget(text(bullet, 13, "muted"), 1);
+        line->addWidget(text(bullet, 13, ColorRole::muted), 1);
         how->addLayout(line);
     }
 
     QVBoxLayout *author;
     layout->addWidget(PageParts::card(author));
-    author->addWidget(text(QStringLiteral("Author"), 14, "text", "semibold"));
+    author->addWidget(text(QStringLiteral("Author"), 14, ColorRole::text, Keld::Weight::semibold));
     auto addLine = [author](Icon icon, QWidget *content) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
@@ -132,14 +134,14 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         line->addStretch();
         author->addLayout(line);
     };
-    addLine(Icon::person, text(QStringLiteral("Nimbrel"), 13, "text"));
+    addLine(Icon::person, text(QStringLiteral("Nimbrel"), 13, ColorRole::text));
     const std::tuple<Icon, const char *, const QUrl *> links[] = {
         {Icon::email, "support@nimbrel.com", &ContactUrl},
         {Icon::language, "nimbrel.com", &WebsiteUrl},
         {Icon::favorite, "Support this project", &DonationUrl}};
     for (const auto &[icon, label, url] : links) {
         auto *link = new LinkLabel(QLatin1String(label));
-        link->setProperty("keldSize", QStringLiteral("13"));
+        Keld::setTextSize(link, 13);
         connect(link, &LinkLabel::activated, this, [this, target = *url] { _openUrl(target); });
         _links << link;
         addLine(icon, link);

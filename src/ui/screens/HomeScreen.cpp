@@ -1,11 +1,11 @@
 #include "ui/screens/HomeScreen.h"
 
 #include "core/logging/LoggedTask.h"
-#include "core/theme/KeldTheme.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
@@ -23,12 +23,12 @@ namespace {
 
 const QString Source = QStringLiteral("HomeScreen");
 
-QLabel *styledLabel(const QString &text, const char *textStyle, const char *color)
+QLabel *styledLabel(const QString &text, KeldTheme::Text textStyle, ColorRole color)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setProperty(KeldTheme::TextProperty, QLatin1String(textStyle));
-    label->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    Keld::setTextStyle(label, textStyle);
+    Keld::setColorRole(label, color);
     return label;
 }
 
@@ -61,8 +61,9 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *
     connect(_refresh, &IconButton::clicked, this, [this] { _devices.refresh(); });
     header->addWidget(_refresh);
     layout->addLayout(header);
-    auto *explanation = styledLabel(
-        QStringLiteral("Assign custom names to your audio devices for easy identification."), "bodySmall", "muted");
+    auto *explanation =
+        styledLabel(QStringLiteral("Assign custom names to your audio devices for easy identification."),
+                    KeldTheme::Text::bodySmall, ColorRole::muted);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     layout->addSpacing(12);
@@ -102,20 +103,22 @@ QWidget *HomeScreen::_makeBody(Body body)
         return centred({progress});
     }
     case Body::error: {
-        _errorText = styledLabel(QString(), "bodySmall", "muted");
+        _errorText = styledLabel(QString(), KeldTheme::Text::bodySmall, ColorRole::muted);
         _errorText->setWordWrap(true);
         _errorText->setAlignment(Qt::AlignCenter);
         auto *retry = new QPushButton(QStringLiteral("Retry"));
-        retry->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
+        Keld::setComponent(retry, Keld::Component::filledButton);
         retry->setIcon(Icons::onAccentIcon(Icon::refresh));
         connect(retry, &QPushButton::clicked, this, [this] { _devices.refresh(); });
-        return centred({new IconView(Icon::error, 48, ColorRole::danger),
-                        styledLabel(QStringLiteral("Failed to load devices"), "titleMedium", "danger"), _errorText,
-                        retry});
+        return centred(
+            {new IconView(Icon::error, 48, ColorRole::danger),
+             styledLabel(QStringLiteral("Failed to load devices"), KeldTheme::Text::titleMedium, ColorRole::danger),
+             _errorText, retry});
     }
     case Body::empty:
-        return centred({new IconView(Icon::speakerGroup, 64, ColorRole::muted),
-                        styledLabel(QStringLiteral("No audio devices found"), "bodyLarge", "muted")});
+        return centred(
+            {new IconView(Icon::speakerGroup, 64, ColorRole::muted),
+             styledLabel(QStringLiteral("No audio devices found"), KeldTheme::Text::bodyLarge, ColorRole::muted)});
     case Body::devices: {
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);

@@ -1,10 +1,10 @@
 #include "ui/screens/LogScreen.h"
 
 #include "core/logging/LogService.h"
-#include "core/theme/KeldTheme.h"
 #include "core/theme/ThemeNotifier.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/PageParts.h"
 
@@ -72,14 +72,14 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     layout->addLayout(header);
 
     _count = new QLabel;
-    _count->setProperty("keldSize", QStringLiteral("12"));
-    _count->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    Keld::setTextSize(_count, 12);
+    Keld::setColorRole(_count, ColorRole::muted);
     layout->addWidget(_count);
 
     _body = new QStackedWidget;
     auto *empty = new QLabel(QStringLiteral("No log entries yet."));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    Keld::setColorRole(empty, ColorRole::muted);
     _body->addWidget(empty);
     _list = new QListView;
     _list->setModel(&_model);
@@ -94,8 +94,8 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     _list->setFont(mono);
-    _list->setProperty("keldSize", QStringLiteral("11"));
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Keld::setTextSize(_list, 11);
+    Keld::setComponent(_list, Keld::Component::transparentItemView);
     _body->addWidget(_list);
     layout->addWidget(_body, 1);
 
@@ -131,6 +131,6 @@ void LogScreen::_copyToClipboard()
 {
     QGuiApplication::clipboard()->setText(_log.exportText());
     MessageBar::Options options;
-    options.background = ThemeRoles::color(ColorRole::success);
+    options.background = ColorRole::success;
     MessageBar::show(this, QStringLiteral("Log copied to clipboard"), options);
 }

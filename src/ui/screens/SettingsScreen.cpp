@@ -8,6 +8,7 @@
 #include "services/UpdateService.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
@@ -34,28 +35,28 @@ namespace {
 
 const QString Source = QStringLiteral("SettingsScreen");
 
-QLabel *label(const QString &text, const char *color, bool semibold = false)
+QLabel *label(const QString &text, ColorRole color, bool semibold = false)
 {
     auto *l = new QLabel(text);
-    l->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    Keld::setColorRole(l, color);
     if (semibold)
-        l->setProperty("keldWeight", QStringLiteral("semibold"));
+        Keld::setWeight(l, Keld::Weight::semibold);
     return l;
 }
 
 QFrame *divider()
 {
     auto *line = new QFrame;
-    line->setProperty(KeldTheme::RoleProperty, QStringLiteral("divider"));
+    Keld::setComponent(line, Keld::Component::divider);
     line->setFixedHeight(1);
     return line;
 }
 
-QPushButton *outlinedButton(const QString &text, const char *color)
+QPushButton *outlinedButton(const QString &text, Keld::Tone tone)
 {
     auto *button = new QPushButton(text);
-    button->setProperty(KeldTheme::RoleProperty, QStringLiteral("outlined"));
-    button->setProperty("keldTone", QLatin1String(color));
+    Keld::setComponent(button, Keld::Component::outlinedButton);
+    Keld::setTone(button, tone);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -76,7 +77,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     layout->addWidget(new SectionHeader(Icon::palette, QStringLiteral("Appearance"), 18));
     QVBoxLayout *appearanceCard;
     layout->addWidget(PageParts::card(appearanceCard));
-    QLabel *themeLabel = label(QStringLiteral("Theme"), "text", true);
+    QLabel *themeLabel = label(QStringLiteral("Theme"), ColorRole::text, true);
     appearanceCard->addWidget(themeLabel);
     _theme = new QComboBox;
     _theme->setAccessibleName(QStringLiteral("Theme"));
@@ -87,7 +88,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     connect(_theme, &QComboBox::activated, this,
             [this, &appearance](int index) { appearance.setFamily(_theme->itemData(index).toString()); });
     appearanceCard->addWidget(_theme);
-    appearanceCard->addWidget(label(QStringLiteral("Variant"), "text", true));
+    appearanceCard->addWidget(label(QStringLiteral("Variant"), ColorRole::text, true));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     _variant = new QButtonGroup(this);
@@ -97,7 +98,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     for (int i = 0; i < 3; ++i) {
         auto *segment = new SegmentButton(QLatin1String(variants[i].first));
         segment->setIcon(Icons::icon(variants[i].second, ColorRole::text));
-        segment->setProperty(KeldTheme::RoleProperty, QStringLiteral("segment"));
+        Keld::setComponent(segment, Keld::Component::segment);
         _variant->addButton(segment, i);
         segments->addWidget(segment);
     }
@@ -106,10 +107,10 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     segments->addStretch();
     appearanceCard->addLayout(segments);
     auto *scaleRow = new QHBoxLayout;
-    QLabel *scaleTitle = label(QStringLiteral("UI Scale"), "text", true);
+    QLabel *scaleTitle = label(QStringLiteral("UI Scale"), ColorRole::text, true);
     scaleRow->addWidget(scaleTitle);
     scaleRow->addStretch();
-    _scaleLabel = label(QString(), "muted");
+    _scaleLabel = label(QString(), ColorRole::muted);
     scaleRow->addWidget(_scaleLabel);
     appearanceCard->addLayout(scaleRow);
     _scale = new QSlider(Qt::Horizontal);
@@ -144,7 +145,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
         new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
     updatesCard->addWidget(_autoUpdate);
     updatesCard->addWidget(divider());
-    _check = outlinedButton(QStringLiteral("Check for Updates"), "accent");
+    _check = outlinedButton(QStringLiteral("Check for Updates"), Keld::Tone::accent);
     _check->setIcon(Icons::icon(Icon::refresh, ColorRole::accent));
     connect(_check, &QPushButton::clicked, this, [this] { _manualUpdateCheck(); });
     auto *checkRow = new QHBoxLayout;
@@ -173,13 +174,14 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     layout->addWidget(new SectionHeader(Icon::storage, QStringLiteral("Data"), 18));
     QVBoxLayout *dataCard;
     layout->addWidget(PageParts::card(dataCard));
-    dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), "text"));
+    dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), ColorRole::text));
     auto *warning =
-        label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."), "muted");
-    warning->setProperty("keldSize", QStringLiteral("12"));
+        label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."),
+              ColorRole::muted);
+    Keld::setTextSize(warning, 12);
     warning->setWordWrap(true);
     dataCard->addWidget(warning);
-    _clearAll = outlinedButton(QStringLiteral("Clear All Names"), "danger");
+    _clearAll = outlinedButton(QStringLiteral("Clear All Names"), Keld::Tone::danger);
     _clearAll->setIcon(Icons::icon(Icon::deleteForever, ColorRole::danger));
     connect(_clearAll, &QPushButton::clicked, this, [this, &devices] { _confirmClearAll(devices); });
     auto *clearRow = new QHBoxLayout;
@@ -247,22 +249,22 @@ void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
     auto *dialog = new OverlayDialog(this);
     dialog->setObjectName(QStringLiteral("clearAllDialog"));
     auto *title = new QLabel(QStringLiteral("Clear All Custom Names?"));
-    title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleMedium"));
-    title->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
+    Keld::setColorRole(title, ColorRole::text);
     auto *text = new QLabel(QStringLiteral("This cannot be undone. All your custom device names will be removed."));
     text->setWordWrap(true);
-    text->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    Keld::setColorRole(text, ColorRole::text);
     dialog->panelLayout()->addWidget(title);
     dialog->panelLayout()->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setProperty(KeldTheme::RoleProperty, QStringLiteral("text"));
+    Keld::setComponent(cancel, Keld::Component::textButton);
     auto *clear = new QPushButton(QStringLiteral("Clear All"));
     clear->setObjectName(QStringLiteral("clearAll"));
-    clear->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
-    clear->setProperty("keldTone", QStringLiteral("danger"));
+    Keld::setComponent(clear, Keld::Component::filledButton);
+    Keld::setTone(clear, Keld::Tone::danger);
     buttons->addWidget(cancel);
     buttons->addWidget(clear);
     dialog->panelLayout()->addLayout(buttons);

@@ -1,9 +1,9 @@
 #include "ui/widgets/DeviceCard.h"
 
-#include "core/theme/KeldTheme.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/LevelBar.h"
 
 #include <QGridLayout>
@@ -16,19 +16,19 @@
 namespace {
 
 // Device names and ids come from outside: shown as plain text, always.
-QLabel *plainLabel(const char *textStyle, const char *color)
+QLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setProperty(KeldTheme::TextProperty, QLatin1String(textStyle));
-    label->setProperty(KeldTheme::ColorProperty, QLatin1String(color));
+    Keld::setTextStyle(label, textStyle);
+    Keld::setColorRole(label, color);
     return label;
 }
 
 QPushButton *actionButton(const QString &text, Icon icon)
 {
     auto *button = new QPushButton(Icons::icon(icon, ColorRole::accent), text);
-    button->setProperty(KeldTheme::RoleProperty, QStringLiteral("outlined"));
+    Keld::setComponent(button, Keld::Component::outlinedButton);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -41,7 +41,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     , _device(device)
     , _actions(actions)
 {
-    setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
+    Keld::setComponent(this, Keld::Component::card);
     setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -53,20 +53,20 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     top->addWidget(_typeIcon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    _displayName = plainLabel("bodyMedium", "text");
-    _displayName->setProperty("keldWeight", QStringLiteral("semibold"));
+    _displayName = plainLabel(KeldTheme::Text::bodyMedium, ColorRole::text);
+    Keld::setWeight(_displayName, Keld::Weight::semibold);
     _displayName->setWordWrap(true);
-    _systemName = plainLabel("bodySmall", "muted");
+    _systemName = plainLabel(KeldTheme::Text::bodySmall, ColorRole::muted);
     _systemName->setWordWrap(true);
     names->addWidget(_displayName);
     names->addWidget(_systemName);
     top->addLayout(names, 1);
     _badge = new QLabel(QStringLiteral("Default"));
-    _badge->setProperty(KeldTheme::RoleProperty, QStringLiteral("badge"));
+    Keld::setComponent(_badge, Keld::Component::badge);
     top->addWidget(_badge, 0, Qt::AlignTop);
     layout->addLayout(top);
 
-    _idLabel = plainLabel("bodySmall", "muted");
+    _idLabel = plainLabel(KeldTheme::Text::bodySmall, ColorRole::muted);
     _idLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(_idLabel);
 
@@ -76,7 +76,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     _controller->setText(device.isRenamed() ? *device.customName() : QString());
     connect(_controller, &QLineEdit::returnPressed, this, &DeviceCard::_submitRename);
     _rename = new QPushButton(QStringLiteral("Rename"));
-    _rename->setProperty(KeldTheme::RoleProperty, QStringLiteral("filled"));
+    Keld::setComponent(_rename, Keld::Component::filledButton);
     connect(_rename, &QPushButton::clicked, this, &DeviceCard::_submitRename);
     _clear = new IconButton(Icon::close, ColorRole::muted, QStringLiteral("Clear custom name"), nullptr, 20);
     connect(_clear, &IconButton::clicked, this, &DeviceCard::_clearName);

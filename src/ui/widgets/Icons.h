@@ -71,6 +71,6 @@ public:
     static QIcon icon(Icon icon, ColorRole role, bool outlined = false);
     // The same, in the colour of text on the accent (a filled button's label).
     static QIcon onAccentIcon(Icon icon);
-    // The same, in one colour whatever the theme (the update dialog's own).
+    // The same, in one colour whatever the theme.
     static QIcon fixedIcon(Icon icon, const QColor &color);
 };

@@ -1,6 +1,6 @@
 #include "ui/widgets/LinkLabel.h"
 
-#include "core/theme/KeldTheme.h"
+#include "ui/widgets/Keld.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,12 +11,8 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setProperty(KeldTheme::ColorProperty, QStringLiteral("accent"));
+    Keld::setComponent(this, Keld::Component::link);
     setAccessibleName(text);
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-    setStyleSheet(QStringLiteral("text-decoration: underline;"));
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)

@@ -2,7 +2,7 @@
 
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/Icons.h"
-#include "ui/widgets/ThemeRoles.h"
+#include "ui/widgets/Keld.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ MessageBar *MessageBar::show(QWidget *place, const QString &text)
 MessageBar *MessageBar::showFailure(QWidget *place, const QString &text)
 {
     Options options;
-    options.background = ThemeRoles::color(ColorRole::danger);
+    options.background = ColorRole::danger;
     options.duration = std::chrono::seconds(8);
     return show(place, text, std::move(options));
 }
@@ -44,16 +44,12 @@ MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
     : QFrame(place)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("messageBar"));
     setFocusPolicy(Qt::StrongFocus);
-    const QColor background = options.background.isValid() ? options.background : palette().color(QPalette::Base);
-    const QColor foreground = background.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white);
-    setStyleSheet(QStringLiteral("QFrame#messageBar { background: %1; border-radius: 6px; }"
-                                 "QFrame#messageBar QLabel { color: %2; }"
-                                 "QFrame#messageBar QPushButton { background: transparent; border: none; color: %2; "
-                                 "font-weight: 600; padding: 6px 10px; }")
-                      .arg(background.name(), foreground.name()));
+    // The style paints it in the role's colour and gives what is in it a
+    // text colour that reads there.
+    Keld::setComponent(this, Keld::Component::messageBar);
+    Keld::setColorRole(this, options.background);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 8, 8);
@@ -63,6 +59,8 @@ MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
     layout->addWidget(_text, 1);
     if (!options.actionLabel.isEmpty()) {
         _action = new QPushButton(options.actionLabel);
+        Keld::setComponent(_action, Keld::Component::textButton);
+        Keld::setWeight(_action, Keld::Weight::semibold);
         connect(_action, &QPushButton::clicked, this, [this, onAction = options.onAction] {
             dismiss();
             if (onAction)
@@ -71,7 +69,8 @@ MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
         layout->addWidget(_action);
     }
     _dismiss = new QPushButton;
-    _dismiss->setIcon(Icons::fixedIcon(Icon::close, foreground));
+    Keld::setComponent(_dismiss, Keld::Component::textButton);
+    _dismiss->setIcon(Icons::fixedIcon(Icon::close, palette().color(QPalette::WindowText)));
     _dismiss->setIconSize(QSize(18, 18));
     _dismiss->setToolTip(QStringLiteral("Dismiss"));
     _dismiss->setAccessibleName(QStringLiteral("Dismiss"));
@@ -107,6 +106,14 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         _relayout(parentWidget());
     return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::changeEvent(QEvent *event)
+{
+    // The cross in the colour the style gave the text.
+    if (event->type() == QEvent::PaletteChange && _dismiss)
+        _dismiss->setIcon(Icons::fixedIcon(Icon::close, palette().color(QPalette::WindowText)));
+    QFrame::changeEvent(event);
 }
 
 void MessageBar::_relayout(QWidget *place)

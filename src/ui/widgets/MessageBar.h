@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "core/theme/ColorRole.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -24,8 +25,8 @@ public:
         QString actionLabel; // no action when empty
         std::function<void()> onAction;
         std::chrono::milliseconds duration{4000};
-        bool persist = false; // stays past its duration
-        QColor background;    // the theme's surface when invalid
+        bool persist = false;                      // stays past its duration
+        ColorRole background = ColorRole::surface; // the text reads on it in every theme
     };
 
     // Shows a bar at the bottom of `place`; the bar belongs to it.
@@ -43,6 +44,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     MessageBar(QWidget *place, const QString &text, Options options);
@@ -50,6 +52,6 @@ private:
 
     QLabel *_text;
     QPushButton *_action = nullptr;
-    QPushButton *_dismiss;
+    QPushButton *_dismiss = nullptr;
     QTimer *_timer;
 };

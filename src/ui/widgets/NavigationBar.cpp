@@ -1,8 +1,8 @@
 #include "ui/widgets/NavigationBar.h"
 
-#include "core/theme/KeldTheme.h"
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QBoxLayout>
@@ -31,7 +31,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         // Label text scales with the rest of the content's text.
-        setProperty(KeldTheme::TextProperty, QStringLiteral("labelSmall"));
+        Keld::setTextStyle(this, KeldTheme::Text::labelSmall);
     }
 
     QSize sizeHint() const override
@@ -119,7 +119,7 @@ NavigationBar::NavigationBar(Mode mode, const QList<Destination> &destinations, 
     , _selected(selected)
 {
     setAttribute(Qt::WA_StyledBackground);
-    setProperty(KeldTheme::RoleProperty, QStringLiteral("surface"));
+    Keld::setComponent(this, Keld::Component::surface);
     QBoxLayout *layout = mode == Mode::rail ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                             : static_cast<QBoxLayout *>(new QHBoxLayout(this));
     layout->setContentsMargins(8, 12, 8, mode == Mode::rail ? 12 : 4);

@@ -1,6 +1,6 @@
 #include "ui/widgets/OverlayDialog.h"
 
-#include "core/theme/KeldTheme.h"
+#include "ui/widgets/Keld.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -17,7 +17,7 @@ OverlayDialog::OverlayDialog(QWidget *anyWidget)
     auto *outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
     _panel = new QFrame;
-    _panel->setProperty(KeldTheme::RoleProperty, QStringLiteral("dialog"));
+    Keld::setComponent(_panel, Keld::Component::dialog);
     _panel->setAttribute(Qt::WA_StyledBackground);
     _panel->setMaximumWidth(520);
     _panel->setMinimumWidth(320);

@@ -1,7 +1,7 @@
 #include "ui/widgets/PageParts.h"
 
-#include "core/theme/KeldTheme.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,8 +32,8 @@ QHBoxLayout *PageParts::header(Icon icon, const QString &title)
     header->setSpacing(12);
     header->addWidget(new IconView(icon, 28, ColorRole::accent));
     auto *label = new QLabel(title);
-    label->setProperty(KeldTheme::TextProperty, QStringLiteral("titleLarge"));
-    label->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    Keld::setTextStyle(label, KeldTheme::Text::titleLarge);
+    Keld::setColorRole(label, ColorRole::text);
     header->addWidget(label);
     header->addStretch();
     return header;
@@ -42,7 +42,7 @@ QHBoxLayout *PageParts::header(Icon icon, const QString &title)
 QFrame *PageParts::card(QVBoxLayout *&layout)
 {
     auto *frame = new QFrame;
-    frame->setProperty(KeldTheme::RoleProperty, QStringLiteral("card"));
+    Keld::setComponent(frame, Keld::Component::card);
     frame->setAttribute(Qt::WA_StyledBackground);
     layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 14, 16, 14);

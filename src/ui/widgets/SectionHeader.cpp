@@ -1,7 +1,7 @@
 #include "ui/widgets/SectionHeader.h"
 
-#include "core/theme/KeldTheme.h"
 #include "ui/widgets/IconView.h"
+#include "ui/widgets/Keld.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +15,9 @@ SectionHeader::SectionHeader(Icon icon, const QString &title, int iconSize, QWid
     layout->addWidget(new IconView(icon, iconSize, ColorRole::accent));
     _title = new QLabel(title);
     _title->setTextFormat(Qt::PlainText);
-    _title->setProperty(KeldTheme::TextProperty, QStringLiteral("titleSmall"));
-    _title->setProperty(KeldTheme::ColorProperty, QStringLiteral("accent"));
-    _title->setProperty("keldWeight", QStringLiteral("semibold"));
+    Keld::setTextStyle(_title, KeldTheme::Text::titleSmall);
+    Keld::setColorRole(_title, ColorRole::accent);
+    Keld::setWeight(_title, Keld::Weight::semibold);
     layout->addWidget(_title);
     layout->addStretch();
     setAccessibleName(title);

@@ -1,6 +1,6 @@
 #include "ui/widgets/SwitchRow.h"
 
-#include "core/theme/KeldTheme.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/Switch.h"
 
 #include <QHBoxLayout>
@@ -16,11 +16,11 @@ SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *par
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title);
-    titleLabel->setProperty(KeldTheme::TextProperty, QStringLiteral("bodyMedium"));
-    titleLabel->setProperty(KeldTheme::ColorProperty, QStringLiteral("text"));
+    Keld::setTextStyle(titleLabel, KeldTheme::Text::bodyMedium);
+    Keld::setColorRole(titleLabel, ColorRole::text);
     auto *subtitleLabel = new QLabel(subtitle);
-    subtitleLabel->setProperty("keldSize", QStringLiteral("12"));
-    subtitleLabel->setProperty(KeldTheme::ColorProperty, QStringLiteral("muted"));
+    Keld::setTextSize(subtitleLabel, 12);
+    Keld::setColorRole(subtitleLabel, ColorRole::muted);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     layout->addLayout(texts, 1);

@@ -1,8 +1,11 @@
 #include "ui/widgets/ThemeStyle.h"
 
+#include "core/theme/Contrast.h"
 #include "core/theme/KeldTheme.h"
+#include "ui/widgets/Keld.h"
 #include "ui/widgets/ThemeRoles.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -22,23 +25,54 @@ namespace {
 // then, or false if none.
 constexpr const char *OwnFont = "keldOwnFont";
 
-QString roleOf(const QWidget *widget)
+using Keld::Component;
+using Keld::Tone;
+
+bool isButton(Component component)
 {
-    return widget ? widget->property(KeldTheme::RoleProperty).toString() : QString();
+    return component == Component::filledButton || component == Component::outlinedButton ||
+           component == Component::textButton || component == Component::segment;
 }
 
-bool isButtonRole(const QString &role)
+bool paintsBackground(Component component)
 {
-    return role == QLatin1String("filled") || role == QLatin1String("outlined") || role == QLatin1String("text") ||
-           role == QLatin1String("segment");
+    switch (component) {
+    case Component::card:
+    case Component::dialog:
+    case Component::surface:
+    case Component::topBar:
+    case Component::badge:
+    case Component::divider:
+    case Component::verticalDivider:
+    case Component::messageBar:
+    case Component::inset:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool paintsBackground(const QString &role)
+// A value no enumerator names (a cast from a number) is no choice at all.
+std::optional<ColorRole> knownRole(std::optional<ColorRole> role)
 {
-    static const QStringList roles{
-        QStringLiteral("card"),  QStringLiteral("dialog"),  QStringLiteral("surface"),        QStringLiteral("topBar"),
-        QStringLiteral("badge"), QStringLiteral("divider"), QStringLiteral("verticalDivider")};
-    return roles.contains(role);
+    if (role && int(*role) >= 0 && int(*role) < ColorRoleCount)
+        return role;
+    return std::nullopt;
+}
+
+QColor barBackground(const Keld::Look &bar)
+{
+    return ThemeRoles::color(knownRole(bar.colorRole).value_or(ColorRole::surface));
+}
+
+// Text on a message bar: the theme's text on the surface, otherwise black or
+// white, whichever reads better on the bar's colour.
+QColor barText(const Keld::Look &bar)
+{
+    const std::optional<ColorRole> role = knownRole(bar.colorRole);
+    if (!role || *role == ColorRole::surface)
+        return ThemeRoles::color(ColorRole::text);
+    return Contrast::blackOrWhiteOn(barBackground(bar));
 }
 
 QColor withAlpha(QColor colour, double opacity)
@@ -142,39 +176,36 @@ void ThemeStyle::polish(QWidget *widget)
     QProxyStyle::polish(widget);
     const KeldTheme &theme = ThemeRoles::theme();
     const KeldThemeExtension &c = theme.extension;
-    const QString role = roleOf(widget);
+    const Keld::Look look = Keld::look(widget);
+    const Component component = look.component;
 
     // Text: a text style, then a colour role, size and weight over it.
     std::optional<int> pixelSize, weight;
     std::optional<QColor> colour;
-    const QString textStyle = widget->property(KeldTheme::TextProperty).toString();
-    for (int i = 0; !textStyle.isEmpty() && i < KeldTheme::TextStyleCount; ++i) {
-        if (textStyle != QLatin1String(KeldTheme::textStyleName(KeldTheme::Text(i))))
-            continue;
-        const KeldTheme::TextStyle &style = theme.textStyles[size_t(i)];
+    if (look.textStyle && int(*look.textStyle) >= 0 && int(*look.textStyle) < KeldTheme::TextStyleCount) {
+        const KeldTheme::TextStyle &style = theme.textStyle(*look.textStyle);
         pixelSize = style.pixelSize;
         weight = style.weight;
         colour = style.color;
     }
-    const QString colourName = widget->property(KeldTheme::ColorProperty).toString();
-    for (const ColorRoleName &r : colorRoles)
-        if (colourName == QLatin1String(r.name))
-            colour = c[r.role];
-    bool sizeOk = false;
-    if (const int size = widget->property("keldSize").toInt(&sizeOk); sizeOk)
-        pixelSize = size;
-    const QString weightName = widget->property("keldWeight").toString();
-    if (weightName == QLatin1String("semibold"))
-        weight = 600;
-    else if (weightName == QLatin1String("bold"))
-        weight = 700;
-    if (role == QLatin1String("badge")) {
+    if (const std::optional<ColorRole> role = knownRole(look.colorRole); role && component != Component::messageBar)
+        colour = c[*role];
+    if (look.textSize)
+        pixelSize = look.textSize;
+    if (look.weight)
+        weight = int(*look.weight);
+    const bool underline = component == Component::link;
+    if (component == Component::badge) {
         colour = c[ColorRole::accent];
         weight = 600;
         pixelSize = theme.textStyle(KeldTheme::Text::labelMedium).pixelSize;
         widget->setContentsMargins(8, 2, 8, 2);
-    } else if (role == QLatin1String("topBar")) {
+    } else if (component == Component::topBar) {
         colour = c[ColorRole::text];
+    } else if (component == Component::messageBar) {
+        colour = barText(look);
+    } else if (component == Component::link) {
+        colour = c[ColorRole::accent];
     }
     // Menus and a drop-down's list open over the window: they keep the
     // system's text size, whatever the window's scale.
@@ -182,7 +213,7 @@ void ThemeStyle::polish(QWidget *widget)
     if (widget->inherits("QMenu") || widget->inherits("QComboBoxPrivateContainer") ||
         (parent && parent->inherits("QComboBoxPrivateContainer")))
         widget->setFont(QApplication::font());
-    else if (pixelSize || weight) {
+    else if (pixelSize || weight || underline) {
         // A family the widget was given (the log's monospace) stays; the
         // theme's font is the rest's, and may change.
         if (!widget->property(OwnFont).isValid())
@@ -198,34 +229,47 @@ void ThemeStyle::polish(QWidget *widget)
             scaled(pixelSize.value_or(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize), scaleOf(widget)));
         if (weight)
             font.setWeight(QFont::Weight(*weight));
+        font.setUnderline(underline);
         widget->setFont(font);
     }
 
-    // Buttons: their label in the component's colour.
-    if (isButtonRole(role) && qobject_cast<QPushButton *>(widget)) {
-        const QString tone = widget->property("keldTone").toString();
-        if (role == QLatin1String("filled"))
-            colour = tone == QLatin1String("danger") ? QColor(Qt::white) : theme.scheme.onPrimary;
-        else if (role == QLatin1String("segment"))
+    // Buttons: their label in the component's colour, or the bar's they lie on.
+    if (isButton(component) && qobject_cast<QPushButton *>(widget)) {
+        const Tone tone = look.tone;
+        if (const Keld::Look bar = Keld::look(parent); bar.component == Component::messageBar)
+            colour = barText(bar);
+        else if (component == Component::filledButton)
+            colour = tone == Tone::danger ? QColor(Qt::white) : theme.scheme.onPrimary;
+        else if (component == Component::segment)
             colour = c[ColorRole::text];
-        else if (tone == QLatin1String("danger"))
+        else if (tone == Tone::danger)
             colour = c[ColorRole::danger];
         else
             colour = c[ColorRole::accent];
     }
-    if (colour) {
+    const bool transparent = component == Component::transparentItemView;
+    if (colour || transparent) {
         QPalette palette;
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(group, r, *colour);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (colour)
+                for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    palette.setColor(group, r, *colour);
+            if (transparent)
+                for (QPalette::ColorRole r : {QPalette::Window, QPalette::Base})
+                    palette.setColor(group, r, Qt::transparent);
+        }
         widget->setPalette(palette);
     }
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget); area && transparent)
+        area->viewport()->setAutoFillBackground(false);
 
-    if (paintsBackground(role) || qobject_cast<QDialog *>(widget))
+    if (paintsBackground(component) || qobject_cast<QDialog *>(widget))
         widget->setAttribute(Qt::WA_StyledBackground);
     // What lies in a card or dialog stays inside its outline.
-    if ((role == QLatin1String("card") || role == QLatin1String("dialog")) && widget->contentsMargins().isNull())
+    if ((component == Component::card || component == Component::dialog) && widget->contentsMargins().isNull())
         widget->setContentsMargins(1, 1, 1, 1);
+    if (component == Component::inset && widget->contentsMargins().isNull())
+        widget->setContentsMargins(12, 12, 12, 12);
     if (isThemedLineEdit(widget))
         static_cast<QLineEdit *>(widget)->setTextMargins(7, 5, 7, 5);
 }
@@ -237,24 +281,47 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     const KeldThemeExtension &c = theme.extension;
     switch (element) {
     case PE_Widget: {
-        const QString role = roleOf(widget);
-        if (role == QLatin1String("card"))
+        const Keld::Look look = Keld::look(widget);
+        switch (look.component) {
+        case Component::card:
             box(painter, option->rect, theme.cardColor, c[ColorRole::border], 8);
-        else if (role == QLatin1String("dialog"))
+            return;
+        case Component::dialog:
             box(painter, option->rect, c[ColorRole::surface], c[ColorRole::border], 12);
-        else if (qobject_cast<const QDialog *>(widget))
-            box(painter, option->rect, c[ColorRole::surface], c[ColorRole::border], 0);
-        else if (role == QLatin1String("surface"))
+            return;
+        case Component::surface:
             painter->fillRect(option->rect, c[ColorRole::surface]);
-        else if (role == QLatin1String("topBar"))
+            return;
+        case Component::topBar:
             painter->fillRect(option->rect, c[ColorRole::background]);
-        else if (role == QLatin1String("divider") || role == QLatin1String("verticalDivider"))
+            return;
+        case Component::divider:
+        case Component::verticalDivider:
             painter->fillRect(option->rect, theme.dividerColor);
-        else if (role == QLatin1String("badge"))
+            return;
+        case Component::badge:
             box(painter, option->rect, withAlpha(c[ColorRole::accent], 0.15), QColor(), 8);
-        else
+            return;
+        case Component::messageBar: {
+            // A bar in the surface colour floats over cards of that colour.
+            const bool onSurface = knownRole(look.colorRole).value_or(ColorRole::surface) == ColorRole::surface;
+            box(painter, option->rect, barBackground(look), onSurface ? c[ColorRole::border] : QColor(), 6);
+            return;
+        }
+        case Component::inset: {
+            // Outlined where the page's colour is the panel's (high contrast).
+            const QColor inset = c[ColorRole::background];
+            box(painter, option->rect, inset, inset == c[ColorRole::surface] ? c[ColorRole::border] : QColor(), 8);
+            return;
+        }
+        default:
             break;
-        return;
+        }
+        if (qobject_cast<const QDialog *>(widget)) {
+            box(painter, option->rect, c[ColorRole::surface], c[ColorRole::border], 0);
+            return;
+        }
+        break;
     }
     case PE_PanelLineEdit:
         if (isThemedLineEdit(widget)) {
@@ -280,22 +347,21 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                              const QWidget *widget) const
 {
-    const QString role = roleOf(widget);
-    if (element == CE_PushButtonBevel && isButtonRole(role)) {
+    const Keld::Look look = Keld::look(widget);
+    if (element == CE_PushButtonBevel && isButton(look.component)) {
         const KeldTheme &theme = ThemeRoles::theme();
         const KeldThemeExtension &c = theme.extension;
         const bool on = option->state & State_On;
-        const QString tone = widget->property("keldTone").toString();
-        const QColor toned = tone == QLatin1String("danger")   ? c[ColorRole::danger]
-                             : tone == QLatin1String("accent") ? c[ColorRole::accent]
-                                                               : QColor();
-        if (role == QLatin1String("filled"))
-            box(painter, option->rect, tone == QLatin1String("danger") ? c[ColorRole::danger] : theme.scheme.primary,
+        const QColor toned = look.tone == Tone::danger   ? c[ColorRole::danger]
+                             : look.tone == Tone::accent ? c[ColorRole::accent]
+                                                         : QColor();
+        if (look.component == Component::filledButton)
+            box(painter, option->rect, look.tone == Tone::danger ? c[ColorRole::danger] : theme.scheme.primary,
                 QColor(), 6);
-        else if (role == QLatin1String("outlined"))
+        else if (look.component == Component::outlinedButton)
             box(painter, option->rect, on ? QBrush(withAlpha(c[ColorRole::accent], 0.18)) : QBrush(Qt::NoBrush),
                 toned.isValid() ? toned : c[ColorRole::border], 6);
-        else if (role == QLatin1String("segment"))
+        else if (look.component == Component::segment)
             box(painter, option->rect, on ? QBrush(withAlpha(c[ColorRole::accent], 0.25)) : QBrush(Qt::NoBrush),
                 c[ColorRole::border], 0);
         return; // a text button has no box
@@ -385,10 +451,10 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
 QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                                    const QWidget *widget) const
 {
-    const QString role = roleOf(widget);
-    if (type == CT_PushButton && isButtonRole(role)) {
-        const int across = role == QLatin1String("text") ? 12 : role == QLatin1String("segment") ? 14 : 16;
-        const int outline = role == QLatin1String("outlined") || role == QLatin1String("segment") ? 1 : 0;
+    const Component component = Keld::component(widget);
+    if (type == CT_PushButton && isButton(component)) {
+        const int across = component == Component::textButton ? 12 : component == Component::segment ? 14 : 16;
+        const int outline = component == Component::outlinedButton || component == Component::segment ? 1 : 0;
         return contents + QSize(2 * (across + outline), 2 * (8 + outline));
     }
     if (type == CT_MenuItem)

@@ -2,10 +2,10 @@
 
 #include <QProxyStyle>
 
-// The window's look, drawn from the theme in effect (ThemeRoles) and the
-// properties widgets carry: a component (KeldTheme::RoleProperty, with
-// "keldTone" on buttons), a text style (TextProperty), a colour role
-// (ColorProperty), "keldSize" and "keldWeight". Fusion draws everything else.
+// The window's look, drawn from the theme in effect (ThemeRoles) and what
+// each widget asked for through Keld (ui/widgets/Keld.h): a component, a
+// button's tone, a text style, a colour role, a text size and a weight.
+// Fusion draws everything else.
 //
 // Not a style sheet: Qt's style sheet engine keeps rules, fonts and palettes
 // per widget and per state, about 1 MB for the first page alone.

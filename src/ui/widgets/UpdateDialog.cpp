@@ -2,6 +2,7 @@
 
 #include "services/UpdatePrompter.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/Keld.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,14 +11,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor Background(0x1E, 0x1E, 0x2E);
-const QColor Blue(0x58, 0xA6, 0xFF);
-const QColor Grey(0x8B, 0x94, 0x9E);
-const QColor NotesBox(0x16, 0x1B, 0x22);
 
-QLabel *plainLabel(const QString &text)
+QLabel *plainLabel(const QString &text, ColorRole color)
 {
     auto *label = new QLabel(text);
+    Keld::setColorRole(label, color);
     label->setTextFormat(Qt::PlainText); // version and notes come from the server
     label->setWordWrap(true);
     return label;
@@ -29,36 +27,32 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     : OverlayDialog(anyWidget)
 {
     panel()->setObjectName(QStringLiteral("updateDialog"));
-    panel()->setStyleSheet(
-        QStringLiteral("QFrame#updateDialog { background: %1; border: none; border-radius: 12px; }"
-                       "QLabel { background: transparent; border: none; }"
-                       "QLabel#title { color: white; font-size: 20px; }"
-                       "QLabel#latest { color: %2; font-size: 22px; font-weight: 700; }"
-                       "QLabel#current { color: %3; }"
-                       "QLabel#notes { color: %3; background: %4; border-radius: 8px; padding: 12px; }"
-                       "QPushButton#later { color: %3; background: transparent; border: none; padding: 8px 16px; }"
-                       "QPushButton#download { color: black; background: %2; border: none; border-radius: 6px; "
-                       "padding: 8px 16px; }")
-            .arg(Background.name(), Blue.name(), Grey.name(), NotesBox.name()));
 
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::fixedIcon(Icon::systemUpdate, Blue).pixmap(QSize(24, 24)));
     auto *title = new QLabel(QStringLiteral("Update Available"));
     title->setObjectName(QStringLiteral("title"));
+    Keld::setColorRole(title, ColorRole::text);
+    Keld::setTextSize(title, 20);
+    // Drawn once: the dialog covers the window, so the theme can't change under it.
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::icon(Icon::systemUpdate, ColorRole::accent).pixmap(QSize(24, 24)));
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     panelLayout()->addLayout(titleRow);
 
-    _latest = plainLabel(QStringLiteral("Sonalyn v") + info.latestVersion);
+    _latest = plainLabel(QStringLiteral("Sonalyn v") + info.latestVersion, ColorRole::accent);
     _latest->setObjectName(QStringLiteral("latest"));
+    Keld::setTextSize(_latest, 22);
+    Keld::setWeight(_latest, Keld::Weight::bold);
     panelLayout()->addWidget(_latest);
-    _current = plainLabel(QStringLiteral("Current: v") + currentVersion);
+    _current = plainLabel(QStringLiteral("Current: v") + currentVersion, ColorRole::muted);
     _current->setObjectName(QStringLiteral("current"));
     panelLayout()->addWidget(_current);
     if (!info.releaseNotes.isEmpty()) {
-        _notes = plainLabel(info.releaseNotes);
+        // On the page's colour, set off from the panel.
+        _notes = plainLabel(info.releaseNotes, ColorRole::text);
         _notes->setObjectName(QStringLiteral("notes"));
+        Keld::setComponent(_notes, Keld::Component::inset);
         panelLayout()->addWidget(_notes);
     }
 
@@ -66,9 +60,11 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     buttons->addStretch();
     _later = new QPushButton(QStringLiteral("Later"));
     _later->setObjectName(QStringLiteral("later"));
+    Keld::setComponent(_later, Keld::Component::textButton);
     connect(_later, &QPushButton::clicked, this, &OverlayDialog::reject);
-    _download = new QPushButton(Icons::fixedIcon(Icon::download, Qt::black), QStringLiteral("Download"));
+    _download = new QPushButton(Icons::onAccentIcon(Icon::download), QStringLiteral("Download"));
     _download->setObjectName(QStringLiteral("download"));
+    Keld::setComponent(_download, Keld::Component::filledButton);
     connect(_download, &QPushButton::clicked, this, [this, onDownload = std::move(onDownload)] {
         accept();
         if (onDownload)

@@ -8,7 +8,7 @@ class QLabel;
 class QPushButton;
 struct UpdateInfo;
 
-// The update dialog, in fixed colours that are the same in every theme.
+// The update dialog, in the colours of the theme in effect.
 class UpdateDialog final : public OverlayDialog
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/AppRoot.h"
 
 #include "app/AppShell.h"
+#include "app/Commands.h"
 #include "app/HiddenMemoryReclaimer.h"
 #include "app/KeyboardSupport.h"
 #include "app/SonalynApp.h"
@@ -9,6 +10,7 @@
 #include "core/theme/ThemePreferences.h"
 #include "platform/DeviceSource.h"
 #include "platform/LoginItem.h"
+#include "platform/Tray.h"
 #include "platform/UserDirs.h"
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
@@ -74,7 +76,8 @@ QCoro::Task<Result<>> AppRoot::start()
 
     // 7. A second copy, refused by the store's lock, asks this one to show itself.
     //    It hands on its activation token, and hears whether the window came to the front.
-    _instance.listen(_storage.storeDirectory(), _showForAnother());
+    //    A command (`sonalyn default NAME`) is done here, so that the window shows it at once.
+    _instance.listen(_storage.storeDirectory(), _showForAnother(), _commandsForAnother());
     co_return {};
 }
 
@@ -149,6 +152,32 @@ SingleInstance::ShowHandler AppRoot::_showForAnother()
         (void)_platform.windows.show();
         (void)_platform.windows.focus(token);
         _platform.windows.whenActive(std::chrono::seconds(1), std::move(done));
+    };
+}
+
+namespace {
+
+QCoro::Task<> answer(Commands::Request request, Commands::Context context, std::function<void(QByteArray)> reply)
+{
+    const Commands::Outcome outcome = co_await Commands::run(std::move(request), std::move(context));
+    reply(outcome.toLine());
+}
+
+} // namespace
+
+SingleInstance::CommandHandler AppRoot::_commandsForAnother()
+{
+    return [this](const QStringList &arguments, std::function<void(const QByteArray &)> reply) {
+        auto parsed = Commands::parse(arguments, QStringLiteral("sonalyn"));
+        if (const auto *answered = std::get_if<Commands::Outcome>(&parsed)) {
+            reply(answered->toLine());
+            return;
+        }
+        Tray &tray = _platform.tray;
+        auto announce = [&tray](const QString &text, const QString &tag) {
+            tray.showMessage(QStringLiteral("Sonalyn"), text, tag);
+        };
+        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, announce, false}, std::move(reply));
     };
 }
 

@@ -92,6 +92,7 @@ private:
     void _buildUi();
     void _startDesktop();
     SingleInstance::ShowHandler _showForAnother();
+    SingleInstance::CommandHandler _commandsForAnother();
 
     Platform _platform;
     Options _options;

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/Commands.h"
 #include "platform/LocalRequests.h"
 #ifdef Q_OS_LINUX
 #include "platform/DesktopActivation.h"
@@ -44,14 +45,21 @@ QString SingleInstance::socketName(const QString &storeDirectory)
     return dir + QStringLiteral("/sonalyn-") + QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".sock");
 }
 
-bool SingleInstance::listen(const QString &storeDirectory, ShowHandler onShow)
+bool SingleInstance::listen(const QString &storeDirectory, ShowHandler onShow, CommandHandler onCommand)
 {
     // Holding the store's lock makes this the only copy: a socket left by a
     // copy that crashed can go (listen replaces it).
     _server = new LocalRequestServer(this);
     return _server->listenLater(
-        socketName(storeDirectory),
-        [onShow = std::move(onShow)](const QByteArray &request, const LocalRequestServer::Reply &reply) {
+        socketName(storeDirectory), [onShow = std::move(onShow), onCommand = std::move(onCommand)](
+                                        const QByteArray &request, const LocalRequestServer::Reply &reply) {
+            if (const auto arguments = Commands::argumentsOf(request)) {
+                if (onCommand)
+                    onCommand(*arguments, reply);
+                else
+                    reply({});
+                return;
+            }
             // "show", or "show TOKEN", on one line.
             const QByteArray line = request.chopped(1);
             const QByteArray token = line.mid(Request.size() + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -26,14 +27,18 @@ public:
     // Shows the window with the token given (empty when there was none), and
     // tells `focused` whether it got the keyboard.
     using ShowHandler = std::function<void(const QString &activationToken, std::function<void(bool focused)> done)>;
+    // Does a command (`sonalyn list`…) given as its arguments, and hands
+    // `reply` the line to answer with.
+    using CommandHandler =
+        std::function<void(const QStringList &arguments, std::function<void(const QByteArray &line)> reply)>;
 
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // One socket per store, named after the store's folder.
     static QString socketName(const QString &storeDirectory);
-    // Answers "show" requests through `onShow`.
-    bool listen(const QString &storeDirectory, ShowHandler onShow);
+    // Answers "show" requests through `onShow`, commands through `onCommand`.
+    bool listen(const QString &storeDirectory, ShowHandler onShow, CommandHandler onCommand = {});
     // Also answers where Linux desktops reach a running application:
     // org.freedesktop.Application on the session bus under `busName` (the
     // desktop entry's name), whose Activate carries the launcher's token.

@@ -1,6 +1,8 @@
 #include "app/SonalynMain.h"
 
 #include "app/AppRoot.h"
+#include "app/CommandMain.h"
+#include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "core/Version.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -26,6 +29,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <qcoro/qcorotimer.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,33 +111,47 @@ struct QtPlatform
 // before Qt may use it up.
 QString launchActivationToken;
 
-QCoro::Task<> launch(AppRoot *root)
+QCoro::Task<Result<>> startOnce(AppRoot *root)
 {
-    Result<> started;
     try {
-        started = co_await root->start();
+        co_return co_await root->start();
     } catch (const std::exception &e) {
         // Nothing may escape this task: no one awaits it.
-        started = Error{QString::fromLocal8Bit(e.what())};
+        co_return Error{QString::fromLocal8Bit(e.what())};
+    }
+}
+
+QCoro::Task<> launch(AppRoot *root)
+{
+    Result<> started = co_await startOnce(root);
+    QElapsedTimer waited;
+    waited.start();
+    while (!started) {
+        // Another copy holding the store shows its window instead, with our
+        // permission to take focus; it says whether the desktop let it.
+        switch (SingleInstance::askToShow(root->storage().storeDirectory(), launchActivationToken,
+                                          std::chrono::seconds(3))) {
+        case SingleInstance::Answer::focused:
+            std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
+            QCoreApplication::exit(2);
+            co_return;
+        case SingleInstance::Answer::shown:
+            std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
+                                 "window in front.\n");
+            QCoreApplication::exit(2);
+            co_return;
+        case SingleInstance::Answer::none:
+            break;
+        }
+        // No copy answers, yet the store is held: a command of ours (`sonalyn
+        // rename …`) has it for a moment, or a copy is still starting.
+        if (!root->storage().heldElsewhere() || waited.elapsed() > 5000)
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        started = co_await startOnce(root);
     }
     if (started)
         co_return;
-    // Another copy holding the store shows its window instead, with our
-    // permission to take focus; it says whether the desktop let it.
-    switch (
-        SingleInstance::askToShow(root->storage().storeDirectory(), launchActivationToken, std::chrono::seconds(3))) {
-    case SingleInstance::Answer::focused:
-        std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
-        QCoreApplication::exit(2);
-        co_return;
-    case SingleInstance::Answer::shown:
-        std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
-                             "window in front.\n");
-        QCoreApplication::exit(2);
-        co_return;
-    case SingleInstance::Answer::none:
-        break;
-    }
     reportStartupFailure(started.error());
     QCoreApplication::exit(1);
 }
@@ -143,7 +161,11 @@ QCoro::Task<> launch(AppRoot *root)
 void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLogin)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts."));
+        QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts.\n\n"
+                       "Without a command it opens its window. Commands (each has its own --help):\n  ") +
+        Commands::names().join(QStringLiteral("\n  ")));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("A command, and what it takes."),
+                                 QStringLiteral("[command [arguments]]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(atLogin);
@@ -151,8 +173,9 @@ void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLog
 
 // --help and --version answer before there is a window system (as Linux
 // programs do, also without a display); false when the program should go on.
-bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin)
+bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin, int &status)
 {
+    status = 0;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -167,6 +190,13 @@ bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin)
     }
     if (parser.isSet(QStringLiteral("version"))) {
         std::printf("%s %s\n", "Sonalyn", SonalynVersion);
+        return true;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString program = QFileInfo(arguments.value(0)).fileName();
+        std::fprintf(stderr, "%s: no such command: %s. Try '%s --help'.\n", qPrintable(program),
+                     qPrintable(parser.positionalArguments().first()), qPrintable(program));
+        status = Commands::usage;
         return true;
     }
     return false;
@@ -185,8 +215,11 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     QCommandLineOption atLogin(QString::fromLatin1(LoginItem::AtLoginOption).mid(2),
                                QStringLiteral("Started at log-in: stay in the tray when there is one."));
     atLogin.setFlags(QCommandLineOption::HiddenFromHelp);
-    if (answeredAtOnce(argc, argv, atLogin))
-        return 0;
+    // A command needs no window (the Linux host sends it elsewhere first).
+    if (argc > 1 && Commands::isCommand(QString::fromLocal8Bit(argv[1])))
+        return sonalynCommand(argc, argv);
+    if (int status = 0; answeredAtOnce(argc, argv, atLogin, status))
+        return status;
 
     launchActivationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // The installed desktop entry's name: the Wayland app id, and the name

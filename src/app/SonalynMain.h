@@ -6,4 +6,4 @@
 // Runs the event loop and returns the process's exit status.
 // `onLoopReady` runs once the application object exists (the host's own
 // platform set-up).
-Q_DECL_EXPORT int sonalynMain(int argc, char *argv[], void (*onLoopReady)() = nullptr);
+extern "C" Q_DECL_EXPORT int sonalynMain(int argc, char *argv[], void (*onLoopReady)() = nullptr);

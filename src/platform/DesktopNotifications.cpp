@@ -50,6 +50,36 @@ bool DesktopNotifications::_listen()
     return _listening;
 }
 
+namespace {
+
+// Daemons that know these show a notification with the same tag in place of
+// the last, also one from another process.
+void tagHints(QVariantMap &hints, const QString &tag)
+{
+    if (tag.isEmpty())
+        return;
+    const QString stack = QStringLiteral("sonalyn-") + tag;
+    hints.insert(QStringLiteral("x-canonical-private-synchronous"), stack);
+    hints.insert(QStringLiteral("x-dunst-stack-tag"), stack);
+}
+
+} // namespace
+
+bool DesktopNotifications::showOnce(const QString &appName, const QString &desktopEntry, const QString &title,
+                                    const QString &text, const QString &tag, int waitMs)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+    tagHints(hints, tag);
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    call << appName << uint(0) << desktopEntry << title << text << QStringList() << hints << 4000;
+    const QDBusMessage answer = bus.call(call, QDBus::Block, waitMs);
+    return answer.type() == QDBusMessage::ReplyMessage;
+}
+
 bool DesktopNotifications::show(const QString &title, const QString &text, int timeoutMs, const QString &tag)
 {
     if (!_listen() || !isAvailable())
@@ -59,6 +89,7 @@ bool DesktopNotifications::show(const QString &title, const QString &text, int t
         replaces = _shown.key(tag, 0);
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), _desktopEntry);
+    tagHints(hints, tag);
     // The click on the notification itself is the "default" action: the
     // label is what daemons that list actions show for it.
     const QStringList actions{DefaultAction, QStringLiteral("Show %1").arg(_appName)};

@@ -24,6 +24,11 @@ public:
     // Sends one; false when no service runs to take it. A second one with
     // the same `tag` replaces the first where it is still shown.
     bool show(const QString &title, const QString &text, int timeoutMs, const QString &tag = QString());
+    // For a process that ends right after: sends one and waits, up to
+    // `waitMs`, until the service has it. It offers no action: no one is left
+    // to hear a click.
+    static bool showOnce(const QString &appName, const QString &desktopEntry, const QString &title, const QString &text,
+                         const QString &tag, int waitMs);
 
 signals:
     void clicked(const QString &activationToken);

@@ -18,8 +18,11 @@
 
 namespace {
 
-constexpr qsizetype MaxLine = 512;    // room for a desktop's activation token
-constexpr int PeerTimeLimitMs = 2000; // a peer that says nothing is dropped
+constexpr qsizetype MaxRequest = 64 * 1024;      // a command with its names, or "show" with a token
+constexpr qsizetype MaxAnswer = 4 * 1024 * 1024; // a command's whole output
+constexpr qsizetype ChunkSize = 4096;
+constexpr int PeerTimeLimitMs = 2000;    // a peer that says nothing is dropped
+constexpr int AnswerTimeLimitMs = 30000; // the work a request asks for (a test sound) is bounded on its own
 
 std::optional<sockaddr_un> addressOf(const QString &path)
 {
@@ -81,7 +84,9 @@ public:
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         noSignalOnWrite(fd);
         connect(&_notifier, &QSocketNotifier::activated, this, &Peer::_read);
-        QTimer::singleShot(PeerTimeLimitMs, this, &QObject::deleteLater);
+        _limit.setSingleShot(true);
+        connect(&_limit, &QTimer::timeout, this, &QObject::deleteLater);
+        _limit.start(PeerTimeLimitMs);
     }
     ~Peer() override
     {
@@ -92,14 +97,14 @@ public:
 private:
     void _read()
     {
-        char buffer[MaxLine];
+        char buffer[ChunkSize];
         const ssize_t got = ::recv(_fd, buffer, sizeof(buffer), 0);
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (got > 0)
             _line.append(buffer, got);
         const qsizetype end = _line.indexOf('\n');
-        if (got > 0 && end < 0 && _line.size() < MaxLine)
+        if (got > 0 && end < 0 && _line.size() < MaxRequest)
             return; // the rest of the line is still coming
         _notifier.setEnabled(false);
         if (end < 0 || !_answer) {
@@ -107,18 +112,40 @@ private:
             return;
         }
         // The peer lives until the answer is sent or its time is up.
+        _limit.start(AnswerTimeLimitMs);
         _answer(_line.left(end + 1), [self = QPointer<Peer>(this)](const QByteArray &reply) {
             if (!self)
                 return;
             if (!reply.isEmpty())
-                (void)::send(self->_fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                self->_send(reply.left(MaxAnswer));
             self->deleteLater();
         });
+    }
+
+    // The whole answer, however long, within the peer's time: a peer that
+    // stops reading can't hold up the event loop for longer.
+    void _send(const QByteArray &reply)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype sent = 0;
+        while (sent < reply.size() && timer.elapsed() < PeerTimeLimitMs) {
+            const ssize_t n = ::send(_fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            pollfd p{_fd, POLLOUT, 0};
+            (void)::poll(&p, 1, int(PeerTimeLimitMs - timer.elapsed()));
+        }
     }
 
     int _fd;
     LocalRequestServer::LaterAnswer _answer;
     QSocketNotifier _notifier;
+    QTimer _limit;
     QByteArray _line;
 };
 
@@ -194,8 +221,11 @@ void LocalRequestServer::_accept()
     }
 }
 
-std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request, std::chrono::milliseconds wait)
+std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request, std::chrono::milliseconds wait,
+                                         bool *reached)
 {
+    if (reached)
+        *reached = false;
     const auto address = addressOf(path);
     if (!address)
         return std::nullopt;
@@ -207,14 +237,16 @@ std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &
     auto left = [&] { return int(std::max<qint64>(0, wait.count() - timer.elapsed())); };
     QByteArray line;
     // A local connect either reaches a listening server at once or fails.
-    bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) == 0 &&
-              ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size();
-    while (ok && !line.contains('\n') && line.size() < MaxLine) {
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) == 0;
+    if (reached)
+        *reached = connected;
+    bool ok = connected && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size();
+    while (ok && !line.contains('\n') && line.size() < MaxAnswer) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, left());
         if (ready < 0 && errno == EINTR)
             continue;
-        char buffer[MaxLine];
+        char buffer[ChunkSize];
         const ssize_t got = ready > 0 ? ::recv(fd, buffer, sizeof(buffer), 0) : -1;
         ok = got > 0;
         if (ok)

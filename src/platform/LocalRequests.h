@@ -31,7 +31,7 @@ public:
 
     // Listens at `path`, replacing a socket file a copy that ended left
     // there. Each peer of another user is dropped unheard; each request (one
-    // line, at most 64 bytes) gets `answer`'s line back, and the connection ends.
+    // line, at most 64 KiB) gets `answer`'s line back, and the connection ends.
     bool listen(const QString &path, Answer answer);
     bool listenLater(const QString &path, LaterAnswer answer);
 
@@ -46,5 +46,7 @@ private:
 
 // Sends `request` (one line) to the server at `path`; its answer line, or
 // nothing when there is no server or no answer came within `wait`.
-std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request,
-                                         std::chrono::milliseconds wait);
+// `reached`: whether a server took the request (it may then have acted on
+// it, answer or not).
+std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request, std::chrono::milliseconds wait,
+                                         bool *reached = nullptr);

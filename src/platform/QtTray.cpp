@@ -133,7 +133,7 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
     return {};
 }
 
-void QtTray::showMessage(const QString &title, const QString &text)
+void QtTray::showMessage(const QString &title, const QString &text, const QString &)
 {
     _trayIcon().showMessage(title, text, QSystemTrayIcon::Information, 8000);
 }

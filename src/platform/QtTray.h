@@ -26,7 +26,7 @@ public:
     Result<> initialise(const QString &title, const QString &iconPath, const QString &tooltip) override;
     Result<> setContextMenu(const QList<MenuItem> &items) override;
     void setToolTip(const QString &text) override;
-    void showMessage(const QString &title, const QString &text) override;
+    void showMessage(const QString &title, const QString &text, const QString &tag = QString()) override;
     void popUpContextMenu() override;
     bool isAvailable() const override;
 

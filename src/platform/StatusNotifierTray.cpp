@@ -565,9 +565,9 @@ void StatusNotifierTray::setToolTip(const QString &text)
     _fallback.setToolTip(text);
 }
 
-void StatusNotifierTray::showMessage(const QString &title, const QString &text)
+void StatusNotifierTray::showMessage(const QString &title, const QString &text, const QString &tag)
 {
-    if (_notifications.show(title, text, 8000))
+    if (_notifications.show(title, text, 8000, tag))
         return;
     // Without a notification service, the XEmbed icon's own balloon.
     if (_fallback.hasIcon())

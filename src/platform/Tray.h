@@ -71,8 +71,9 @@ public:
     // The text shown when the pointer rests on the icon; lines split at '\n'.
     virtual void setToolTip(const QString &text) = 0;
     // A passing notification (the desktop's, where it has a notification
-    // service); messageClicked when it is chosen.
-    virtual void showMessage(const QString &title, const QString &text) = 0;
+    // service); messageClicked when it is chosen. One with the same `tag`
+    // takes the place of the last where the desktop can do that.
+    virtual void showMessage(const QString &title, const QString &text, const QString &tag = QString()) = 0;
     // Opens the menu at the icon.
     virtual void popUpContextMenu() = 0;
     // Whether the desktop shows the icon now.

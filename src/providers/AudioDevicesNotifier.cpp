@@ -90,7 +90,7 @@ QList<AudioDevice> AudioDevicesNotifier::_named(const QList<AudioDevice> &device
     return list;
 }
 
-QCoro::Task<> AudioDevicesNotifier::_followDefaults()
+QCoro::Task<> AudioDevicesNotifier::followDefaults()
 {
     if (_disposed)
         co_return;
@@ -132,7 +132,7 @@ QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
     }
     _log.info(Source, QStringLiteral("Made ") + deviceId + QStringLiteral(" the default"));
     // The server's own event follows; this shows it without waiting for one.
-    _followDefaults();
+    followDefaults();
     co_return made;
 }
 
@@ -220,7 +220,7 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
     if (_service.isWatchingForChanges())
         _deviceCheckTimer->stop();
     connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
-    connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { _followDefaults(); });
+    connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { followDefaults(); });
 }
 
 void AudioDevicesNotifier::_onSystemReport()

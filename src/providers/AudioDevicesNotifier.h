@@ -51,6 +51,8 @@ public:
     DeviceSource::Capabilities capabilities() const;
     // How the devices are found, for the About page.
     DeviceSource::Facts sourceFacts() const;
+    // The list again with its defaults as the system has them now.
+    QCoro::Task<> followDefaults();
     // Makes the device the system's default; the list follows. Logged.
     QCoro::Task<Result<>> makeDefault(QString deviceId);
     // A short sound on that output only; a failure is logged.
@@ -69,8 +71,6 @@ private:
     void _startDeviceChangeListener();
     void _onSystemReport();
     void _replaceDevices(const QString &deviceId, const std::optional<QString> &customName);
-    // The list again with its defaults as the system has them now.
-    QCoro::Task<> _followDefaults();
     static QList<AudioDevice> _named(const QList<AudioDevice> &devices, const CustomNamesMap &names);
 
     AudioDeviceService &_service;

@@ -36,7 +36,7 @@ public:
         return {};
     }
     void setToolTip(const QString &text) override { toolTip = text; }
-    void showMessage(const QString &title, const QString &text) override
+    void showMessage(const QString &title, const QString &text, const QString & = QString()) override
     {
         messages << title + QStringLiteral(": ") + text;
     }

@@ -207,6 +207,17 @@ QString Box::filePath() const
 {
     return _file.path();
 }
+bool Box::isLocked(const QString &homeDir, const QString &boxName)
+{
+    const QString lockPath = homeDir + QLatin1Char('/') + boxName.toLower() + QStringLiteral(".lock");
+    const int fd = ::open(encodedPath(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // and with it a lock this took
+    return locked;
+}
+
 Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
 {
     try {

@@ -31,6 +31,8 @@ public:
     // reads the whole file and cuts off a damaged tail.
     static Result<std::unique_ptr<Box>> open(const QString &homeDir, const QString &name);
     ~Box() override;
+    // Whether another open of the box `name` in `homeDir` holds its lock now.
+    static bool isLocked(const QString &homeDir, const QString &name);
 
     QString name() const { return _file.name; }
     QString filePath() const;

@@ -37,6 +37,9 @@ public:
     QCoro::Task<Result<>> init();
     bool isOpen() const { return _settings && _deviceNames; }
     QString storeDirectory() const { return _storeDir; }
+    // After a failed init: whether another process holds the store now (the
+    // program, or a command of its own).
+    bool heldElsewhere() const;
 
     // The stored value of `key`, or `defaultValue` when absent; a stored
     // value of another type is an error, never converted.

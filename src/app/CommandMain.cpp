@@ -1,0 +1,130 @@
+#include "app/CommandMain.h"
+
+#include "app/Commands.h"
+#include "app/SingleInstance.h"
+#include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
+#include "platform/DeviceSource.h"
+#include "platform/LocalRequests.h"
+#include "platform/UserDirs.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "services/AudioDeviceService.h"
+#ifdef Q_OS_LINUX
+#include "platform/DesktopNotifications.h"
+#endif
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long the program starting, or another command, may keep the store
+// before this one gives up.
+constexpr auto StoreWait = 5s;
+// The running copy's answer; a test sound takes about a second.
+constexpr auto AnswerWait = 25s;
+
+void print(const Commands::Outcome &outcome)
+{
+    std::fputs(outcome.out.toUtf8().constData(), stdout);
+    std::fputs(outcome.err.toUtf8().constData(), stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+void announce(const QString &text, const QString &tag)
+{
+#ifdef Q_OS_LINUX
+    (void)DesktopNotifications::showOnce(QStringLiteral("Sonalyn"), QStringLiteral("com.nimbrel.sonalyn"),
+                                         QStringLiteral("Sonalyn"), text, tag, 1000);
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(tag);
+#endif
+}
+
+Commands::Outcome failure(int status, const QString &text)
+{
+    return {status, {}, QStringLiteral("sonalyn: ") + text + QLatin1Char('\n')};
+}
+
+// With the store held here: the same work the running copy would do.
+QCoro::Task<Commands::Outcome> runHere(Commands::Request request, StorageService &storage)
+{
+    LogService log([] { return QString(); }); // the program's log files are the program's
+    std::unique_ptr<DeviceSource> source = DeviceSource::forThisSystem(log);
+    AudioDeviceService service(*source, log);
+    AudioDevicesNotifier devices(service, storage, log, std::chrono::hours(1));
+    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, &announce, true});
+    source->stop();
+    co_return outcome;
+}
+
+QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Request request)
+{
+    StorageService storage(&UserDirs::documentsDir);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const Result<> opened = co_await storage.init();
+        if (opened)
+            break;
+        if (!storage.heldElsewhere())
+            co_return failure(Commands::failed, QStringLiteral("the store can't be opened: ") + opened.error());
+        // The program holds it: it does the command, so that one process
+        // alone writes the store and the window shows the change at once.
+        bool reached = false;
+        const std::optional<QByteArray> answer = askLocalServer(SingleInstance::socketName(storage.storeDirectory()),
+                                                                Commands::requestLine(arguments), AnswerWait, &reached);
+        if (answer) {
+            if (auto outcome = Commands::Outcome::fromLine(*answer))
+                co_return *outcome;
+            co_return failure(Commands::failed, QStringLiteral("the running Sonalyn gave an answer this command "
+                                                               "can't read (is it another version?)"));
+        }
+        if (reached) // it took the command: asking again could do it twice
+            co_return failure(Commands::failed, QStringLiteral("the running Sonalyn did not answer"));
+        // Starting, not yet listening; or another command has the store.
+        if (std::chrono::milliseconds(waited.elapsed()) > StoreWait)
+            co_return failure(Commands::failed, QStringLiteral("the store is in use, and no running Sonalyn "
+                                                               "answers: ") +
+                                                    opened.error());
+        QThread::msleep(20);
+    }
+    Commands::Outcome outcome = co_await runHere(std::move(request), storage);
+    if (!storage.drain(5s) && outcome.status == Commands::done)
+        outcome = failure(Commands::failed, QStringLiteral("the change could not be written in time"));
+    co_return outcome;
+}
+
+} // namespace
+
+int sonalynCommand(int argc, char *argv[])
+{
+    // A write beyond the file-size limit should fail with an error the store
+    // can handle, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sonalyn"));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    auto parsed = Commands::parse(arguments, program);
+    if (const auto *answered = std::get_if<Commands::Outcome>(&parsed)) {
+        print(*answered);
+        return answered->status;
+    }
+    const Commands::Outcome outcome =
+        QCoro::waitFor(handOverOrRun(arguments, std::get<Commands::Request>(std::move(parsed))));
+    print(outcome);
+    return outcome.status;
+}

@@ -1,0 +1,456 @@
+#include "app/Commands.h"
+
+#include "models/DeviceLookup.h"
+#include "providers/AudioDevicesNotifier.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace Commands {
+
+namespace {
+
+const QByteArray RequestPrefix = "command ";
+
+struct Spec
+{
+    QString name;
+    Request::Kind kind;
+    QString summary;
+    QString usage; // after "sonalyn NAME"
+    QList<QCommandLineOption> options;
+    QStringList positionals; // with their descriptions, name then text
+};
+
+QCommandLineOption flag(const QString &name, const QString &description)
+{
+    return QCommandLineOption(name, description);
+}
+
+// Qt's own help option brings --help-all, about Qt's options, which a
+// command doesn't take.
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+}
+
+const QList<Spec> &specs()
+{
+    static const QList<Spec> all{
+        {QStringLiteral("list"),
+         Request::Kind::list,
+         QStringLiteral("Lists the audio devices: the name shown, the system's name, the id, output or input, and a "
+                        "mark on each default."),
+         QStringLiteral("[--json] [--outputs | --inputs]"),
+         {flag(QStringLiteral("json"), QStringLiteral("Print a JSON array (fields: name, customName, systemName, id, "
+                                                      "type, default).")),
+          flag(QStringLiteral("outputs"), QStringLiteral("Outputs only.")),
+          flag(QStringLiteral("inputs"), QStringLiteral("Inputs only."))},
+         {}},
+        {QStringLiteral("default"),
+         Request::Kind::makeDefault,
+         QStringLiteral("Makes the output (or input) called NAME the default. NAME is a custom name, a system name or "
+                        "an id, in that order; case is ignored, and a prefix that fits one device is enough."),
+         QStringLiteral("[--input] [--quiet] NAME"),
+         {flag(QStringLiteral("input"), QStringLiteral("An input, not an output.")),
+          flag(QStringLiteral("quiet"), QStringLiteral("No notification, and nothing printed."))},
+         {QStringLiteral("NAME"), QStringLiteral("The device's name.")}},
+        {QStringLiteral("next"),
+         Request::Kind::next,
+         QStringLiteral("Makes the next output (or input), in the order the window shows them, the default; after "
+                        "the last comes the first again."),
+         QStringLiteral("[--input] [--quiet]"),
+         {flag(QStringLiteral("input"), QStringLiteral("The next input, not output.")),
+          flag(QStringLiteral("quiet"), QStringLiteral("No notification, and nothing printed."))},
+         {}},
+        {QStringLiteral("rename"),
+         Request::Kind::rename,
+         QStringLiteral("Gives the device called NAME the custom name NEW-NAME, or with --clear removes its custom "
+                        "name."),
+         QStringLiteral("NAME NEW-NAME | --clear NAME"),
+         {flag(QStringLiteral("clear"), QStringLiteral("Remove the custom name."))},
+         {QStringLiteral("NAME"), QStringLiteral("The device's name."), QStringLiteral("NEW-NAME"),
+          QStringLiteral("Its new name.")}},
+        {QStringLiteral("test-sound"),
+         Request::Kind::testSound,
+         QStringLiteral("Plays a short, soft sound on the output called NAME only."),
+         QStringLiteral("NAME"),
+         {},
+         {QStringLiteral("NAME"), QStringLiteral("The output's name.")}},
+    };
+    return all;
+}
+
+const Spec *specOf(const QString &name)
+{
+    for (const Spec &spec : specs())
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+Outcome usageError(const QString &program, const QString &command, const QString &message)
+{
+    return {usage,
+            {},
+            program + QLatin1Char(' ') + command + QStringLiteral(": ") + message + QStringLiteral("\nTry '") +
+                program + QLatin1Char(' ') + command + QStringLiteral(" --help'.\n")};
+}
+
+QString helpOf(const Spec &spec, const QString &program)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(spec.summary);
+    parser.addOptions(spec.options);
+    parser.addOption(helpOption());
+    for (qsizetype i = 0; i + 1 < spec.positionals.size(); i += 2)
+        parser.addPositionalArgument(spec.positionals[i], spec.positionals[i + 1]);
+    QString text = parser.helpText();
+    // Qt's first line names the executable alone.
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("Usage: ") + program + QLatin1Char(' ') + spec.name + QLatin1Char(' ') + spec.usage +
+           text.mid(end);
+}
+
+// Tabs and line breaks would split a line of `list`; its JSON keeps them.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString typeName(AudioDeviceType type, bool plural = false)
+{
+    const QString name = type == AudioDeviceType::output ? QStringLiteral("output") : QStringLiteral("input");
+    return plural ? name + QLatin1Char('s') : name;
+}
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// "Desk (Speakers, linux-out-…)": enough to tell each apart and to name it again.
+QString described(const AudioDevice &device)
+{
+    QString line = QStringLiteral("  ") + oneLine(device.displayName());
+    if (device.isRenamed())
+        line += QStringLiteral(" (") + oneLine(device.systemName()) + QLatin1Char(')');
+    return line + QStringLiteral("  ") + device.id() + QLatin1Char('\n');
+}
+
+QList<AudioDevice> ofType(const QList<AudioDevice> &devices, std::optional<AudioDeviceType> type)
+{
+    QList<AudioDevice> out;
+    for (const AudioDevice &device : devices)
+        if (!type || device.type() == *type)
+            out << device;
+    return out;
+}
+
+QString listText(const QList<AudioDevice> &devices, bool json)
+{
+    if (json) {
+        QJsonArray array;
+        for (const AudioDevice &d : devices)
+            array.append(QJsonObject{
+                {QStringLiteral("name"), d.displayName()},
+                {QStringLiteral("customName"), d.isRenamed() ? QJsonValue(*d.customName()) : QJsonValue()},
+                {QStringLiteral("systemName"), d.systemName()},
+                {QStringLiteral("id"), d.id()},
+                {QStringLiteral("type"), typeName(d.type())},
+                {QStringLiteral("default"), d.isDefault()},
+            });
+        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    }
+    QString out;
+    for (const AudioDevice &d : devices)
+        out += (d.isDefault() ? QStringLiteral("* ") : QStringLiteral("  ")) + oneLine(d.displayName()) +
+               QLatin1Char('\t') + oneLine(d.systemName()) + QLatin1Char('\t') + d.id() + QLatin1Char('\t') +
+               typeName(d.type()) + QLatin1Char('\n');
+    return out;
+}
+
+// The device `name` stands for among `candidates`, or why there is none.
+std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, const QString &name,
+                                          const QString &kind)
+{
+    const DeviceLookup found = DeviceLookup::find(candidates, name);
+    switch (found.outcome) {
+    case DeviceLookup::Outcome::found:
+        return found.matches.first();
+    case DeviceLookup::Outcome::ambiguous: {
+        QString err = QStringLiteral("sonalyn: \"") + name + QStringLiteral("\" could be more than one ") + kind +
+                      QStringLiteral("; name one of these more fully, or by its id:\n");
+        for (const AudioDevice &d : found.matches)
+            err += described(d);
+        return Outcome{ambiguous, {}, err};
+    }
+    case DeviceLookup::Outcome::none:
+        break;
+    }
+    QString err = QStringLiteral("sonalyn: no ") + kind + QStringLiteral(" is called \"") + name + QStringLiteral("\"");
+    if (candidates.isEmpty())
+        return Outcome{noSuchDevice, {}, err + QStringLiteral(", and there is none.\n")};
+    err += QStringLiteral(". There are:\n");
+    for (const AudioDevice &d : candidates)
+        err += described(d);
+    return Outcome{noSuchDevice, {}, err};
+}
+
+bool onlyPlaceholders(const QList<AudioDevice> &devices)
+{
+    for (const AudioDevice &d : devices)
+        if (d.detectionMethod() != QLatin1String("stub"))
+            return false;
+    return true;
+}
+
+QCoro::Task<Outcome> switchTo(const AudioDevice &device, const Request &request, const Context &context)
+{
+    const Result<> made = co_await context.devices.makeDefault(device.id());
+    if (!made)
+        co_return Outcome{failed,
+                          {},
+                          QStringLiteral("sonalyn: ") + device.displayName() +
+                              QStringLiteral(" could not be made the default: ") + made.error() + QLatin1Char('\n')};
+    const QString text = capitalized(typeName(device.type())) + QStringLiteral(": ") + device.displayName();
+    if (request.quiet)
+        co_return Outcome{};
+    if (context.announce)
+        context.announce(text, QStringLiteral("default-") + typeName(device.type()));
+    co_return Outcome{done, oneLine(text) + QLatin1Char('\n'), {}};
+}
+
+} // namespace
+
+const QStringList &names()
+{
+    static const QStringList list = [] {
+        QStringList out;
+        for (const Spec &spec : specs())
+            out << spec.name;
+        return out;
+    }();
+    return list;
+}
+
+bool isCommand(const QString &name)
+{
+    return specOf(name) != nullptr;
+}
+
+std::variant<Request, Outcome> parse(const QStringList &arguments, const QString &program)
+{
+    const Spec *spec = arguments.isEmpty() ? nullptr : specOf(arguments.first());
+    if (!spec)
+        return Outcome{
+            usage, {}, program + QStringLiteral(": no such command. Try '") + program + QStringLiteral(" --help'.\n")};
+    // Options first, then everything else after "--": QCommandLineParser
+    // then takes each name as it stands, dashes and all.
+    QStringList known{QStringLiteral("--help"), QStringLiteral("-h")};
+    for (const QCommandLineOption &option : spec->options)
+        known << QStringLiteral("--") + option.names().first();
+    QStringList options{program};
+    QStringList positionals;
+    bool literal = false;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!literal && argument == QLatin1String("--"))
+            literal = true;
+        else if (!literal && known.contains(argument))
+            options << argument;
+        else
+            positionals << argument;
+    }
+    QCommandLineParser parser;
+    parser.addOptions(spec->options);
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
+    if (!parser.parse(options + QStringList{QStringLiteral("--")} + positionals))
+        return usageError(program, spec->name, parser.errorText());
+    if (parser.isSet(help))
+        return Outcome{done, helpOf(*spec, program), {}};
+    positionals = parser.positionalArguments();
+    auto isSet = [&parser](const char *name) { return parser.isSet(QString::fromLatin1(name)); };
+
+    Request request;
+    request.kind = spec->kind;
+    switch (spec->kind) {
+    case Request::Kind::list:
+        if (isSet("outputs") && isSet("inputs"))
+            return usageError(program, spec->name, QStringLiteral("--outputs and --inputs exclude each other"));
+        if (isSet("outputs"))
+            request.type = AudioDeviceType::output;
+        if (isSet("inputs"))
+            request.type = AudioDeviceType::input;
+        request.json = isSet("json");
+        if (!positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("takes no name"));
+        break;
+    case Request::Kind::makeDefault:
+    case Request::Kind::next:
+        request.type = isSet("input") ? AudioDeviceType::input : AudioDeviceType::output;
+        request.quiet = isSet("quiet");
+        if (spec->kind == Request::Kind::next && !positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("takes no name"));
+        if (spec->kind == Request::Kind::makeDefault && positionals.size() != 1)
+            return usageError(program, spec->name, QStringLiteral("needs one NAME (quote a name with spaces)"));
+        request.name = positionals.value(0);
+        break;
+    case Request::Kind::rename:
+    case Request::Kind::clearName:
+        if (isSet("clear")) {
+            request.kind = Request::Kind::clearName;
+            if (positionals.size() != 1)
+                return usageError(program, spec->name, QStringLiteral("--clear needs one NAME"));
+        } else if (positionals.size() != 2) {
+            return usageError(program, spec->name, QStringLiteral("needs NAME and NEW-NAME"));
+        } else if (positionals[1].trimmed().isEmpty()) {
+            return usageError(program, spec->name,
+                              QStringLiteral("NEW-NAME is empty; to remove a custom name, use --clear"));
+        }
+        request.name = positionals.value(0);
+        request.newName = positionals.value(1).trimmed();
+        break;
+    case Request::Kind::testSound:
+        if (positionals.size() != 1)
+            return usageError(program, spec->name, QStringLiteral("needs one NAME"));
+        request.name = positionals.first();
+        request.type = AudioDeviceType::output;
+        break;
+    }
+    if (request.name.isEmpty() && !positionals.isEmpty())
+        return usageError(program, spec->name, QStringLiteral("NAME is empty"));
+    return request;
+}
+
+QCoro::Task<Outcome> run(Request request, Context context)
+{
+    AudioDevicesNotifier &devices = context.devices;
+    if (context.listFirst || !devices.state()->isData())
+        co_await devices.refresh();
+    else if (request.kind == Request::Kind::next)
+        co_await devices.followDefaults(); // which is the default decides what is next
+    const auto state = devices.state();
+    if (!state->isData() || onlyPlaceholders(state->devices()))
+        co_return Outcome{unreachable,
+                          {},
+                          QStringLiteral("sonalyn: the system reports no audio devices now (") +
+                              devices.sourceFacts().origin + QStringLiteral(")\n")};
+    const QList<AudioDevice> all = state->devices();
+    const DeviceSource::Capabilities can = devices.capabilities();
+
+    if (request.kind == Request::Kind::list)
+        co_return Outcome{done, listText(ofType(all, request.type), request.json), {}};
+
+    const bool needsDefaults = request.switchesDefault();
+    if ((needsDefaults && !can.defaults) || (request.kind == Request::Kind::testSound && !can.testSound))
+        co_return Outcome{failed,
+                          {},
+                          QStringLiteral("sonalyn: this system's devices can be listed and renamed only (") +
+                              devices.sourceFacts().origin + QStringLiteral(")\n")};
+
+    const QList<AudioDevice> candidates = ofType(all, request.type);
+    if (request.kind == Request::Kind::next) {
+        if (candidates.isEmpty())
+            co_return Outcome{noSuchDevice,
+                              {},
+                              QStringLiteral("sonalyn: there is no ") + typeName(*request.type) + QLatin1Char('\n')};
+        qsizetype current = -1;
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            if (candidates[i].isDefault())
+                current = i;
+        co_return co_await switchTo(candidates[(current + 1) % candidates.size()], request, context);
+    }
+
+    const QString kind = request.type ? typeName(*request.type) : QStringLiteral("device");
+    const auto found = lookUp(candidates, request.name, kind);
+    if (const Outcome *why = std::get_if<Outcome>(&found))
+        co_return *why;
+    const AudioDevice device = std::get<AudioDevice>(found);
+
+    switch (request.kind) {
+    case Request::Kind::makeDefault:
+        co_return co_await switchTo(device, request, context);
+    case Request::Kind::rename: {
+        const Result<> renamed = co_await devices.renameDevice(device.id(), request.newName);
+        if (!renamed)
+            co_return Outcome{failed,
+                              {},
+                              QStringLiteral("sonalyn: the name \"") + request.newName + QStringLiteral("\" for ") +
+                                  device.systemName() + QStringLiteral(" was not saved: ") + renamed.error() +
+                                  QLatin1Char('\n')};
+        co_return Outcome{};
+    }
+    case Request::Kind::clearName: {
+        const Result<> cleared = co_await devices.clearName(device.id());
+        if (!cleared)
+            co_return Outcome{failed,
+                              {},
+                              QStringLiteral("sonalyn: the custom name of ") + device.displayName() +
+                                  QStringLiteral(" was not cleared: ") + cleared.error() + QLatin1Char('\n')};
+        co_return Outcome{};
+    }
+    case Request::Kind::testSound: {
+        const Result<> played = co_await devices.playTestSound(device.id());
+        if (!played)
+            co_return Outcome{failed,
+                              {},
+                              QStringLiteral("sonalyn: no sound could be played on ") + device.displayName() +
+                                  QStringLiteral(": ") + played.error() + QLatin1Char('\n')};
+        co_return Outcome{};
+    }
+    case Request::Kind::list:
+    case Request::Kind::next:
+        break;
+    }
+    co_return Outcome{};
+}
+
+QByteArray Outcome::toLine() const
+{
+    const QJsonObject object{
+        {QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<Outcome> Outcome::fromLine(const QByteArray &line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    const QJsonObject object = document.object();
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    if (!document.isObject() || !status.isDouble())
+        return std::nullopt;
+    return Outcome{status.toInt(), object.value(QStringLiteral("out")).toString(),
+                   object.value(QStringLiteral("err")).toString()};
+}
+
+QByteArray requestLine(const QStringList &arguments)
+{
+    return RequestPrefix + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<QStringList> argumentsOf(const QByteArray &line)
+{
+    if (!line.startsWith(RequestPrefix))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.mid(RequestPrefix.size()));
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments << value.toString();
+    }
+    return arguments;
+}
+
+} // namespace Commands

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/AudioDeviceType.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class AudioDevicesNotifier;
+
+// The command line's sub-commands (`sonalyn list`, `sonalyn default NAME`…):
+// what each asks, parsed, and the same work done against the device list
+// whether the running copy does it or the command itself.
+namespace Commands {
+
+// Exit statuses, as the manual page documents them.
+enum Status : int {
+    done = 0,
+    noSuchDevice = 1,
+    ambiguous = 2,
+    unreachable = 3, // the sound server, or system_profiler, gave no devices
+    failed = 4,      // the system or the store refused
+    usage = 64,
+};
+
+// What a command prints and how it ends.
+struct Outcome
+{
+    int status = done;
+    QString out;
+    QString err;
+
+    QByteArray toLine() const;
+    static std::optional<Outcome> fromLine(const QByteArray &line);
+};
+
+struct Request
+{
+    enum class Kind { list, makeDefault, next, rename, clearName, testSound };
+    Kind kind = Kind::list;
+    std::optional<AudioDeviceType> type; // list: one kind only; default, next: which kind
+    bool json = false;
+    bool quiet = false;
+    QString name;
+    QString newName;
+
+    // Whether it changes which device is the default (and so is announced).
+    bool switchesDefault() const { return kind == Kind::makeDefault || kind == Kind::next; }
+};
+
+// The sub-command names, for the program's own --help and for dispatch.
+const QStringList &names();
+bool isCommand(const QString &name);
+
+// `arguments`: the sub-command and what follows it. A known option is one
+// wherever it stands; everything else, a leading dash or a bare "-"
+// included, is taken literally as a name (after "--", options too). A help
+// request or a usage error comes back as what to print.
+std::variant<Request, Outcome> parse(const QStringList &arguments, const QString &programName);
+
+// What a command is done against. `announce` shows a desktop notification.
+struct Context
+{
+    AudioDevicesNotifier &devices;
+    std::function<void(const QString &text, const QString &tag)> announce;
+    // Whether the devices must be listed anew first (the command's own
+    // process); the running copy's list follows the system already.
+    bool listFirst = false;
+};
+QCoro::Task<Outcome> run(Request request, Context context);
+
+// The line a command sends the running copy, and how that copy reads it.
+QByteArray requestLine(const QStringList &arguments);
+std::optional<QStringList> argumentsOf(const QByteArray &line);
+
+} // namespace Commands

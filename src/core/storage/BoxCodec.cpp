@@ -6,10 +6,6 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -552,127 +548,9 @@ Result<BoxValue> readValue(Reader &r, int depth)
 
 } // namespace
 
-namespace {
-
-// zlib's table extended for sixteen bytes a step (slicing-by-16).
-struct CrcTables
-{
-    quint32 t[16][256];
-};
-
-const CrcTables &crcTables()
-{
-    static const CrcTables tables = [] {
-        CrcTables c;
-        const z_crc_t *base = ::get_crc_table();
-        for (int i = 0; i < 256; ++i)
-            c.t[0][i] = quint32(base[i]);
-        for (int k = 1; k < 16; ++k)
-            for (int i = 0; i < 256; ++i)
-                c.t[k][i] = (c.t[k - 1][i] >> 8) ^ c.t[0][c.t[k - 1][i] & 0xff];
-        return c;
-    }();
-    return tables;
-}
-
-Q_ALWAYS_INLINE quint32 crcSlice(const CrcTables &c, quint32 word, int table)
-{
-    return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^ c.t[table + 1][(word >> 16) & 0xff] ^
-           c.t[table][word >> 24];
-}
-
-Q_ALWAYS_INLINE quint32 crcStep16(const CrcTables &c, quint32 crc, const uchar *p)
-{
-    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 12) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 8) ^
-           crcSlice(c, qFromLittleEndian<quint32>(p + 8), 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 12), 0);
-}
-
-Q_ALWAYS_INLINE quint32 crcStep8(const CrcTables &c, quint32 crc, const uchar *p)
-{
-    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 0);
-}
-
-// Continues a CRC (kept inverted, as zlib does inside) over short input.
-Q_ALWAYS_INLINE quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p, qsizetype length)
-{
-    for (; length >= 16; p += 16, length -= 16)
-        crc = crcStep16(c, crc, p);
-    if (length >= 8) {
-        crc = crcStep8(c, crc, p);
-        p += 8;
-        length -= 8;
-    }
-    if (length >= 4) {
-        crc = crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 0);
-        p += 4;
-        length -= 4;
-    }
-    for (; length > 0; ++p, --length)
-        crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
-    return crc;
-}
-
-quint32 zlibCrc(const char *data, qsizetype length)
-{
-    return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
-}
-
-constexpr qsizetype ShortInput = 256;
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Carry-less multiplication folds sixteen bytes a step, as zlib does for long
-// inputs on some builds; the constants are those of the reflected CRC-32
-// polynomial (x^n mod P for the fold distances, then a Barrett reduction).
-__attribute__((target("pclmul,sse4.1"))) quint32 crcFold(quint32 crc, const uchar *&p, qsizetype &length)
-{
-    const __m128i k4k3 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
-    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
-    const __m128i poly = _mm_set_epi64x(0x1f7011641LL, 0x1db710641LL);
-    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
-
-    __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_cvtsi32_si128(int(crc)));
-    p += 16;
-    length -= 16;
-    for (; length >= 16; p += 16, length -= 16)
-        x = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k4k3, 0x00), _mm_clmulepi64_si128(x, k4k3, 0x11)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-    // 128 bits to 64, then to 32 (each fold also appends 32 zero bits), then
-    // the Barrett reduction to the 32-bit remainder.
-    x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, k4k3, 0x10));
-    x = _mm_xor_si128(_mm_srli_si128(x, 4), _mm_clmulepi64_si128(_mm_and_si128(x, low32), k5, 0x00));
-    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10), low32);
-    t = _mm_clmulepi64_si128(t, poly, 0x00);
-    return quint32(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
-}
-
-bool hasCarrylessMultiply()
-{
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-#endif
-
-// A short input: folded sixteen bytes a step where the processor can, the
-// rest from the tables.
-quint32 crcShort(quint32 crc, const uchar *p, qsizetype length)
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (length >= 16 && hasCarrylessMultiply())
-        crc = crcFold(crc, p, length);
-#endif
-    return crcTail(crcTables(), crc, p, length);
-}
-
-} // namespace
-
 quint32 BoxCodec::crc32(const char *data, qsizetype length)
 {
-    // zlib walks inputs shorter than about 48 bytes one byte at a time, which
-    // makes checking a file of small frames several times slower than
-    // checking the same bytes in one piece; short inputs take sixteen at a time.
-    if (length >= ShortInput)
-        return zlibCrc(data, length);
-    return crcShort(0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
+    return quint32(::crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(length)));
 }
 
 Result<QByteArray> BoxCodec::encodePut(const BoxKey &key, const BoxValue &value)

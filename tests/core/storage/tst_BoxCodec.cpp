@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <limits>
 
@@ -188,23 +186,6 @@ private slots:
         auto view = BoxCodec::viewFrame(frame.constData(), quint32(frame.size()));
         QVERIFY(!view);
         QCOMPARE(view.error(), decoded.error());
-    }
-
-    // Short inputs have a path of their own; every length and alignment
-    // must give zlib's checksum.
-    void crcMatchesZlib()
-    {
-        QByteArray bytes(600, Qt::Uninitialized);
-        quint32 seed = 12345;
-        for (char &c : bytes)
-            c = char((seed = seed * 1103515245u + 12345u) >> 16);
-        for (qsizetype start = 0; start < 8; ++start)
-            for (qsizetype length = 0; length + start <= bytes.size(); ++length) {
-                const char *data = bytes.constData() + start;
-                const quint32 expected = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(length)));
-                QVERIFY2(BoxCodec::crc32(data, length) == expected,
-                         qPrintable(QStringLiteral("start %1 length %2").arg(start).arg(length)));
-            }
     }
 
     void spotsBadFrames()

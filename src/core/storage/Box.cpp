@@ -316,8 +316,7 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
     }
     // Memory changes now; readers see the change before it is written.
     if (value) {
-        Entry next{
-            std::make_shared<const BoxValue>(std::move(*value)), nullptr, 0, quint32(op->frame.size()), -1, op->id};
+        Entry next{std::move(*value), quint32(op->frame.size()), -1, op->id};
         if (entry)
             *entry = std::move(next);
         else
@@ -509,7 +508,7 @@ void Box::_runCompact(Op &op)
     // a pending change may still have to restore.
     std::vector<std::pair<qint64, Entry *>> frames;
     frames.reserve(size_t(_entries.size()));
-    _entries.forEach([&frames](QByteArrayView, Entry &entry) {
+    _entries.forEach([&frames](const BoxKey &, Entry &entry) {
         if (entry.pendingOp == 0 && entry.offset >= 0)
             frames.emplace_back(entry.offset, &entry);
     });

@@ -300,63 +300,28 @@ Result<quint32> readCount(Reader &r, qsizetype minElementSize)
     return n;
 }
 
-Result<void> checkUtf8(const char *data, qsizetype n)
-{
-    // ASCII needs no decoder; eight bytes are tested at a time.
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= quint8(data[i]);
-    if ((high & 0x8080808080808080ULL) == 0)
-        return {};
-    auto text = strictUtf8(data, n);
-    return text ? Result<void>() : text.toError();
-}
-
-// A key as stored: an integer, or a text whose UTF-8 is checked.
-struct RawKey
-{
-    bool isText = false;
-    quint32 integer = 0;
-    const char *text = nullptr;
-    quint8 length = 0;
-};
-
-Result<RawKey> readRawKey(Reader &r)
+Result<BoxKey> readKey(Reader &r)
 {
     quint8 kind;
-    RawKey key;
     if (!r.u8(kind))
         return truncated();
     if (kind == 0) {
-        if (!r.u32(key.integer))
+        quint32 integer;
+        if (!r.u32(integer))
             return truncated();
-        return key;
+        return BoxKey(integer);
     }
     if (kind == 1) {
-        key.isText = true;
-        if (!r.u8(key.length) || !r.bytes(key.length, key.text))
+        quint8 length;
+        const char *text;
+        if (!r.u8(length) || !r.bytes(length, text))
             return truncated();
-        if (auto valid = checkUtf8(key.text, key.length); !valid)
-            return Error{QStringLiteral("key: ") + valid.error()};
-        return key;
+        auto decoded = strictUtf8(text, length);
+        if (!decoded)
+            return Error{QStringLiteral("key: ") + decoded.error()};
+        return BoxKey(std::move(decoded).value());
     }
     return Error{QStringLiteral("unknown key type %1").arg(kind)};
-}
-
-Result<BoxKey> readKey(Reader &r)
-{
-    auto raw = readRawKey(r);
-    if (!raw)
-        return raw.toError();
-    if (!raw.value().isText)
-        return BoxKey(raw.value().integer);
-    return BoxKey(strictUtf8(raw.value().text, raw.value().length).value());
 }
 
 Result<BoxValue> readValue(Reader &r, int depth);
@@ -573,18 +538,12 @@ Result<QByteArray> BoxCodec::encodeDelete(const BoxKey &key)
     return finishFrame(w);
 }
 
-quint32 BoxCodec::saneFrameLength(const char *data, qsizetype available)
+quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
 {
     if (available < 4)
         return 0;
     const quint32 length = qFromLittleEndian<quint32>(data);
-    return length < MinFrameLength || qint64(length) > qint64(available) ? 0 : length;
-}
-
-quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
-{
-    const quint32 length = saneFrameLength(data, available);
-    if (length == 0)
+    if (length < MinFrameLength || qint64(length) > qint64(available))
         return 0;
     const quint32 stored = qFromLittleEndian<quint32>(data + length - 4);
     return stored == crc32(data, length - 4) ? length : 0;
@@ -604,100 +563,4 @@ Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)
         return value.toError();
     frame.value = std::move(value).value();
     return frame; // bytes after the value are skipped
-}
-
-namespace {
-
-// The value types nearly every frame holds are checked in place; the others
-// are decoded once and thrown away.
-Result<void> checkValue(Reader r)
-{
-    quint8 type;
-    const char *data;
-    quint32 n;
-    double d;
-    if (!r.u8(type))
-        return truncated();
-    switch (Type(type)) {
-    case Type::Null:
-        return {};
-    case Type::Integer:
-        if (!r.f64(d))
-            return truncated();
-        if (auto i = toInteger(d); !i)
-            return i.toError();
-        return {};
-    case Type::Double:
-        return r.f64(d) ? Result<void>() : truncated();
-    case Type::Bool:
-        return r.u8(type) ? Result<void>() : truncated();
-    case Type::Text:
-        if (!r.u32(n) || !r.bytes(qsizetype(n), data))
-            return truncated();
-        return checkUtf8(data, qsizetype(n));
-    default:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-Result<BoxCodec::FrameView> BoxCodec::viewFrame(const char *data, quint32 length)
-{
-    const char *body = data + 4;
-    Reader r(body, qsizetype(length) - 8);
-    if (auto key = readRawKey(r); !key)
-        return key.toError();
-    const qsizetype keyLength = qsizetype(length) - 8 - r.remaining();
-    FrameView view{QByteArrayView(body, keyLength), QByteArrayView(body + keyLength, r.remaining())};
-    if (view.value.isEmpty())
-        return view;
-    if (quint8(view.value.front()) <= quint8(Type::Text)) {
-        if (auto checked = checkValue(r); !checked)
-            return checked.toError();
-    } else if (auto value = readValue(r, 0); !value) {
-        return value.toError();
-    }
-    return view;
-}
-
-BoxKey BoxCodec::decodeKey(QByteArrayView encodedKey)
-{
-    Reader r(encodedKey.data(), encodedKey.size());
-    auto key = readKey(r);
-    return key ? std::move(key).value() : BoxKey();
-}
-
-Result<BoxValue> BoxCodec::decodeValue(QByteArrayView bytes)
-{
-    Reader r(bytes.data(), bytes.size());
-    return readValue(r, 0);
-}
-
-void BoxCodec::encodeKey(const BoxKey &key, EncodedKey &out)
-{
-    out.length = 0;
-    if (!key.isText()) {
-        out.bytes[0] = 0;
-        qToLittleEndian(key.integer(), out.bytes + 1);
-        out.length = 5;
-        return;
-    }
-    const QString &text = key.text();
-    if (text.size() > 255)
-        return; // more than 255 bytes in any encoding
-    qsizetype i = 0;
-    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
-        out.bytes[2 + i] = char(text[i].unicode());
-    if (i < text.size()) {
-        auto bytes = utf8(text);
-        if (!bytes || bytes.value().size() > 255)
-            return;
-        std::memcpy(out.bytes + 2, bytes.value().constData(), size_t(bytes.value().size()));
-        i = bytes.value().size();
-    }
-    out.bytes[0] = 1;
-    out.bytes[1] = char(quint8(i));
-    out.length = 2 + i;
 }

@@ -114,13 +114,6 @@ private slots:
         QVERIFY(*decoded.value().value == expected);
         QCOMPARE(int(decoded.value().value->type()), int(quint8(valueBytes[0])));
 
-        // The path a box takes at open: checked in place, decoded when read.
-        auto view = BoxCodec::viewFrame(frame.constData(), quint32(frame.size()));
-        QVERIFY2(view, qPrintable(view ? QString() : view.error()));
-        QVERIFY(BoxCodec::decodeKey(view.value().key) == BoxKey(QStringLiteral("k")));
-        auto lazy = BoxCodec::decodeValue(view.value().value);
-        QVERIFY(lazy && lazy.value() == expected);
-
         auto reencoded = BoxCodec::encodePut(QStringLiteral("k"), expected);
         QVERIFY(reencoded);
         QCOMPARE(reencoded.value().toHex(), frame.toHex());
@@ -183,9 +176,6 @@ private slots:
         auto decoded = BoxCodec::decodeFrame(frame.constData(), quint32(frame.size()));
         QVERIFY(!decoded);
         QVERIFY(!decoded.error().isEmpty());
-        auto view = BoxCodec::viewFrame(frame.constData(), quint32(frame.size()));
-        QVERIFY(!view);
-        QCOMPARE(view.error(), decoded.error());
     }
 
     void spotsBadFrames()

@@ -1,20 +1,21 @@
-// Store figures against the floor each can't beat, measured in one run:
-// opening a 100,000-entry box against reading its file and taking its CRC-32,
-// a put against appending the same frame (and syncing it), a compaction
-// against copying.
+// Store figures, measured in one run: a realistic store's year of writes
+// and its open at a start; a put against appending the same frame (and
+// syncing it), a compaction against copying.
 #include "BenchMain.h"
 #include "core/storage/Box.h"
 #include "core/storage/BoxCodec.h"
+#include "core/storage/StorageService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <qcoro/qcorotask.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
 
@@ -60,27 +61,98 @@ QString writeBox(const QString &name, const QByteArray &bytes)
     return dir;
 }
 
-void BM_OpenBox(benchmark::State &state)
-{
-    static const QString dir = writeBox(QStringLiteral("open"), boxBytes(Entries));
-    for (auto _ : state) {
-        auto box = Box::open(dir, QStringLiteral("box"));
-        benchmark::DoNotOptimize(box.value()->count());
-    }
-}
-BENCHMARK(BM_OpenBox)->Unit(benchmark::kMillisecond);
+// A store as a year of use leaves it: 1,000 named devices, then ten renames
+// a day and two settings written, each awaited through the store as the app
+// does, the compactions they set off included.
+constexpr int Devices = 1000;
+constexpr int Days = 365;
+constexpr int RenamesPerDay = 10;
+constexpr int SettingsPerDay = 2;
 
-void BM_ReadAndCrcFloor(benchmark::State &state)
+QString deviceId(int i)
 {
-    static const QString dir = writeBox(QStringLiteral("open"), boxBytes(Entries));
-    for (auto _ : state) {
-        QFile file(dir + QStringLiteral("/box.dolm"));
-        file.open(QIODevice::ReadOnly);
-        const QByteArray data = file.readAll();
-        benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef *>(data.constData()), size_t(data.size())));
+    // As the sources make them: the magnitude of a 64-bit hash of the system's name.
+    static const char *const prefixes[] = {"linux-out-", "linux-in-", "macos-out-", "macos-in-"};
+    return QLatin1StringView(prefixes[i % 4]) + QString::number((quint64(i) + 1) * 0x9E3779B97F4A7C15ULL >> 1);
+}
+
+QString nameFor(int i, int version)
+{
+    static const char *const names[] = {
+        "Desk speakers", "Headphones", "Studio monitors (left pair)", "TV", "Mic", "Kitchen radio over Bluetooth"};
+    return QLatin1StringView(names[(i + version) % 6]) + QStringLiteral(" %1").arg(version);
+}
+
+QCoro::Task<> liveAYear(StorageService &store)
+{
+    for (int i = 0; i < Devices; ++i)
+        (void)co_await store.setCustomName(deviceId(i), nameFor(i, 0));
+    quint32 seed = 1;
+    for (int day = 0; day < Days; ++day) {
+        for (int r = 0; r < RenamesPerDay; ++r) {
+            seed = seed * 1664525u + 1013904223u;
+            const int device = int((seed >> 8) % Devices);
+            (void)co_await store.setCustomName(deviceId(device), nameFor(device, day * RenamesPerDay + r + 1));
+        }
+        for (int s = 0; s < SettingsPerDay; ++s) {
+            if ((day + s) % 2 == 0)
+                (void)co_await store.setSetting(QStringLiteral("uiScale"), 1.0 + double((day + s) % 5) * 0.25);
+            else
+                (void)co_await store.setSetting(QStringLiteral("themeVariant"),
+                                                day % 3 == 0 ? QStringLiteral("light") : QStringLiteral("dark"));
+        }
     }
 }
-BENCHMARK(BM_ReadAndCrcFloor)->Unit(benchmark::kMillisecond);
+
+QString freshDocuments(const QString &name)
+{
+    const QString dir = workDir().path() + QLatin1Char('/') + name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A year of puts from an empty store (5,380 puts; each compaction syncs its file).
+void BM_RealisticYear(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString documents = freshDocuments(QStringLiteral("year"));
+        StorageService store([documents] { return documents; });
+        (void)QCoro::waitFor(store.init());
+        state.ResumeTiming();
+        QCoro::waitFor(liveAYear(store));
+        benchmark::DoNotOptimize(store.drain(std::chrono::seconds(5)));
+    }
+}
+BENCHMARK(BM_RealisticYear)->Unit(benchmark::kMillisecond);
+
+// What a start pays for that store: both boxes opened, every setting and
+// every name read, as the app's first page does.
+void BM_RealisticOpen(benchmark::State &state)
+{
+    static const QString documents = [] {
+        const QString dir = freshDocuments(QStringLiteral("open"));
+        StorageService store([dir] { return dir; });
+        (void)QCoro::waitFor(store.init());
+        QCoro::waitFor(liveAYear(store));
+        store.drain(std::chrono::seconds(5));
+        return dir;
+    }();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        StorageService store([] { return documents; });
+        const Result<> opened = QCoro::waitFor(store.init());
+        benchmark::DoNotOptimize(opened.ok());
+        benchmark::DoNotOptimize(store.getAllSettings().value().size());
+        benchmark::DoNotOptimize(store.getAllCustomNames().value().size());
+        if (bytes == 0)
+            for (const QString &box : {QStringLiteral("settings"), QStringLiteral("devicenames")})
+                bytes += QFileInfo(store.storeDirectory() + QLatin1Char('/') + box + QStringLiteral(".dolm")).size();
+    }
+    state.counters["file_bytes"] = double(bytes);
+}
+BENCHMARK(BM_RealisticOpen)->Unit(benchmark::kMicrosecond);
 
 // Puts awaited one after another by a coroutine on a running event loop, as
 // the app awaits them (a nested event loop per put would be measured too).

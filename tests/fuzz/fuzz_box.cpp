@@ -10,12 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     auto scan = BoxScan::scan(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (scan) {
-        // Entries are decoded only when read: whatever the scan accepted
-        // must decode, and be writable again.
-        BoxIndex &entries = scan.value().entries;
-        entries.forEach([&entries](QByteArrayView key, BoxIndex::Entry &entry) {
-            if (!BoxCodec::decodeValue(entry.valueBytes()) ||
-                !BoxCodec::encodePut(BoxCodec::decodeKey(key), entries.valueOf(entry)))
+        // Whatever the scan accepted must be writable again.
+        scan.value().entries.forEach([](const BoxKey &key, BoxIndex::Entry &entry) {
+            if (!BoxCodec::encodePut(key, entry.value))
                 std::abort();
         });
     }

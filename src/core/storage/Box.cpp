@@ -386,8 +386,7 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
     }
     // Memory changes now; readers see the change before it is written.
     if (value) {
-        Entry next{
-            std::make_shared<const BoxValue>(std::move(*value)), nullptr, 0, quint32(op->frame.size()), -1, op->id};
+        Entry next{std::move(*value), quint32(op->frame.size()), -1, op->id};
         if (entry)
             *entry = std::move(next);
         else
@@ -457,7 +456,7 @@ std::shared_ptr<Box::Job> Box::_nextJob()
         job->supersededBefore = _superseded;
         // Frames to keep: every written live entry, and every written entry
         // that a pending change may still have to restore.
-        _entries.forEach([&job](QByteArrayView, Entry &entry) {
+        _entries.forEach([&job](const BoxKey &, Entry &entry) {
             if (entry.pendingOp == 0 && entry.offset >= 0)
                 job->copies.emplace_back(entry.offset, entry.frameLength);
         });
@@ -739,7 +738,7 @@ void Box::_finishCompact(Job &job)
         Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
         entry.offset = moved[size_t(it - job.copies.begin())];
     };
-    _entries.forEach([&relocate](QByteArrayView, Entry &entry) { relocate(entry); });
+    _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
     for (auto &later : _queue)
         if (later->kind == Op::Kind::Append && later->hadPrevious)
             relocate(later->previous);

@@ -6,10 +6,6 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -304,63 +300,28 @@ Result<quint32> readCount(Reader &r, qsizetype minElementSize)
     return n;
 }
 
-Result<void> checkUtf8(const char *data, qsizetype n)
-{
-    // ASCII needs no decoder; eight bytes are tested at a time.
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= quint8(data[i]);
-    if ((high & 0x8080808080808080ULL) == 0)
-        return {};
-    auto text = strictUtf8(data, n);
-    return text ? Result<void>() : text.toError();
-}
-
-// A key as stored: an integer, or a text whose UTF-8 is checked.
-struct RawKey
-{
-    bool isText = false;
-    quint32 integer = 0;
-    const char *text = nullptr;
-    quint8 length = 0;
-};
-
-Result<RawKey> readRawKey(Reader &r)
+Result<BoxKey> readKey(Reader &r)
 {
     quint8 kind;
-    RawKey key;
     if (!r.u8(kind))
         return truncated();
     if (kind == 0) {
-        if (!r.u32(key.integer))
+        quint32 integer;
+        if (!r.u32(integer))
             return truncated();
-        return key;
+        return BoxKey(integer);
     }
     if (kind == 1) {
-        key.isText = true;
-        if (!r.u8(key.length) || !r.bytes(key.length, key.text))
+        quint8 length;
+        const char *text;
+        if (!r.u8(length) || !r.bytes(length, text))
             return truncated();
-        if (auto valid = checkUtf8(key.text, key.length); !valid)
-            return Error{QStringLiteral("key: ") + valid.error()};
-        return key;
+        auto decoded = strictUtf8(text, length);
+        if (!decoded)
+            return Error{QStringLiteral("key: ") + decoded.error()};
+        return BoxKey(std::move(decoded).value());
     }
     return Error{QStringLiteral("unknown key type %1").arg(kind)};
-}
-
-Result<BoxKey> readKey(Reader &r)
-{
-    auto raw = readRawKey(r);
-    if (!raw)
-        return raw.toError();
-    if (!raw.value().isText)
-        return BoxKey(raw.value().integer);
-    return BoxKey(strictUtf8(raw.value().text, raw.value().length).value());
 }
 
 Result<BoxValue> readValue(Reader &r, int depth);
@@ -552,127 +513,9 @@ Result<BoxValue> readValue(Reader &r, int depth)
 
 } // namespace
 
-namespace {
-
-// zlib's table extended for sixteen bytes a step (slicing-by-16).
-struct CrcTables
-{
-    quint32 t[16][256];
-};
-
-const CrcTables &crcTables()
-{
-    static const CrcTables tables = [] {
-        CrcTables c;
-        const z_crc_t *base = ::get_crc_table();
-        for (int i = 0; i < 256; ++i)
-            c.t[0][i] = quint32(base[i]);
-        for (int k = 1; k < 16; ++k)
-            for (int i = 0; i < 256; ++i)
-                c.t[k][i] = (c.t[k - 1][i] >> 8) ^ c.t[0][c.t[k - 1][i] & 0xff];
-        return c;
-    }();
-    return tables;
-}
-
-Q_ALWAYS_INLINE quint32 crcSlice(const CrcTables &c, quint32 word, int table)
-{
-    return c.t[table + 3][word & 0xff] ^ c.t[table + 2][(word >> 8) & 0xff] ^ c.t[table + 1][(word >> 16) & 0xff] ^
-           c.t[table][word >> 24];
-}
-
-Q_ALWAYS_INLINE quint32 crcStep16(const CrcTables &c, quint32 crc, const uchar *p)
-{
-    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 12) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 8) ^
-           crcSlice(c, qFromLittleEndian<quint32>(p + 8), 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 12), 0);
-}
-
-Q_ALWAYS_INLINE quint32 crcStep8(const CrcTables &c, quint32 crc, const uchar *p)
-{
-    return crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 4) ^ crcSlice(c, qFromLittleEndian<quint32>(p + 4), 0);
-}
-
-// Continues a CRC (kept inverted, as zlib does inside) over short input.
-Q_ALWAYS_INLINE quint32 crcTail(const CrcTables &c, quint32 crc, const uchar *p, qsizetype length)
-{
-    for (; length >= 16; p += 16, length -= 16)
-        crc = crcStep16(c, crc, p);
-    if (length >= 8) {
-        crc = crcStep8(c, crc, p);
-        p += 8;
-        length -= 8;
-    }
-    if (length >= 4) {
-        crc = crcSlice(c, qFromLittleEndian<quint32>(p) ^ crc, 0);
-        p += 4;
-        length -= 4;
-    }
-    for (; length > 0; ++p, --length)
-        crc = (crc >> 8) ^ c.t[0][(crc ^ *p) & 0xff];
-    return crc;
-}
-
-quint32 zlibCrc(const char *data, qsizetype length)
-{
-    return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(length)));
-}
-
-constexpr qsizetype ShortInput = 256;
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Carry-less multiplication folds sixteen bytes a step, as zlib does for long
-// inputs on some builds; the constants are those of the reflected CRC-32
-// polynomial (x^n mod P for the fold distances, then a Barrett reduction).
-__attribute__((target("pclmul,sse4.1"))) quint32 crcFold(quint32 crc, const uchar *&p, qsizetype &length)
-{
-    const __m128i k4k3 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
-    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
-    const __m128i poly = _mm_set_epi64x(0x1f7011641LL, 0x1db710641LL);
-    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
-
-    __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_cvtsi32_si128(int(crc)));
-    p += 16;
-    length -= 16;
-    for (; length >= 16; p += 16, length -= 16)
-        x = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k4k3, 0x00), _mm_clmulepi64_si128(x, k4k3, 0x11)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-    // 128 bits to 64, then to 32 (each fold also appends 32 zero bits), then
-    // the Barrett reduction to the 32-bit remainder.
-    x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, k4k3, 0x10));
-    x = _mm_xor_si128(_mm_srli_si128(x, 4), _mm_clmulepi64_si128(_mm_and_si128(x, low32), k5, 0x00));
-    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10), low32);
-    t = _mm_clmulepi64_si128(t, poly, 0x00);
-    return quint32(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
-}
-
-bool hasCarrylessMultiply()
-{
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-#endif
-
-// A short input: folded sixteen bytes a step where the processor can, the
-// rest from the tables.
-quint32 crcShort(quint32 crc, const uchar *p, qsizetype length)
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (length >= 16 && hasCarrylessMultiply())
-        crc = crcFold(crc, p, length);
-#endif
-    return crcTail(crcTables(), crc, p, length);
-}
-
-} // namespace
-
 quint32 BoxCodec::crc32(const char *data, qsizetype length)
 {
-    // zlib walks inputs shorter than about 48 bytes one byte at a time, which
-    // makes checking a file of small frames several times slower than
-    // checking the same bytes in one piece; short inputs take sixteen at a time.
-    if (length >= ShortInput)
-        return zlibCrc(data, length);
-    return crcShort(0xFFFFFFFFU, reinterpret_cast<const uchar *>(data), length) ^ 0xFFFFFFFFU;
+    return quint32(::crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(length)));
 }
 
 Result<QByteArray> BoxCodec::encodePut(const BoxKey &key, const BoxValue &value)
@@ -695,18 +538,12 @@ Result<QByteArray> BoxCodec::encodeDelete(const BoxKey &key)
     return finishFrame(w);
 }
 
-quint32 BoxCodec::saneFrameLength(const char *data, qsizetype available)
+quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
 {
     if (available < 4)
         return 0;
     const quint32 length = qFromLittleEndian<quint32>(data);
-    return length < MinFrameLength || qint64(length) > qint64(available) ? 0 : length;
-}
-
-quint32 BoxCodec::intactFrameLength(const char *data, qsizetype available)
-{
-    const quint32 length = saneFrameLength(data, available);
-    if (length == 0)
+    if (length < MinFrameLength || qint64(length) > qint64(available))
         return 0;
     const quint32 stored = qFromLittleEndian<quint32>(data + length - 4);
     return stored == crc32(data, length - 4) ? length : 0;
@@ -726,100 +563,4 @@ Result<BoxCodec::Frame> BoxCodec::decodeFrame(const char *data, quint32 length)
         return value.toError();
     frame.value = std::move(value).value();
     return frame; // bytes after the value are skipped
-}
-
-namespace {
-
-// The value types nearly every frame holds are checked in place; the others
-// are decoded once and thrown away.
-Result<void> checkValue(Reader r)
-{
-    quint8 type;
-    const char *data;
-    quint32 n;
-    double d;
-    if (!r.u8(type))
-        return truncated();
-    switch (Type(type)) {
-    case Type::Null:
-        return {};
-    case Type::Integer:
-        if (!r.f64(d))
-            return truncated();
-        if (auto i = toInteger(d); !i)
-            return i.toError();
-        return {};
-    case Type::Double:
-        return r.f64(d) ? Result<void>() : truncated();
-    case Type::Bool:
-        return r.u8(type) ? Result<void>() : truncated();
-    case Type::Text:
-        if (!r.u32(n) || !r.bytes(qsizetype(n), data))
-            return truncated();
-        return checkUtf8(data, qsizetype(n));
-    default:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-Result<BoxCodec::FrameView> BoxCodec::viewFrame(const char *data, quint32 length)
-{
-    const char *body = data + 4;
-    Reader r(body, qsizetype(length) - 8);
-    if (auto key = readRawKey(r); !key)
-        return key.toError();
-    const qsizetype keyLength = qsizetype(length) - 8 - r.remaining();
-    FrameView view{QByteArrayView(body, keyLength), QByteArrayView(body + keyLength, r.remaining())};
-    if (view.value.isEmpty())
-        return view;
-    if (quint8(view.value.front()) <= quint8(Type::Text)) {
-        if (auto checked = checkValue(r); !checked)
-            return checked.toError();
-    } else if (auto value = readValue(r, 0); !value) {
-        return value.toError();
-    }
-    return view;
-}
-
-BoxKey BoxCodec::decodeKey(QByteArrayView encodedKey)
-{
-    Reader r(encodedKey.data(), encodedKey.size());
-    auto key = readKey(r);
-    return key ? std::move(key).value() : BoxKey();
-}
-
-Result<BoxValue> BoxCodec::decodeValue(QByteArrayView bytes)
-{
-    Reader r(bytes.data(), bytes.size());
-    return readValue(r, 0);
-}
-
-void BoxCodec::encodeKey(const BoxKey &key, EncodedKey &out)
-{
-    out.length = 0;
-    if (!key.isText()) {
-        out.bytes[0] = 0;
-        qToLittleEndian(key.integer(), out.bytes + 1);
-        out.length = 5;
-        return;
-    }
-    const QString &text = key.text();
-    if (text.size() > 255)
-        return; // more than 255 bytes in any encoding
-    qsizetype i = 0;
-    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
-        out.bytes[2 + i] = char(text[i].unicode());
-    if (i < text.size()) {
-        auto bytes = utf8(text);
-        if (!bytes || bytes.value().size() > 255)
-            return;
-        std::memcpy(out.bytes + 2, bytes.value().constData(), size_t(bytes.value().size()));
-        i = bytes.value().size();
-    }
-    out.bytes[0] = 1;
-    out.bytes[1] = char(quint8(i));
-    out.length = 2 + i;
 }

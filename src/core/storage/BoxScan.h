@@ -11,7 +11,7 @@
 // frames are applied from the start up to the first bad one.
 struct BoxScan
 {
-    BoxIndex entries; // keeps the bytes it was read from
+    BoxIndex entries;
     int goodFrames = 0;
     int superseded = 0;             // replaced or deleted entries
     qint64 intactLength = 0;        // the bytes up to the first bad frame
@@ -19,5 +19,5 @@ struct BoxScan
 
     // Fails only on a frame whose checksum is right but whose contents can't
     // be decoded; the error names its offset.
-    static Result<BoxScan> scan(QByteArray data);
+    static Result<BoxScan> scan(const QByteArray &data);
 };

@@ -136,8 +136,8 @@ private slots:
         QVERIFY(!again.text().contains("Recovering"));
     }
 
-    // A box of a megabyte and more is read with its checksums checked on a
-    // second thread: damage anywhere gives what a small box's reading gives.
+    // A box of a megabyte and more: damage anywhere gives what a small box's
+    // reading gives.
     void readsALargeBoxAsASmallOne_data()
     {
         QTest::addColumn<QString>("damage");

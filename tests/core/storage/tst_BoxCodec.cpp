@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <limits>
 
@@ -116,13 +114,6 @@ private slots:
         QVERIFY(*decoded.value().value == expected);
         QCOMPARE(int(decoded.value().value->type()), int(quint8(valueBytes[0])));
 
-        // The path a box takes at open: checked in place, decoded when read.
-        auto view = BoxCodec::viewFrame(frame.constData(), quint32(frame.size()));
-        QVERIFY2(view, qPrintable(view ? QString() : view.error()));
-        QVERIFY(BoxCodec::decodeKey(view.value().key) == BoxKey(QStringLiteral("k")));
-        auto lazy = BoxCodec::decodeValue(view.value().value);
-        QVERIFY(lazy && lazy.value() == expected);
-
         auto reencoded = BoxCodec::encodePut(QStringLiteral("k"), expected);
         QVERIFY(reencoded);
         QCOMPARE(reencoded.value().toHex(), frame.toHex());
@@ -185,26 +176,6 @@ private slots:
         auto decoded = BoxCodec::decodeFrame(frame.constData(), quint32(frame.size()));
         QVERIFY(!decoded);
         QVERIFY(!decoded.error().isEmpty());
-        auto view = BoxCodec::viewFrame(frame.constData(), quint32(frame.size()));
-        QVERIFY(!view);
-        QCOMPARE(view.error(), decoded.error());
-    }
-
-    // Short inputs have a path of their own; every length and alignment
-    // must give zlib's checksum.
-    void crcMatchesZlib()
-    {
-        QByteArray bytes(600, Qt::Uninitialized);
-        quint32 seed = 12345;
-        for (char &c : bytes)
-            c = char((seed = seed * 1103515245u + 12345u) >> 16);
-        for (qsizetype start = 0; start < 8; ++start)
-            for (qsizetype length = 0; length + start <= bytes.size(); ++length) {
-                const char *data = bytes.constData() + start;
-                const quint32 expected = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(length)));
-                QVERIFY2(BoxCodec::crc32(data, length) == expected,
-                         qPrintable(QStringLiteral("start %1 length %2").arg(start).arg(length)));
-            }
     }
 
     void spotsBadFrames()

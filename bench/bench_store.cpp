@@ -182,33 +182,31 @@ void BM_Put(benchmark::State &state)
 }
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond);
 
-void BM_AppendFloor(benchmark::State &state)
+// `sync`: what a durable change can't be quicker than, the append and its sync.
+void appendFrames(benchmark::State &state, bool sync)
 {
-    const QString dir = writeBox(QStringLiteral("append"), {});
+    const QString dir = writeBox(sync ? QStringLiteral("appendsync") : QStringLiteral("append"), {});
     const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/box.dolm")).constData(), O_WRONLY | O_APPEND);
     int i = 0;
     for (auto _ : state) {
         const QByteArray frame =
             BoxCodec::encodePut(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers")).value();
         benchmark::DoNotOptimize(::write(fd, frame.constData(), size_t(frame.size())));
+        if (sync)
+            benchmark::DoNotOptimize(::fdatasync(fd));
     }
     ::close(fd);
 }
+
+void BM_AppendFloor(benchmark::State &state)
+{
+    appendFrames(state, false);
+}
 BENCHMARK(BM_AppendFloor)->Unit(benchmark::kMicrosecond);
 
-// What a durable change can't be quicker than: the append and its sync.
 void BM_AppendSyncFloor(benchmark::State &state)
 {
-    const QString dir = writeBox(QStringLiteral("appendsync"), {});
-    const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/box.dolm")).constData(), O_WRONLY | O_APPEND);
-    int i = 0;
-    for (auto _ : state) {
-        const QByteArray frame =
-            BoxCodec::encodePut(QStringLiteral("macos-out-%1").arg(i++), QStringLiteral("Desk speakers")).value();
-        benchmark::DoNotOptimize(::write(fd, frame.constData(), size_t(frame.size())));
-        benchmark::DoNotOptimize(::fdatasync(fd));
-    }
-    ::close(fd);
+    appendFrames(state, true);
 }
 BENCHMARK(BM_AppendSyncFloor)->Unit(benchmark::kMicrosecond);
 

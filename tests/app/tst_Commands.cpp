@@ -1,0 +1,599 @@
+// The command line as a shortcut or a script runs it: the real binary, on a
+// private PulseAudio (or PipeWire) server, with a real notification daemon
+// (dunst) on a session bus of the test's own; with the program running, so
+// that its copy does the work, and without it.
+#include "app/SingleInstance.h"
+#include "core/storage/StorageService.h"
+#include "models/AudioDevice.h"
+#include "platform/UserDirs.h"
+#include "support/PrivateSoundServer.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Child mode: holds the store of HOME until standard input closes.
+int holdStore()
+{
+    StorageService storage(&UserDirs::documentsDir);
+    if (!QCoro::waitFor(storage.init()))
+        return 3;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+QString outputId(const QString &node)
+{
+    return AudioDevice::linuxIdFor(AudioDeviceType::output, node);
+}
+
+} // namespace
+
+class TstCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString _busAddress;
+    QString _display;
+    std::vector<std::unique_ptr<QProcess>> _daemons;
+    std::unique_ptr<PrivateSoundServer> _server;
+    std::unique_ptr<TestHome> _home;
+    std::unique_ptr<QProcess> _app;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), _home->path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _server->runtimeDir());
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")); // no stand-in system_profiler
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "DISPLAY"})
+            env.remove(QLatin1String(name));
+        return env;
+    }
+
+    Run sonalyn(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(SONALYN_BINARY), arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QProcess &spawn(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(program, arguments);
+        _daemons.push_back(std::move(process));
+        return *_daemons.back();
+    }
+
+    int dunstctl(const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("dunstctl"), arguments);
+        const bool ended = tool.waitForFinished(10000);
+        if (output)
+            *output = tool.readAllStandardOutput();
+        return ended ? tool.exitCode() : -1;
+    }
+
+    // The bodies of every notification shown so far, oldest first.
+    QStringList notifications()
+    {
+        dunstctl({QStringLiteral("close-all")});
+        QByteArray json;
+        dunstctl({QStringLiteral("history")}, &json);
+        QStringList bodies;
+        const QJsonArray all = QJsonDocument::fromJson(json).object().value(QStringLiteral("data")).toArray();
+        for (const QJsonValue &n : all.at(0).toArray())
+            bodies.prepend(
+                n.toObject().value(QStringLiteral("body")).toObject().value(QStringLiteral("data")).toString());
+        return bodies;
+    }
+
+    void startApp()
+    {
+        _app = std::make_unique<QProcess>();
+        _app->setProcessEnvironment(environment());
+        _app->start(QStringLiteral(SONALYN_BINARY), {});
+        // Listening, and its first listing done.
+        const QString socket = SingleInstance::socketName(_home->storeDir());
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket) && logText().contains(QStringLiteral("Loaded ")); },
+                                 20000),
+                 qPrintable(QString::fromUtf8(_app->readAllStandardError())));
+    }
+
+    void stopApp()
+    {
+        if (!_app)
+            return;
+        _app->terminate();
+        if (!_app->waitForFinished(10000))
+            _app->kill();
+        _app.reset();
+    }
+
+    QString logText() const
+    {
+        QString text;
+        QDirIterator it(_home->logsDir(), {QStringLiteral("sonalyn-*.log")}, QDir::Files);
+        while (it.hasNext())
+            text += QString::fromUtf8(readAll(it.next()));
+        return text;
+    }
+
+    // The running copy, when asked for, wrote what the command asked.
+    void expectDoneBy(bool running, const QString &logLine)
+    {
+        if (running)
+            QTRY_VERIFY2(logText().contains(logLine), qPrintable(logText()));
+        else
+            QVERIFY(!logText().contains(logLine)); // a command keeps no log of the program's
+    }
+
+    static void addRunning() { QTest::addColumn<bool>("running"); }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *program : {"Xvfb", "dbus-daemon", "dunst", "dunstctl", "pactl", "parec"})
+            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(),
+                     "not installed (./dev.sh installs it)");
+        const QString runtime = _dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("HOME"), _dir.path());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess &x = spawn(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+            env);
+        QVERIFY(x.waitForReadyRead(20000));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromUtf8(x.readLine()).trimmed());
+        QFile config(_dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
+                     "<listen>unix:dir=" +
+                     runtime.toUtf8() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        QProcess &bus = spawn(QStringLiteral("dbus-daemon"),
+                              {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")},
+                              env);
+        QVERIFY(bus.waitForReadyRead(10000));
+        _busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
+        spawn(QStringLiteral("dunst"), {}, env);
+        QVERIFY(QTest::qWaitFor([this] { return dunstctl({QStringLiteral("is-paused")}) == 0; }, 10000));
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto it = _daemons.rbegin(); it != _daemons.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(5000))
+                (*it)->kill();
+        }
+    }
+
+    void init()
+    {
+        _server = std::make_unique<PrivateSoundServer>();
+        const QString failed = _server->start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(_server->loadSink(QStringLiteral("desk"), QStringLiteral("Desk Speakers")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("hdmi"), QStringLiteral("HDMI Output")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("line_a"), QStringLiteral("Line Out")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("line_b"), QStringLiteral("Line Out")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("mic"), QStringLiteral("USB Mic")) >= 0);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("desk")));
+        _home = std::make_unique<TestHome>();
+        QVERIFY(seedSettings(*_home)); // autoUpdate off: no test asks the maker's server
+    }
+
+    void cleanup()
+    {
+        stopApp();
+        _home.reset();
+        _server.reset();
+    }
+
+    void wrongUsageIsTold_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("default without a name") << QStringList{QStringLiteral("default")};
+        QTest::newRow("default with two")
+            << QStringList{QStringLiteral("default"), QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("both kinds") << QStringList{QStringLiteral("list"), QStringLiteral("--outputs"),
+                                                   QStringLiteral("--inputs")};
+        QTest::newRow("a blank new name")
+            << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("  ")};
+        QTest::newRow("next with a name") << QStringList{QStringLiteral("next"), QStringLiteral("desk")};
+        QTest::newRow("no such command") << QStringList{QStringLiteral("frobnicate")};
+    }
+    void wrongUsageIsTold()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = sonalyn(arguments);
+        QCOMPARE(run.code, 64);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(QStringLiteral("--help")), qPrintable(run.err));
+        QCOMPARE(_server->defaultSink(), QStringLiteral("desk"));
+    }
+
+    void eachCommandHasHelp()
+    {
+        for (const char *command : {"list", "default", "next", "rename", "test-sound"}) {
+            const Run run = sonalyn({QLatin1String(command), QStringLiteral("--help")});
+            QCOMPARE(run.code, 0);
+            QVERIFY2(run.out.startsWith(QStringLiteral("Usage: sonalyn ") + QLatin1String(command)),
+                     qPrintable(run.out));
+        }
+        const Run run = sonalyn({QStringLiteral("--help")});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("test-sound")), qPrintable(run.out));
+    }
+
+    void listsTheDevicesByTheUsersNames_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void listsTheDevicesByTheUsersNames()
+    {
+        QFETCH(bool, running);
+        if (running)
+            startApp();
+        const Run renamed =
+            sonalyn({QStringLiteral("rename"), QStringLiteral("desk speakers"), QStringLiteral("Desk")});
+        QCOMPARE(renamed.code, 0);
+        expectDoneBy(running,
+                     QStringLiteral("Renamed ") + outputId(QStringLiteral("desk")) + QStringLiteral(" to \"Desk\""));
+
+        const Run list = sonalyn({QStringLiteral("list")});
+        QCOMPARE(list.code, 0);
+        QVERIFY2(list.out.contains(QStringLiteral("* Desk\tDesk Speakers\t") + outputId(QStringLiteral("desk")) +
+                                   QStringLiteral("\toutput\n")),
+                 qPrintable(list.out));
+        QVERIFY(list.out.contains(QStringLiteral("  HDMI Output\tHDMI Output\t")));
+        QCOMPARE(sonalyn({QStringLiteral("list"), QStringLiteral("--inputs")}).out.count(QLatin1Char('\n')), 1);
+        QVERIFY(
+            !sonalyn({QStringLiteral("list"), QStringLiteral("--outputs")}).out.contains(QStringLiteral("USB Mic")));
+
+        const Run json = sonalyn({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json.code, 0);
+        const QJsonArray devices = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(devices.size(), 5);
+        QJsonObject desk, hdmi;
+        for (const QJsonValue &v : devices) {
+            if (v[QStringLiteral("id")] == outputId(QStringLiteral("desk")))
+                desk = v.toObject();
+            if (v[QStringLiteral("id")] == outputId(QStringLiteral("hdmi")))
+                hdmi = v.toObject();
+        }
+        QCOMPARE(desk, (QJsonObject{{QStringLiteral("name"), QStringLiteral("Desk")},
+                                    {QStringLiteral("customName"), QStringLiteral("Desk")},
+                                    {QStringLiteral("systemName"), QStringLiteral("Desk Speakers")},
+                                    {QStringLiteral("id"), outputId(QStringLiteral("desk"))},
+                                    {QStringLiteral("type"), QStringLiteral("output")},
+                                    {QStringLiteral("default"), true}}));
+        QVERIFY(hdmi[QStringLiteral("customName")].isNull());
+        QCOMPARE(hdmi[QStringLiteral("default")], QJsonValue(false));
+    }
+
+    // NAME as a custom name, a system name, an id, in any case, or a prefix.
+    void defaultFindsTheDeviceByName_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("sink");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("said");
+        for (bool running : {false, true}) {
+            const char *mode = running ? "running" : "not running";
+            QTest::addRow("custom name, %s", mode)
+                << running << QStringList{QStringLiteral("tv")} << QStringLiteral("hdmi") << QString()
+                << QStringLiteral("Output: TV");
+            QTest::addRow("system name in another case, %s", mode)
+                << running << QStringList{QStringLiteral("DESK SPEAKERS")} << QStringLiteral("desk") << QString()
+                << QStringLiteral("Output: Desk Speakers");
+            QTest::addRow("the system name of a renamed device, %s", mode)
+                << running << QStringList{QStringLiteral("hdmi output")} << QStringLiteral("hdmi") << QString()
+                << QStringLiteral("Output: TV");
+            QTest::addRow("id, %s", mode)
+                << running << QStringList{outputId(QStringLiteral("line_b"))} << QStringLiteral("line_b") << QString()
+                << QStringLiteral("Output: Line Out");
+            QTest::addRow("a prefix, %s", mode)
+                << running << QStringList{QStringLiteral("de")} << QStringLiteral("desk") << QString()
+                << QStringLiteral("Output: Desk Speakers");
+            QTest::addRow("an input, %s", mode)
+                << running << QStringList{QStringLiteral("--input"), QStringLiteral("usb")} << QString()
+                << QStringLiteral("mic") << QStringLiteral("Input: USB Mic");
+        }
+    }
+    void defaultFindsTheDeviceByName()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, sink);
+        QFETCH(QString, source);
+        QFETCH(QString, said);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("line_a")));
+        QCOMPARE(sonalyn({QStringLiteral("rename"), QStringLiteral("HDMI"), QStringLiteral("TV")}).code, 0);
+        if (running)
+            startApp();
+        const qsizetype before = notifications().size();
+        const Run run = sonalyn(QStringList{QStringLiteral("default")} + arguments);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(run.out, said + QLatin1Char('\n'));
+        if (!sink.isEmpty())
+            QTRY_COMPARE(_server->defaultSink(), sink);
+        if (!source.isEmpty())
+            QTRY_COMPARE(_server->defaultSource(), source);
+        QTRY_COMPARE(notifications().mid(before), QStringList{said});
+    }
+
+    void namesThatAreNotOneDeviceAreRefused_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList lines{outputId(QStringLiteral("line_a")), outputId(QStringLiteral("line_b"))};
+        for (bool running : {false, true}) {
+            const char *mode = running ? "running" : "not running";
+            QTest::addRow("two devices by one name, %s", mode)
+                << running << QStringList{QStringLiteral("default"), QStringLiteral("line out")} << 2 << lines;
+            QTest::addRow("a prefix of two, %s", mode)
+                << running << QStringList{QStringLiteral("rename"), QStringLiteral("li"), QStringLiteral("X")} << 2
+                << lines;
+            QTest::addRow("no such output, %s", mode)
+                << running << QStringList{QStringLiteral("default"), QStringLiteral("Kitchen")} << 1
+                << QStringList{QStringLiteral("Desk Speakers"), QStringLiteral("HDMI Output")};
+            QTest::addRow("an input is no output, %s", mode)
+                << running << QStringList{QStringLiteral("test-sound"), QStringLiteral("USB Mic")} << 1
+                << QStringList{QStringLiteral("Desk Speakers")};
+        }
+    }
+    void namesThatAreNotOneDeviceAreRefused()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, listed);
+        if (running)
+            startApp();
+        const QByteArray stored = readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm"));
+        const Run run = sonalyn(arguments);
+        QCOMPARE(run.code, status);
+        QVERIFY(run.out.isEmpty());
+        for (const QString &name : listed)
+            QVERIFY2(run.err.contains(name), qPrintable(run.err));
+        QCOMPARE(_server->defaultSink(), QStringLiteral("desk"));
+        QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm")), stored);
+    }
+
+    // Quotes, other scripts, leading dashes, a bare dash: names, as typed.
+    void hostileNamesAreTakenLiterally_data()
+    {
+        addRunning();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("afterDashes"); // a name that is also an option's needs "--"
+        for (bool running : {false, true}) {
+            const char *mode = running ? "running" : "not running";
+            QTest::addRow("quotes, %s", mode) << running << QStringLiteral("\"Studio\" 'Monitor'") << false;
+            QTest::addRow("other scripts, %s", mode) << running << QStringLiteral("Kopfhörer 🎧 耳机") << false;
+            QTest::addRow("a leading dash, %s", mode) << running << QStringLiteral("-Desk-") << false;
+            QTest::addRow("a bare dash, %s", mode) << running << QStringLiteral("-") << false;
+            QTest::addRow("an option's spelling, %s", mode) << running << QStringLiteral("--input") << true;
+        }
+    }
+    void hostileNamesAreTakenLiterally()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, name);
+        QFETCH(bool, afterDashes);
+        if (running)
+            startApp();
+        const QStringList dashes = afterDashes ? QStringList{QStringLiteral("--")} : QStringList{};
+        const Run renamed =
+            sonalyn(QStringList{QStringLiteral("rename")} + dashes + QStringList{QStringLiteral("hdmi"), name});
+        QVERIFY2(renamed.code == 0, qPrintable(renamed.err));
+        const QJsonArray devices =
+            QJsonDocument::fromJson(sonalyn({QStringLiteral("list"), QStringLiteral("--json")}).out.toUtf8()).array();
+        QVERIFY(std::any_of(devices.begin(), devices.end(),
+                            [&name](const QJsonValue &v) { return v[QStringLiteral("customName")] == name; }));
+        const Run made =
+            sonalyn(QStringList{QStringLiteral("default"), QStringLiteral("--quiet")} + dashes + QStringList{name});
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        QTRY_COMPARE(_server->defaultSink(), QStringLiteral("hdmi"));
+        QVERIFY(made.out.isEmpty());
+        QCOMPARE(
+            sonalyn(QStringList{QStringLiteral("rename"), QStringLiteral("--clear")} + dashes + QStringList{name}).code,
+            0);
+        QVERIFY(!sonalyn({QStringLiteral("list")}).out.contains(name + QLatin1Char('\t')));
+    }
+
+    // One key cycles through the outputs in the window's order; each switch
+    // is announced, unless quiet.
+    void nextCyclesThroughTheOutputs_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void nextCyclesThroughTheOutputs()
+    {
+        QFETCH(bool, running);
+        if (running)
+            startApp();
+        QStringList order; // the shown names, as the window lists them
+        for (const QString &line :
+             sonalyn({QStringLiteral("list"), QStringLiteral("--outputs")}).out.split(u'\n', Qt::SkipEmptyParts))
+            order << line.mid(2).section(u'\t', 2, 2);
+        QCOMPARE(order.size(), 4);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("desk")));
+        const qsizetype first = order.indexOf(outputId(QStringLiteral("desk")));
+        QVERIFY(first >= 0);
+        const qsizetype before = notifications().size();
+        QStringList announced;
+        for (qsizetype step = 1; step <= order.size(); ++step) {
+            const Run run = sonalyn({QStringLiteral("next")});
+            QVERIFY2(run.code == 0, qPrintable(run.err));
+            const QString expected = order[(first + step) % order.size()];
+            QTRY_COMPARE(outputId(_server->defaultSink()), expected);
+            announced << run.out.trimmed();
+            QTRY_COMPARE(notifications().mid(before), announced);
+        }
+        QCOMPARE(outputId(_server->defaultSink()), outputId(QStringLiteral("desk"))); // round again
+        const Run quiet = sonalyn({QStringLiteral("next"), QStringLiteral("--quiet")});
+        QCOMPARE(quiet.code, 0);
+        QVERIFY(quiet.out.isEmpty());
+        QTRY_VERIFY(outputId(_server->defaultSink()) == order[(first + 1) % order.size()]);
+        QTest::qWait(300);
+        QCOMPARE(notifications().mid(before), announced);
+    }
+
+    void theTestSoundPlaysOnThatOutput_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void theTestSoundPlaysOnThatOutput()
+    {
+        QFETCH(bool, running);
+        if (running)
+            startApp();
+        PrivateSoundServer::Recording hdmi(*_server, QStringLiteral("hdmi.monitor"));
+        PrivateSoundServer::Recording desk(*_server, QStringLiteral("desk.monitor"));
+        QTest::qWait(200);
+        const Run run = sonalyn({QStringLiteral("test-sound"), QStringLiteral("hdmi")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QTRY_VERIFY(hdmi.peak() > 0.1);
+        QVERIFY(desk.peak() < 0.01);
+    }
+
+    void aServerThatIsDownIsTold_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void aServerThatIsDownIsTold()
+    {
+        QFETCH(bool, running);
+        if (running)
+            startApp();
+        _server->stop();
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("default"), QStringLiteral("desk")},
+              QStringList{QStringLiteral("next")}}) {
+            Run run;
+            // The running copy learns of it from the server's going.
+            QTRY_COMPARE_WITH_TIMEOUT((run = sonalyn(arguments)).code, 3, 10000);
+            QVERIFY2(run.err.contains(QStringLiteral("no audio devices")), qPrintable(run.err));
+        }
+    }
+
+    // Another process holding the store: a command waits a while for it,
+    // then gives up without touching the file.
+    void aSecondWriterIsKeptOut()
+    {
+        QProcess holder;
+        QProcessEnvironment env = environment();
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-store")});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        const QByteArray stored = readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm"));
+        const Run refused = sonalyn({QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("Desk")});
+        QCOMPARE(refused.code, 4);
+        QVERIFY2(refused.err.contains(QStringLiteral("in use")), qPrintable(refused.err));
+        QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm")), stored);
+
+        // Let go within the wait: the command goes on.
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(QStringLiteral(SONALYN_BINARY),
+                    {QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("Desk")});
+        QTest::qWait(500);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(later.waitForFinished(20000));
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY(sonalyn({QStringLiteral("list")}).out.contains(QStringLiteral("* Desk\tDesk Speakers")));
+    }
+
+    // A command and a start at the same moment: the program comes up, and
+    // the name is kept, whichever of the two took the store first.
+    void aStartAndACommandTogetherLoseNothing()
+    {
+        for (int round = 1; round <= 5; ++round) {
+            const QString name = QStringLiteral("Round %1").arg(round);
+            QProcess command;
+            command.setProcessEnvironment(environment());
+            _app = std::make_unique<QProcess>();
+            _app->setProcessEnvironment(environment());
+            command.start(QStringLiteral(SONALYN_BINARY), {QStringLiteral("rename"), QStringLiteral("desk"), name});
+            _app->start(QStringLiteral(SONALYN_BINARY), {});
+            QVERIFY(command.waitForFinished(20000));
+            QCOMPARE(command.exitCode(), 0);
+            const QString socket = SingleInstance::socketName(_home->storeDir());
+            QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000),
+                     qPrintable(QString::fromUtf8(_app->readAllStandardError())));
+            QCOMPARE(_app->state(), QProcess::Running);
+            QTRY_VERIFY(sonalyn({QStringLiteral("list")}).out.contains(QLatin1Char(' ') + name + QLatin1Char('\t')));
+            stopApp();
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--hold-store") == 0)
+        return holdStore();
+    TstCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Commands.moc"

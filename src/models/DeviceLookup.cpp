@@ -1,5 +1,6 @@
 #include "models/DeviceLookup.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -30,7 +31,36 @@ DeviceLookup outcomeOf(QList<AudioDevice> matches)
     return {outcome, std::move(matches)};
 }
 
+// In double quotes where nothing in it means more there, else in single quotes.
+QString shellQuoted(QString word)
+{
+    const bool plain = std::none_of(word.cbegin(), word.cend(), [](QChar c) {
+        return c == u'"' || c == u'$' || c == u'`' || c == u'\\' || c == u'!';
+    });
+    if (plain)
+        return QLatin1Char('"') + word + QLatin1Char('"');
+    return QLatin1Char('\'') + word.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
 } // namespace
+
+QString DeviceLookup::switchCommand(const AudioDevice &device, const QList<AudioDevice> &devices)
+{
+    QList<AudioDevice> sameType;
+    for (const AudioDevice &d : devices)
+        if (d.type() == device.type())
+            sameType << d;
+    QString name = device.displayName();
+    const DeviceLookup found = find(sameType, name);
+    if (found.outcome != Outcome::found || found.matches.first().id() != device.id())
+        name = device.id();
+    QString command = QStringLiteral("sonalyn default ");
+    if (device.type() == AudioDeviceType::input)
+        command += QStringLiteral("--input ");
+    if (name.startsWith(u'-'))
+        command += QStringLiteral("-- ");
+    return command + shellQuoted(name);
+}
 
 DeviceLookup DeviceLookup::find(const QList<AudioDevice> &devices, const QString &name)
 {

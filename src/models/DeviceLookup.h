@@ -18,4 +18,9 @@ struct DeviceLookup
     QList<AudioDevice> matches; // the one found, or the candidates
 
     static DeviceLookup find(const QList<AudioDevice> &devices, const QString &name);
+
+    // The command line that makes `device` the default, quoted for the shell
+    // and ready for a desktop's shortcut settings: by the name shown where
+    // that finds it alone among `devices`, else by its id.
+    static QString switchCommand(const AudioDevice &device, const QList<AudioDevice> &devices);
 };

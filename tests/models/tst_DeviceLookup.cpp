@@ -25,6 +25,7 @@ const QList<AudioDevice> &devices()
         device(QStringLiteral("linux-in-8"), QStringLiteral("Webcam"), QStringLiteral("Twin")),
         device(QStringLiteral("linux-in-9"), QStringLiteral("Headset"), QStringLiteral("Twin")),
         device(QStringLiteral("linux-in-10"), QStringLiteral("Old Mic"), QString()), // an empty name is none
+        device(QStringLiteral("linux-out-11"), QStringLiteral("Rock"), QStringLiteral("Rock $tar's \\ `amp`")),
     };
     return list;
 }
@@ -84,6 +85,33 @@ private slots:
         for (const AudioDevice &d : found.matches)
             foundIds << d.id();
         QCOMPARE(foundIds, ids);
+    }
+
+    // What "Copy Switch Command" puts on the clipboard, quoted for the shell.
+    void switchCommandsAreQuotedForTheShell_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("a custom name") << QStringLiteral("linux-out-1") << QStringLiteral("sonalyn default \"Desk\"");
+        QTest::newRow("a system name") << QStringLiteral("linux-out-2")
+                                       << QStringLiteral("sonalyn default \"Desk Speakers\"");
+        QTest::newRow("an input") << QStringLiteral("linux-in-4") << QStringLiteral("sonalyn default --input \"Mic\"");
+        QTest::newRow("what the shell would expand")
+            << QStringLiteral("linux-out-11") << QStringLiteral("sonalyn default 'Rock $tar'\\''s \\ `amp`'");
+        QTest::newRow("a bare dash") << QStringLiteral("linux-out-6") << QStringLiteral("sonalyn default -- \"-\"");
+        QTest::newRow("dashes and quotes")
+            << QStringLiteral("linux-out-7") << QStringLiteral("sonalyn default -- '--quiet \"Studio\"'");
+        QTest::newRow("a name two devices share")
+            << QStringLiteral("linux-in-8") << QStringLiteral("sonalyn default --input \"linux-in-8\"");
+    }
+    void switchCommandsAreQuotedForTheShell()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, command);
+        const auto it =
+            std::find_if(devices().begin(), devices().end(), [&id](const AudioDevice &d) { return d.id() == id; });
+        QVERIFY(it != devices().end());
+        QCOMPARE(DeviceLookup::switchCommand(*it, devices()), command);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/screens/HomeScreen.h"
 
 #include "core/logging/LoggedTask.h"
+#include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/IconButton.h"
@@ -10,6 +11,8 @@
 #include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -207,6 +210,7 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         connect(card, &DeviceCard::makeDefaultRequested, this, [this](const QString &id) { _makeDefault(id); });
         connect(card, &DeviceCard::testSoundRequested, this, [this](const QString &id) { _playTestSound(id); });
         connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
+        connect(card, &DeviceCard::copyCommandRequested, this, &HomeScreen::_copySwitchCommand);
         _cards.push_back(card);
     }
 
@@ -282,6 +286,18 @@ void HomeScreen::_tell(const QString &text, bool failure)
         MessageBar::showFailure(this, text);
     else
         MessageBar::show(this, text);
+}
+
+// For a desktop's keyboard shortcut: the command goes on the clipboard,
+// and the bar says what it is.
+void HomeScreen::_copySwitchCommand(const QString &deviceId)
+{
+    const DeviceCard *card = _card(deviceId);
+    if (!card)
+        return;
+    const QString command = DeviceLookup::switchCommand(card->device(), _devices.state()->devices());
+    QGuiApplication::clipboard()->setText(command);
+    _tell(QStringLiteral("Copied: ") + command, false);
 }
 
 QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)

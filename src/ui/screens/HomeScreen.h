@@ -47,6 +47,7 @@ private:
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
     void _clear(const QString &deviceId);
+    void _copySwitchCommand(const QString &deviceId);
     QCoro::Task<> _makeDefault(QString deviceId);
     QCoro::Task<> _playTestSound(QString deviceId);
     DeviceCard *_card(const QString &deviceId) const;

@@ -136,6 +136,16 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     _minimizeToTray =
         new SwitchRow(QStringLiteral("Minimize to Tray"), QStringLiteral("Hide to system tray instead of closing"));
     behaviour->addWidget(_minimizeToTray);
+    if (devices.capabilities().defaults) {
+        behaviour->addWidget(divider());
+        // Where a desktop's own shortcut settings come in (no program may grab a key on Wayland).
+        auto *shortcuts = label(QStringLiteral("Keyboard shortcuts: \u201cCopy Switch Command\u201d on a device's card "
+                                               "gives the command to paste into your desktop's shortcut settings."),
+                                ColorRole::muted);
+        Keld::setTextSize(shortcuts, 12);
+        shortcuts->setWordWrap(true);
+        behaviour->addWidget(shortcuts);
+    }
 
     // Updates.
     layout->addWidget(new SectionHeader(Icon::systemUpdate, QStringLiteral("Updates"), 18));

@@ -98,8 +98,10 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
         _showLevel->setChecked(!on);
         emit levelRequested(_device.id(), on);
     });
-    for (QWidget *w :
-         {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound), static_cast<QWidget *>(_showLevel)})
+    _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
+    connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
+    for (QWidget *w : {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound),
+                       static_cast<QWidget *>(_showLevel), static_cast<QWidget *>(_copyCommand)})
         buttons->addWidget(w);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -113,7 +115,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel};
+    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand};
 }
 
 void DeviceCard::setLevelShown(bool shown)
@@ -156,6 +158,7 @@ void DeviceCard::_redraw()
     _makeDefault->setVisible(real && _actions.defaults && !_device.isDefault());
     _testSound->setVisible(real && output && _actions.testSound);
     _showLevel->setVisible(real && !output && _actions.levelMeter);
+    _copyCommand->setVisible(real && _actions.defaults);
     QString accessible = _device.displayName();
     if (_device.isRenamed())
         accessible += QStringLiteral(", System: ") + _device.systemName();

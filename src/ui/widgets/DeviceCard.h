@@ -15,7 +15,8 @@ class QPushButton;
 
 // One device: its names, its id, and a field to rename it; and, where the
 // system can, buttons to make it the default, play a test sound (outputs)
-// and show its level (inputs). The field's text belongs to the card, not to
+// and show its level (inputs), and to copy the command line that makes it
+// the default (for a desktop's keyboard shortcut). The field's text belongs to the card, not to
 // a device: a new device shown in the same card keeps what was typed unless
 // its custom name changed.
 class DeviceCard final : public QFrame
@@ -38,6 +39,7 @@ public:
     QPushButton *makeDefaultButton() const { return _makeDefault; }
     QPushButton *testSoundButton() const { return _testSound; }
     QPushButton *showLevelButton() const { return _showLevel; }
+    QPushButton *copyCommandButton() const { return _copyCommand; }
     LevelBar *levelBar() const { return _level; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
@@ -56,6 +58,7 @@ signals:
     void makeDefaultRequested(const QString &deviceId);
     void testSoundRequested(const QString &deviceId);
     void levelRequested(const QString &deviceId, bool shown);
+    void copyCommandRequested(const QString &deviceId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,6 +81,7 @@ private:
     DeviceSource::Capabilities _actions;
     QPushButton *_makeDefault;
     QPushButton *_testSound;
+    QPushButton *_copyCommand;
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;

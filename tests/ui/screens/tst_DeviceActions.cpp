@@ -10,8 +10,11 @@
 #include "ui/widgets/MessageBar.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -161,6 +164,42 @@ private slots:
         QVERIFY(
             _f->messages(QStringLiteral("AudioDevicesNotifier")).last().startsWith(QStringLiteral("Could not make ")));
         QCOMPARE(_f->log().entries().last().level(), QStringLiteral("ERROR"));
+    }
+
+    // "Copy Switch Command" gives a command a shell runs as it stands: it
+    // reaches this running copy, which makes that device the default.
+    void theCopiedCommandSwitchesToTheDevice()
+    {
+        startOnServer();
+        const QString name = QStringLiteral("Kopfh\u00f6rer \"Studio\" $1");
+        const QString id = card(QStringLiteral("Headset"))->device().id();
+        QVERIFY(QCoro::waitFor(_f->root->devices().renameDevice(id, name)));
+        QTRY_COMPARE(card(QStringLiteral("Headset"))->device().displayName(), name);
+        QPushButton *copy = card(QStringLiteral("Headset"))->copyCommandButton();
+        QVERIFY(copy->isVisible());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(copy);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Copy Switch Command"));
+        QCOMPARE(button->text(QAccessible::Description), name);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        const QString command = QGuiApplication::clipboard()->text();
+        QCOMPARE(command, QStringLiteral("sonalyn default 'Kopfh\u00f6rer \"Studio\" $1'"));
+        QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
+
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"),
+                   QFileInfo(QStringLiteral(SONALYN_BINARY)).path() + QStringLiteral(":/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), _f->home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _server->runtimeDir());
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        // This process is the running copy: its loop must run to answer.
+        QTRY_COMPARE_WITH_TIMEOUT(shell.state(), QProcess::NotRunning, 20000);
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        QTRY_COMPARE(_server->defaultSink(), QStringLiteral("sonalyn_test_headset"));
+        QTRY_COMPARE(defaultName(AudioDeviceType::output), name);
+        QVERIFY(_f->tray.messages.contains(QStringLiteral("Sonalyn: Output: ") + name));
     }
 
     void theTestSoundPlaysOnItsOutput()

@@ -20,7 +20,7 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-d
 # headless sway with waybar (the program on Qt's Wayland plugin), dunst on both.
 TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi
     clang-format pulseaudio-utils pipewire pipewire-pulse wireplumber appstream desktop-file-utils dpkg-dev
-    python3-gi x11-utils sway waybar dunst haskell-gtk-sni-tray-utils qt6-wayland)
+    python3-gi x11-utils sway waybar dunst haskell-gtk-sni-tray-utils qt6-wayland fish)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 

@@ -534,6 +534,61 @@ private slots:
         }
     }
 
+    // The shells complete the commands and the device names there are now.
+    void theShellsCompleteDeviceNames_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("bash, a command") << QStringLiteral("bash") << QStringLiteral("sonalyn def")
+                                         << QStringList{QStringLiteral("default")};
+        QTest::newRow("bash, an output") << QStringLiteral("bash") << QStringLiteral("sonalyn default de")
+                                         << QStringList{QStringLiteral("Desk\\ Speakers")};
+        QTest::newRow("bash, after a quote") << QStringLiteral("bash") << QStringLiteral("sonalyn default \"tv")
+                                             << QStringList{QStringLiteral("TV\\ Room")};
+        QTest::newRow("bash, an input") << QStringLiteral("bash") << QStringLiteral("sonalyn default --input u")
+                                        << QStringList{QStringLiteral("USB\\ Mic")};
+        QTest::newRow("bash, an option") << QStringLiteral("bash") << QStringLiteral("sonalyn list --j")
+                                         << QStringList{QStringLiteral("--json")};
+        QTest::newRow("fish, an output") << QStringLiteral("fish") << QStringLiteral("sonalyn default De")
+                                         << QStringList{QStringLiteral("Desk Speakers")};
+        QTest::newRow("fish, an input") << QStringLiteral("fish") << QStringLiteral("sonalyn default --input U")
+                                        << QStringList{QStringLiteral("USB Mic")};
+        QTest::newRow("fish, a command") << QStringLiteral("fish") << QStringLiteral("sonalyn ne")
+                                         << QStringList{QStringLiteral("next")};
+    }
+    void theShellsCompleteDeviceNames()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QVERIFY2(!QStandardPaths::findExecutable(shell).isEmpty(), "not installed (./dev.sh installs it)");
+        QCOMPARE(sonalyn({QStringLiteral("rename"), QStringLiteral("hdmi"), QStringLiteral("TV Room")}).code, 0);
+        const QString completions = QStringLiteral(SONALYN_SOURCE_DIR "/host/completions/sonalyn.");
+        QString script;
+        if (shell == QLatin1String("bash")) {
+            // As bash hands the words to the function: the last one as typed so far.
+            QString words;
+            for (const QString &word : typed.split(u' '))
+                words += QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                         QStringLiteral("' ");
+            script = QStringLiteral("source ") + completions + QStringLiteral("bash; COMP_WORDS=(") + words +
+                     QStringLiteral("); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _sonalyn; "
+                                    "printf '%s\\n' \"${COMPREPLY[@]}\"");
+        } else {
+            script = QStringLiteral("source ") + completions + QStringLiteral("fish; complete -C '") + typed +
+                     QStringLiteral("' | string split -f 1 \\t");
+        }
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PATH"),
+                   QFileInfo(QStringLiteral(SONALYN_BINARY)).path() + QStringLiteral(":/usr/bin:/bin"));
+        process.setProcessEnvironment(env);
+        process.start(shell, {QStringLiteral("-c"), script});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), offered);
+    }
+
     // Another process holding the store: a command waits a while for it,
     // then gives up without touching the file.
     void aSecondWriterIsKeptOut()

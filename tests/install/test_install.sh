@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 for file in bin/sonalyn bin/sonalyn-box lib/sonalyn/libApp.so.1 lib/sonalyn/sonalyn-network.so \
+    lib/sonalyn/sonalyn-commands.so share/man/man1/sonalyn.1 share/bash-completion/completions/sonalyn \
     share/applications/com.nimbrel.sonalyn.desktop \
     share/metainfo/com.nimbrel.sonalyn.metainfo.xml share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
     [ -e "$work/prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
@@ -16,5 +17,6 @@ done
 # The installed binary must not reach back into the build tree.
 if readelf -d "$work/prefix/bin/sonalyn" | grep -q "$build"; then echo "rpath points into the build tree"; exit 1; fi
 
+"$work/prefix/bin/sonalyn" list --help > /dev/null || { echo "the installed commands' module does not load"; exit 1; }
 starts_headless "$work/prefix/bin/sonalyn" "$work" || { echo "the installed sonalyn did not start"; exit 1; }
 echo "installed sonalyn started"

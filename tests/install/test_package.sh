@@ -27,6 +27,8 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 libpulse0 zli
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/sonalyn ./usr/bin/sonalyn-box ./usr/lib/sonalyn/libApp.so.1 ./usr/lib/sonalyn/sonalyn-network.so \
+    ./usr/lib/sonalyn/sonalyn-commands.so ./usr/share/man/man1/sonalyn.1 \
+    ./usr/share/bash-completion/completions/sonalyn ./usr/share/fish/vendor_completions.d/sonalyn.fish \
     ./usr/share/applications/com.nimbrel.sonalyn.desktop ./usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/com.nimbrel.sonalyn.png ./usr/share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
     grep -qxF "$file" <<< "$contents" || fail "missing from the package: $file"
@@ -42,6 +44,10 @@ grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/com.nimbr
     || fail "the metainfo's release is not $version"
 if readelf -d "$work/root/usr/bin/sonalyn" | grep -q "$build"; then fail "the binary's run path points into the build"; fi
 [ "$("$work/root/usr/bin/sonalyn" --version)" = "Sonalyn $version" ] || fail "--version"
+# A command loads the commands' module from beside the library, not the window's.
+"$work/root/usr/bin/sonalyn" default --help | grep -q '^Usage: sonalyn default' || fail "the commands' module"
+groff -man -Tutf8 -ww -z "$work/root/usr/share/man/man1/sonalyn.1" || fail "the manual page"
+bash -n "$work/root/usr/share/bash-completion/completions/sonalyn" || fail "the bash completion"
 # The network module, beside the library that looks for it there, loads and
 # offers its entry point.
 /usr/bin/python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).sonalynHttpGetter' \

@@ -30,8 +30,12 @@ QCoro::Task<Result<>> StorageService::init()
     auto deviceNames = Box::open(_storeDir, QStringLiteral("deviceNames"));
     if (!deviceNames)
         co_return deviceNames.toError();
+    auto deviceFacts = Box::open(_storeDir, QStringLiteral("deviceFacts"));
+    if (!deviceFacts)
+        co_return deviceFacts.toError();
     _settings = std::move(settings).value();
     _deviceNames = std::move(deviceNames).value();
+    _deviceFacts = std::move(deviceFacts).value();
     co_return {};
 }
 
@@ -174,6 +178,37 @@ QCoro::Task<Result<>> StorageService::clearAllCustomNames()
     co_return {};
 }
 
+Result<DeviceFactsMap> StorageService::getAllDeviceFacts() const
+{
+    if (!_deviceFacts)
+        return notOpen();
+    return copyOf<DeviceFacts>(*_deviceFacts, &DeviceFacts::fromValue);
+}
+
+QCoro::Task<Result<>> StorageService::setDeviceFacts(QString deviceId, DeviceFacts facts)
+{
+    if (!_deviceFacts)
+        co_return notOpen();
+    co_return co_await _deviceFacts->put(std::move(deviceId), facts.toValue());
+}
+
+QCoro::Task<Result<>> StorageService::removeDeviceFacts(QString deviceId)
+{
+    if (!_deviceFacts)
+        co_return notOpen();
+    co_return co_await _deviceFacts->remove(std::move(deviceId));
+}
+
+QCoro::Task<Result<>> StorageService::clearAllDeviceFacts()
+{
+    if (!_deviceFacts)
+        co_return notOpen();
+    const Result<int> removed = co_await _deviceFacts->clear();
+    if (!removed)
+        co_return removed.toError();
+    co_return {};
+}
+
 QCoro::Task<> StorageService::customNamesSettled()
 {
     if (_deviceNames)
@@ -185,7 +220,7 @@ bool StorageService::drain(std::chrono::milliseconds timeout)
     QElapsedTimer timer;
     timer.start();
     bool done = true;
-    for (Box *box : {_settings.get(), _deviceNames.get()})
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
         if (box)
             done = box->drain(
                        std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()))) &&

@@ -3,6 +3,7 @@
 #include "core/OrderedMap.h"
 #include "core/Result.h"
 #include "core/storage/BoxValue.h"
+#include "core/storage/DeviceFacts.h"
 
 #include <QObject>
 #include <QString>
@@ -17,8 +18,10 @@ class Box;
 
 using SettingsMap = OrderedMap<BoxValue>;
 using CustomNamesMap = OrderedMap<QString>;
+using DeviceFactsMap = OrderedMap<DeviceFacts>;
 
-// The program's one store: the boxes "settings" and "deviceNames" in the
+// The program's one store: the boxes "settings", "deviceNames" and
+// "deviceFacts" (what is remembered of a device while it is away) in the
 // folder "Sonalyn" under the user's documents. Reads come from memory and are
 // synchronous; writes complete once their frame is in the file.
 class StorageService final : public QObject
@@ -32,10 +35,11 @@ public:
     explicit StorageService(DirectoryFn documentsDir = {}, QObject *parent = nullptr);
     ~StorageService() override;
 
-    // Opens "settings", then "deviceNames". Fails when there is no documents
-    // folder, the store can't be created or read, or another copy holds it.
+    // Opens "settings", then "deviceNames", then "deviceFacts". Fails when
+    // there is no documents folder, the store can't be created or read, or
+    // another copy holds it.
     QCoro::Task<Result<>> init();
-    bool isOpen() const { return _settings && _deviceNames; }
+    bool isOpen() const { return _settings && _deviceNames && _deviceFacts; }
     QString storeDirectory() const { return _storeDir; }
     // After a failed init: whether another process holds the store now (the
     // program, or a command of its own).
@@ -57,6 +61,11 @@ public:
     // a read after it can't see a name that is being removed.
     QCoro::Task<> customNamesSettled();
 
+    Result<DeviceFactsMap> getAllDeviceFacts() const;
+    QCoro::Task<Result<>> setDeviceFacts(QString deviceId, DeviceFacts facts);
+    QCoro::Task<Result<>> removeDeviceFacts(QString deviceId);
+    QCoro::Task<Result<>> clearAllDeviceFacts();
+
     // Writes out what is still queued, within `timeout`; used at exit.
     bool drain(std::chrono::milliseconds timeout);
 
@@ -67,6 +76,7 @@ private:
     QString _storeDir;
     std::unique_ptr<Box> _settings;
     std::unique_ptr<Box> _deviceNames;
+    std::unique_ptr<Box> _deviceFacts;
 };
 
 extern template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;

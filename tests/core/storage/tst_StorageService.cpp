@@ -142,6 +142,35 @@ private slots:
         QCOMPARE(storage->getAllCustomNames().value().keys(), QList<QString>{QStringLiteral("macos-out-1")});
     }
 
+    // What is remembered of a device lives in a box of its own: the names'
+    // and the settings' files don't change by a byte.
+    void deviceFactsLiveBesideTheNames()
+    {
+        const QString names = _home->storeDir() + QStringLiteral("/devicenames.dolm");
+        const QString settings = _home->storeDir() + QStringLiteral("/settings.dolm");
+        auto storage = openStore();
+        QVERIFY(wait(storage->setCustomName(QStringLiteral("linux-out-1"), QStringLiteral("Desk"))));
+        const QByteArray namesBefore = readAll(names), settingsBefore = readAll(settings);
+        const DeviceFacts desk{QStringLiteral("Desk Speakers"), QStringLiteral("output"), 1765000000000, false};
+        const DeviceFacts mic{QStringLiteral("USB Mic"), QStringLiteral("input"), 0, true};
+        QVERIFY(wait(storage->setDeviceFacts(QStringLiteral("linux-out-1"), desk)));
+        QVERIFY(wait(storage->setDeviceFacts(QStringLiteral("linux-in-2"), mic)));
+        QCOMPARE(readAll(names), namesBefore);
+        QCOMPARE(readAll(settings), settingsBefore);
+        storage.reset();
+
+        storage = openStore();
+        DeviceFactsMap facts = storage->getAllDeviceFacts().value();
+        QCOMPARE(facts.keys(), (QList<QString>{QStringLiteral("linux-in-2"), QStringLiteral("linux-out-1")}));
+        QCOMPARE(*facts.find(QStringLiteral("linux-out-1")), desk);
+        QCOMPARE(*facts.find(QStringLiteral("linux-in-2")), mic);
+        QVERIFY(wait(storage->removeDeviceFacts(QStringLiteral("linux-in-2"))));
+        QCOMPARE(storage->getAllDeviceFacts().value().keys(), QList<QString>{QStringLiteral("linux-out-1")});
+        QVERIFY(wait(storage->clearAllDeviceFacts()));
+        QVERIFY(storage->getAllDeviceFacts().value().isEmpty());
+        QCOMPARE(storage->getAllCustomNames().value().keys(), QList<QString>{QStringLiteral("linux-out-1")});
+    }
+
     void namesThatAreNotTextAreSkipped()
     {
         QDir().mkpath(_home->storeDir());

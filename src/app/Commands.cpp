@@ -315,6 +315,9 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         } else if (positionals[1].trimmed().isEmpty()) {
             return usageError(program, spec->name,
                               QStringLiteral("NEW-NAME is empty; to remove a custom name, use --clear"));
+        } else if (positionals[1].trimmed().size() > AudioDevice::MaxNameLength) {
+            return usageError(program, spec->name,
+                              QStringLiteral("NEW-NAME is longer than %1 characters").arg(AudioDevice::MaxNameLength));
         }
         request.name = positionals.value(0);
         request.newName = positionals.value(1).trimmed();

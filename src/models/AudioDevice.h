@@ -12,6 +12,9 @@
 class AudioDevice final
 {
 public:
+    // The longest custom name a card accepts, in characters (UTF-16 code units).
+    static constexpr int MaxNameLength = 256;
+
     AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type, bool isDefault,
                 QString detectionMethod);
 

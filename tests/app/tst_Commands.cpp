@@ -245,6 +245,8 @@ private slots:
                                                    QStringLiteral("--inputs")};
         QTest::newRow("a blank new name")
             << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("  ")};
+        QTest::newRow("a new name longer than a card takes")
+            << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QString(257, QLatin1Char('x'))};
         QTest::newRow("next with a name") << QStringList{QStringLiteral("next"), QStringLiteral("desk")};
         QTest::newRow("no such command") << QStringList{QStringLiteral("frobnicate")};
     }

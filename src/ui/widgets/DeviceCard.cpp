@@ -71,6 +71,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     layout->addWidget(_idLabel);
 
     _controller = new QLineEdit;
+    _controller->setMaxLength(AudioDevice::MaxNameLength);
     _controller->setPlaceholderText(QStringLiteral("Enter custom name..."));
     _controller->setAccessibleName(QStringLiteral("Enter custom name..."));
     _controller->setText(device.isRenamed() ? *device.customName() : QString());

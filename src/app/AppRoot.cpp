@@ -196,6 +196,8 @@ AppShell *AppRoot::shell() const
 
 void AppRoot::finish()
 {
+    if (_devices)
+        _devices->rememberPresent();
     _storage.drain(std::chrono::seconds(5));
     _log.flush();
 }

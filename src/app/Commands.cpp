@@ -2,6 +2,7 @@
 
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceListState.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -44,11 +45,12 @@ const QList<Spec> &specs()
          Request::Kind::list,
          QStringLiteral("Lists the audio devices: the name shown, the system's name, the id, output or input, and a "
                         "mark on each default."),
-         QStringLiteral("[--json] [--outputs | --inputs]"),
+         QStringLiteral("[--json] [--outputs | --inputs] [--all]"),
          {flag(QStringLiteral("json"), QStringLiteral("Print a JSON array (fields: name, customName, systemName, id, "
-                                                      "type, default).")),
+                                                      "type, default, hidden).")),
           flag(QStringLiteral("outputs"), QStringLiteral("Outputs only.")),
-          flag(QStringLiteral("inputs"), QStringLiteral("Inputs only."))},
+          flag(QStringLiteral("inputs"), QStringLiteral("Inputs only.")),
+          flag(QStringLiteral("all"), QStringLiteral("The devices you hid, too."))},
          {}},
         {QStringLiteral("default"),
          Request::Kind::makeDefault,
@@ -155,7 +157,7 @@ QList<AudioDevice> ofType(const QList<AudioDevice> &devices, std::optional<Audio
     return out;
 }
 
-QString listText(const QList<AudioDevice> &devices, bool json)
+QString listText(const QList<AudioDevice> &devices, const DeviceListState &state, bool json)
 {
     if (json) {
         QJsonArray array;
@@ -167,6 +169,7 @@ QString listText(const QList<AudioDevice> &devices, bool json)
                 {QStringLiteral("id"), d.id()},
                 {QStringLiteral("type"), typeName(d.type())},
                 {QStringLiteral("default"), d.isDefault()},
+                {QStringLiteral("hidden"), state.isHidden(d.id())},
             });
         return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
     }
@@ -291,6 +294,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         if (isSet("inputs"))
             request.type = AudioDeviceType::input;
         request.json = isSet("json");
+        request.all = isSet("all");
         if (!positionals.isEmpty())
             return usageError(program, spec->name, QStringLiteral("takes no name"));
         break;
@@ -351,7 +355,8 @@ QCoro::Task<Outcome> run(Request request, Context context)
     const DeviceSource::Capabilities can = devices.capabilities();
 
     if (request.kind == Request::Kind::list)
-        co_return Outcome{done, listText(ofType(all, request.type), request.json), {}};
+        co_return Outcome{
+            done, listText(ofType(request.all ? all : state->shown(), request.type), *state, request.json), {}};
 
     const bool needsDefaults = request.switchesDefault();
     if ((needsDefaults && !can.defaults) || (request.kind == Request::Kind::testSound && !can.testSound))
@@ -362,6 +367,11 @@ QCoro::Task<Outcome> run(Request request, Context context)
 
     const QList<AudioDevice> candidates = ofType(all, request.type);
     if (request.kind == Request::Kind::next) {
+        // The devices you hid are left out of the round; the default may be one.
+        QList<AudioDevice> round;
+        for (const AudioDevice &d : candidates)
+            if (!state->isHidden(d.id()) || d.isDefault())
+                round << d;
         if (candidates.isEmpty())
             co_return Outcome{noSuchDevice,
                               {},

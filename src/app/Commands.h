@@ -46,6 +46,7 @@ struct Request
     Kind kind = Kind::list;
     std::optional<AudioDeviceType> type; // list: one kind only; default, next: which kind
     bool json = false;
+    bool all = false; // list: the hidden devices too
     bool quiet = false;
     QString name;
     QString newName;

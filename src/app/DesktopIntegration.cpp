@@ -113,10 +113,13 @@ void DesktopIntegration::_setMenu()
                 if (device.type() != type || device.detectionMethod() == QLatin1String("stub"))
                     continue;
                 const QString id = device.id(), name = device.displayName();
-                section.append(Tray::MenuItem::choice(
-                    id, name, [this, id, name] { _makeDefault(id, name); }, device.isDefault()));
+                // Hiding a device never hides where the sound goes.
                 if (device.isDefault() && type == AudioDeviceType::output)
                     defaultOutput = name;
+                if (state.isHidden(id))
+                    continue;
+                section.append(Tray::MenuItem::choice(
+                    id, name, [this, id, name] { _makeDefault(id, name); }, device.isDefault()));
             }
             if (section.isEmpty())
                 continue;

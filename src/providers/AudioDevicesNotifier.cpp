@@ -2,10 +2,12 @@
 
 #include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
+#include "core/storage/SettingsKeys.h"
 #include "core/storage/StorageService.h"
 #include "services/AudioDeviceService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 
@@ -73,10 +75,9 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     // failed and left the placeholders) is then put right by the next check.
     if (!_lastDeviceIds.isEmpty())
         _lastDeviceIds = idsOf(devices);
-    QList<AudioDevice> list = _named(devices, names.value());
-    const qsizetype count = list.size();
-    setState(DeviceListState::data(std::move(list)));
-    _log.info(Source, QStringLiteral("Loaded %1 devices").arg(count));
+    _noteListing(devices);
+    _compose(true);
+    _log.info(Source, QStringLiteral("Loaded %1 devices").arg(devices.size()));
 }
 
 QList<AudioDevice> AudioDevicesNotifier::_named(const QList<AudioDevice> &devices, const CustomNamesMap &names)
@@ -105,9 +106,8 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     }
     // The same devices: the list changes in place, without a loading state,
     // so the page keeps its cards (and what is typed in them).
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    if (names)
-        setState(DeviceListState::data(_named(devices, names.value())));
+    _noteListing(devices);
+    _compose();
 }
 
 DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
@@ -164,7 +164,8 @@ QCoro::Task<Result<>> AudioDevicesNotifier::renameDevice(QString deviceId, QStri
     if (!stored || !self)
         co_return stored;
     _log.info(Source, QStringLiteral("Renamed ") + deviceId + QStringLiteral(" to \"") + name + QLatin1Char('"'));
-    _replaceDevices(deviceId, name);
+    _noteListing(_listed); // a named device is remembered from now on
+    _compose();
     co_return {};
 }
 
@@ -175,20 +176,175 @@ QCoro::Task<Result<>> AudioDevicesNotifier::clearName(QString deviceId)
     if (!removed || !self)
         co_return removed;
     _log.info(Source, QStringLiteral("Cleared custom name for ") + deviceId);
-    _replaceDevices(deviceId, std::nullopt);
+    _compose();
     co_return {};
 }
 
-void AudioDevicesNotifier::_replaceDevices(const QString &deviceId, const std::optional<QString> &customName)
+void AudioDevicesNotifier::_compose(bool afterListing)
 {
     // While loading or after an error the next refresh shows the change.
-    if (!state()->isData())
+    if ((!afterListing && !state()->isData()) || !_haveListed)
         return;
-    QList<AudioDevice> list = state()->devices();
-    for (AudioDevice &device : list)
-        if (device.id() == deviceId)
-            device = customName ? device.copyWith(*customName) : device.clearCustomName();
-    setState(DeviceListState::data(std::move(list)));
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!names || !facts) {
+        if (afterListing) {
+            setState(DeviceListState::error(names ? facts.error() : names.error()));
+            _log.error(Source, QStringLiteral("Failed to load devices"), names ? facts.error() : names.error());
+        }
+        return;
+    }
+    const QSet<QString> present = idsOf(_listed);
+    QList<AwayDevice> away;
+    for (const QString &id : names.value().keys()) {
+        if (present.contains(id))
+            continue;
+        AwayDevice device{id, *names.value().find(id), {}, AudioDeviceType::output, 0};
+        if (const DeviceFacts *known = facts.value().find(id)) {
+            device.systemName = known->systemName;
+            device.lastSeen = known->lastSeen;
+            device.type = known->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
+        } else if (id.contains(QLatin1String("-in-"))) { // a name from a build that remembered nothing more
+            device.type = AudioDeviceType::input;
+        }
+        away << device;
+    }
+    QSet<QString> hidden;
+    for (const QString &id : facts.value().keys())
+        if (facts.value().find(id)->hidden)
+            hidden.insert(id);
+    setState(DeviceListState::data(_named(_listed, names.value()), std::move(away), std::move(hidden)));
+}
+
+void AudioDevicesNotifier::_noteListing(const QList<AudioDevice> &devices)
+{
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!names || !facts)
+        return;
+    const QSet<QString> now = idsOf(devices);
+    // Written when a device goes away (and at exit), not while it stays:
+    // the store doesn't grow with every listing.
+    if (_haveListed)
+        for (const AudioDevice &gone : _listed)
+            if (!now.contains(gone.id()) && (names.value().contains(gone.id()) || facts.value().contains(gone.id()))) {
+                DeviceFacts known = facts.value().value(gone.id()).value_or(
+                    DeviceFacts{gone.systemName(), toText(gone.type()), 0, false});
+                known.lastSeen = QDateTime::currentMSecsSinceEpoch();
+                _storeFacts(gone.id(), known);
+            }
+    for (const AudioDevice &device : devices) {
+        if (device.detectionMethod() == QLatin1String("stub"))
+            continue;
+        const DeviceFacts *known = facts.value().find(device.id());
+        if (!known && !names.value().contains(device.id()))
+            continue;
+        DeviceFacts current = known ? *known : DeviceFacts{};
+        current.systemName = device.systemName();
+        current.type = toText(device.type());
+        if (!known || current != *known)
+            _storeFacts(device.id(), current);
+    }
+    _listed = devices;
+    _haveListed = true;
+}
+
+void AudioDevicesNotifier::_storeFacts(const QString &deviceId, const DeviceFacts &facts)
+{
+    startLogged(_storage.setDeviceFacts(deviceId, facts), _log, Source,
+                QStringLiteral("Could not remember ") + deviceId);
+}
+
+void AudioDevicesNotifier::rememberPresent()
+{
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!names || !facts || !_haveListed)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const AudioDevice &device : _listed)
+        if (names.value().contains(device.id()) && device.detectionMethod() != QLatin1String("stub")) {
+            DeviceFacts known = facts.value()
+                                    .value(device.id())
+                                    .value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
+            known.lastSeen = now;
+            _storeFacts(device.id(), known);
+        }
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::setHidden(QString deviceId, bool hidden)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const Result<DeviceFactsMap> all = _storage.getAllDeviceFacts();
+    if (!all)
+        co_return all.toError();
+    std::optional<DeviceFacts> facts = all.value().value(deviceId);
+    if (!facts) {
+        facts = DeviceFacts{};
+        for (const AudioDevice &device : _listed)
+            if (device.id() == deviceId)
+                facts = DeviceFacts{device.systemName(), toText(device.type()), 0, false};
+    }
+    facts->hidden = hidden;
+    const Result<> stored = co_await _storage.setDeviceFacts(deviceId, *facts);
+    if (!stored || !self)
+        co_return stored;
+    _log.info(Source, (hidden ? QStringLiteral("Hid ") : QStringLiteral("Showed ")) + deviceId);
+    _compose();
+    co_return {};
+}
+
+QCoro::Task<Result<AudioDevicesNotifier::Forgotten>> AudioDevicesNotifier::forget(QString deviceId)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!names || !facts)
+        co_return Error{names ? facts.error() : names.error()};
+    Forgotten forgotten{deviceId, names.value().value(deviceId), facts.value().value(deviceId)};
+    // The facts first: a name whose facts are gone is still a name; facts
+    // without a name would be remembered for nothing.
+    if (const Result<> removed = co_await _storage.removeDeviceFacts(deviceId); !removed)
+        co_return removed.toError();
+    if (const Result<> removed = co_await _storage.removeCustomName(deviceId); !removed) {
+        if (forgotten.facts)
+            (void)co_await _storage.setDeviceFacts(deviceId, *forgotten.facts);
+        co_return removed.toError();
+    }
+    if (!self)
+        co_return forgotten;
+    _log.info(Source, QStringLiteral("Forgot ") + deviceId);
+    _compose();
+    co_return forgotten;
+}
+
+QCoro::Task<Result<>> AudioDevicesNotifier::restore(Forgotten forgotten)
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    if (forgotten.customName)
+        if (const Result<> stored = co_await _storage.setCustomName(forgotten.deviceId, *forgotten.customName); !stored)
+            co_return stored;
+    if (forgotten.facts)
+        if (const Result<> stored = co_await _storage.setDeviceFacts(forgotten.deviceId, *forgotten.facts); !stored)
+            co_return stored;
+    if (!self)
+        co_return {};
+    _log.info(Source, QStringLiteral("Remembered ") + forgotten.deviceId + QStringLiteral(" again"));
+    _compose();
+    co_return {};
+}
+
+bool AudioDevicesNotifier::notConnectedOpen() const
+{
+    const Result<bool> open =
+        _storage.getSetting<bool>(SettingsKeys::notConnectedOpen.key(), SettingsKeys::notConnectedOpen.fallback);
+    return open && open.value();
+}
+
+void AudioDevicesNotifier::setNotConnectedOpen(bool open)
+{
+    startLogged(_storage.setSetting(SettingsKeys::notConnectedOpen.key(), open), _log, Source,
+                QStringLiteral("Saving the Not connected section's state failed"));
 }
 
 void AudioDevicesNotifier::clearAllNames()
@@ -196,6 +352,8 @@ void AudioDevicesNotifier::clearAllNames()
     // The refresh reads the names only once the clear has emptied the store,
     // so no removed name comes back.
     startLogged(_storage.clearAllCustomNames(), _log, Source, QStringLiteral("Clearing all custom names failed"));
+    startLogged(_storage.clearAllDeviceFacts(), _log, Source,
+                QStringLiteral("Clearing what was remembered of the devices failed"));
     refresh();
 }
 

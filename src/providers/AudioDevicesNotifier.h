@@ -43,9 +43,27 @@ public:
     // Stores the trimmed name, then shows it; a blank name does nothing.
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);
     QCoro::Task<Result<>> clearName(QString deviceId);
-    // Removes every stored name, then lists the devices again; neither is
-    // waited for, and a failed removal is logged.
+    // Removes every stored name and what was remembered of the devices, then
+    // lists the devices again; neither is waited for, and a failure is logged.
     void clearAllNames();
+    // Hides a device from the lists (the page's, the tray's, `sonalyn list`),
+    // or shows it again; stored first.
+    QCoro::Task<Result<>> setHidden(QString deviceId, bool hidden);
+    // What forgetting a device removed, to put back.
+    struct Forgotten
+    {
+        QString deviceId;
+        std::optional<QString> customName;
+        std::optional<DeviceFacts> facts;
+    };
+    // Removes a device's custom name and all that was remembered of it.
+    QCoro::Task<Result<Forgotten>> forget(QString deviceId);
+    QCoro::Task<Result<>> restore(Forgotten forgotten);
+    // Marks every named device connected now as last seen now: at exit.
+    void rememberPresent();
+    // Whether the page's "Not connected" sections are open (stored).
+    bool notConnectedOpen() const;
+    void setNotConnectedOpen(bool open);
 
     // What the system can do with a device (the UI offers only that).
     DeviceSource::Capabilities capabilities() const;
@@ -70,7 +88,12 @@ public:
 private:
     void _startDeviceChangeListener();
     void _onSystemReport();
-    void _replaceDevices(const QString &deviceId, const std::optional<QString> &customName);
+    // The state again from the last listing and what the store holds now.
+    void _compose(bool afterListing = false);
+    // Keeps the store's facts up with a new listing: who went away, and what
+    // a named or hidden device is called.
+    void _noteListing(const QList<AudioDevice> &devices);
+    void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
     static QList<AudioDevice> _named(const QList<AudioDevice> &devices, const CustomNamesMap &names);
 
     AudioDeviceService &_service;
@@ -79,5 +102,7 @@ private:
     std::chrono::milliseconds _checkPeriod;
     QTimer *_deviceCheckTimer = nullptr;
     QSet<QString> _lastDeviceIds;
+    QList<AudioDevice> _listed; // the last listing, without names
+    bool _haveListed = false;
     bool _disposed = false;
 };

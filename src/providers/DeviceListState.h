@@ -3,12 +3,24 @@
 #include "models/AudioDevice.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
+// A device the user named that is not connected now, as last seen.
+struct AwayDevice
+{
+    QString id;
+    QString customName;
+    QString systemName; // empty when never seen by a build that remembers
+    AudioDeviceType type = AudioDeviceType::output;
+    qint64 lastSeen = 0; // milliseconds since the epoch; 0 when not known
+};
+
 // What the device list shows: an enumeration under way, the devices, or the
 // failure of the last refresh (its text; C++ carries no portable stack trace).
+// With the devices: the named ones not connected now, and which are hidden.
 class DeviceListState final
 {
 public:
@@ -18,9 +30,13 @@ public:
     {
         return std::shared_ptr<const DeviceListState>(new DeviceListState(Kind::loading, {}, {}));
     }
-    static std::shared_ptr<const DeviceListState> data(QList<AudioDevice> devices)
+    static std::shared_ptr<const DeviceListState> data(QList<AudioDevice> devices, QList<AwayDevice> away = {},
+                                                       QSet<QString> hidden = {})
     {
-        return std::shared_ptr<const DeviceListState>(new DeviceListState(Kind::data, std::move(devices), {}));
+        auto *state = new DeviceListState(Kind::data, std::move(devices), {});
+        state->_away = std::move(away);
+        state->_hidden = std::move(hidden);
+        return std::shared_ptr<const DeviceListState>(state);
     }
     static std::shared_ptr<const DeviceListState> error(QString error)
     {
@@ -31,8 +47,20 @@ public:
     bool isLoading() const { return _kind == Kind::loading; }
     bool isData() const { return _kind == Kind::data; }
     bool isError() const { return _kind == Kind::error; }
+    // Every device connected now, hidden ones included.
     const QList<AudioDevice> &devices() const { return _devices; }
     const QString &error() const { return _error; }
+    const QList<AwayDevice> &away() const { return _away; }
+    bool isHidden(const QString &deviceId) const { return _hidden.contains(deviceId); }
+    // The connected devices the lists show, or only those the user hid.
+    QList<AudioDevice> shown(bool hidden = false) const
+    {
+        QList<AudioDevice> out;
+        for (const AudioDevice &device : _devices)
+            if (isHidden(device.id()) == hidden)
+                out << device;
+        return out;
+    }
 
 private:
     DeviceListState(Kind kind, QList<AudioDevice> devices, QString error)
@@ -44,4 +72,6 @@ private:
     Kind _kind;
     QList<AudioDevice> _devices;
     QString _error;
+    QList<AwayDevice> _away;
+    QSet<QString> _hidden;
 };

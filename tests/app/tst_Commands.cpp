@@ -316,7 +316,8 @@ private slots:
                                     {QStringLiteral("systemName"), QStringLiteral("Desk Speakers")},
                                     {QStringLiteral("id"), outputId(QStringLiteral("desk"))},
                                     {QStringLiteral("type"), QStringLiteral("output")},
-                                    {QStringLiteral("default"), true}}));
+                                    {QStringLiteral("default"), true},
+                                    {QStringLiteral("hidden"), false}}));
         QVERIFY(hdmi[QStringLiteral("customName")].isNull());
         QCOMPARE(hdmi[QStringLiteral("default")], QJsonValue(false));
     }

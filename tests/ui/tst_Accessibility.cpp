@@ -172,10 +172,13 @@ private slots:
         const QStringList destinations{QStringLiteral("Devices"), QStringLiteral("Settings"), QStringLiteral("About"),
                                        QStringLiteral("Log")};
         QTest::newRow("devices") << 0
-                                 << destinations +
-                                        QStringList{QStringLiteral("Refresh devices"),
-                                                    QStringLiteral("Enter custom name..."), QStringLiteral("Rename"),
-                                                    QStringLiteral("Enter custom name..."), QStringLiteral("Rename")};
+                                 << destinations + QStringList{QStringLiteral("Refresh devices"),
+                                                               QStringLiteral("Enter custom name..."),
+                                                               QStringLiteral("Rename"),
+                                                               QStringLiteral("Hide"),
+                                                               QStringLiteral("Enter custom name..."),
+                                                               QStringLiteral("Rename"),
+                                                               QStringLiteral("Hide")};
         // The theme box is heard by its value where its label names it (Linux);
         // the variant selector is one stop, its arrows move within.
 #ifdef Q_OS_LINUX

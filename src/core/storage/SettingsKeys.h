@@ -27,4 +27,7 @@ inline constexpr SettingKey<const char *> themeVariant{"themeVariant", "dark"};
 inline constexpr SettingKey<bool> dyslexiaFont{"dyslexiaFont", false};
 inline constexpr SettingKey<double> uiScale{"uiScale", 1.0};
 
+// The devices page: whether its "Not connected" sections are open.
+inline constexpr SettingKey<bool> notConnectedOpen{"notConnectedOpen", false};
+
 } // namespace SettingsKeys

@@ -4,17 +4,21 @@
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "ui/widgets/DeviceCard.h"
+#include "ui/widgets/DeviceSection.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Keld.h"
 #include "ui/widgets/MessageBar.h"
+#include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
 #include "ui/widgets/SectionHeader.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,13 +156,13 @@ QWidget *HomeScreen::_bodyPage(Body body)
 
 void HomeScreen::_draw(const DeviceListState &state)
 {
-    _body = state.isLoading()           ? Body::loading
-            : state.isError()           ? Body::error
-            : state.devices().isEmpty() ? Body::empty
-                                        : Body::devices;
+    _body = state.isLoading()                                     ? Body::loading
+            : state.isError()                                     ? Body::error
+            : state.devices().isEmpty() && state.away().isEmpty() ? Body::empty
+                                                                  : Body::devices;
     QWidget *page = _bodyPage(_body);
     if (_body == Body::devices) {
-        _drawDevices(state.devices());
+        _drawDevices(state);
     } else {
         _dropCards();
         if (_body == Body::error)
@@ -177,8 +181,9 @@ void HomeScreen::_dropCards()
     _headers.clear();
 }
 
-void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
+void HomeScreen::_drawDevices(const DeviceListState &state)
 {
+    const QList<AudioDevice> devices = state.shown();
     QList<AudioDevice> ordered;
     qsizetype outputs = 0;
     for (const AudioDevice &d : devices)
@@ -211,36 +216,188 @@ void HomeScreen::_drawDevices(const QList<AudioDevice> &devices)
         connect(card, &DeviceCard::testSoundRequested, this, [this](const QString &id) { _playTestSound(id); });
         connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
         connect(card, &DeviceCard::copyCommandRequested, this, &HomeScreen::_copySwitchCommand);
+        connect(card, &DeviceCard::hideRequested, this, [this](const QString &id) { _setHidden(id, true); });
         _cards.push_back(card);
     }
 
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        if (i == 0 && outputs > 0) {
-            _headers << new SectionHeader(Icon::speaker, QStringLiteral("Output Devices (%1)").arg(outputs));
-            _listLayout->addWidget(_headers.last());
+    // Each kind: its heading, its cards, then the named ones not connected now.
+    QList<QWidget *> reading;
+    qsizetype next = 0;
+    for (const AudioDeviceType type : {AudioDeviceType::output, AudioDeviceType::input}) {
+        const bool output = type == AudioDeviceType::output;
+        const qsizetype count = output ? outputs : ordered.size() - outputs;
+        QList<DeviceSection::Row> away;
+        for (const AwayDevice &d : state.away())
+            if (d.type == type)
+                away << DeviceSection::Row{d.id, d.customName, awayDetails(d, QDateTime::currentDateTime())};
+        if (count == 0 && away.isEmpty())
+            continue;
+        _headers << new SectionHeader(
+            output ? Icon::speaker : Icon::mic,
+            (output ? QStringLiteral("Output Devices (%1)") : QStringLiteral("Input Devices (%1)")).arg(count));
+        _listLayout->addWidget(_headers.last());
+        reading << _headers.last();
+        for (qsizetype i = 0; i < count; ++i, ++next) {
+            _listLayout->addWidget(_cards[size_t(next)]);
+            reading << _cards[size_t(next)];
         }
-        if (i == outputs) {
-            _headers << new SectionHeader(Icon::mic,
-                                          QStringLiteral("Input Devices (%1)").arg(ordered.size() - outputs));
-            _listLayout->addWidget(_headers.last());
+        DeviceSection *&section = output ? _awayOutputs : _awayInputs;
+        if (away.isEmpty()) {
+            delete section;
+            section = nullptr;
+            continue;
         }
-        _listLayout->addWidget(_cards[size_t(i)]);
+        if (!section) {
+            section = new DeviceSection(QStringLiteral("Forget"), true);
+            section->setExpanded(_devices.notConnectedOpen());
+            connect(section, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
+            connect(section, &DeviceSection::expandedChanged, this, [this](bool open) {
+                for (DeviceSection *s : {_awayOutputs, _awayInputs})
+                    if (s)
+                        s->setExpanded(open);
+                _devices.setNotConnectedOpen(open);
+            });
+        }
+        section->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));
+        section->setRows(away);
+        _listLayout->addWidget(section);
+        reading << section;
+    }
+    // At the foot: the devices the user hid, to show again.
+    QList<DeviceSection::Row> hidden;
+    for (const AudioDevice &d : state.shown(true))
+        hidden << DeviceSection::Row{d.id(), d.displayName(),
+                                     d.isRenamed() ? QStringLiteral("System: ") + d.systemName() : d.id()};
+    if (hidden.isEmpty()) {
+        delete _hidden;
+        _hidden = nullptr;
+    } else {
+        if (!_hidden) {
+            _hidden = new DeviceSection(QStringLiteral("Show"), false);
+            connect(_hidden, &DeviceSection::actionRequested, this,
+                    [this](const QString &id) { _setHidden(id, false); });
+        }
+        _hidden->setTitle(QStringLiteral("Hidden (%1)").arg(hidden.size()));
+        _hidden->setRows(hidden);
+        _listLayout->addWidget(_hidden);
+        reading << _hidden;
     }
     _listLayout->addStretch();
     // Screen readers read children in the order they were made; headers are
     // made anew here and would come after the cards.
-    for (int i = 0; i < _listLayout->count(); ++i)
-        if (QWidget *w = _listLayout->itemAt(i)->widget())
-            w->raise();
+    for (QWidget *w : reading)
+        w->raise();
     _meters.followCards();
     // Cards made after the window was built would come last in the Tab
     // order, after a bottom bar: put them in reading order, after Refresh.
     QWidget *previous = _refresh;
-    for (DeviceCard *card : _cards)
-        for (QWidget *w : card->focusOrder()) {
-            QWidget::setTabOrder(previous, w);
-            previous = w;
+    for (QWidget *w : reading) {
+        QList<QWidget *> order;
+        if (auto *card = qobject_cast<DeviceCard *>(w))
+            order = card->focusOrder();
+        else if (auto *section = qobject_cast<DeviceSection *>(w))
+            order = section->focusOrder();
+        for (QWidget *f : order) {
+            QWidget::setTabOrder(previous, f);
+            previous = f;
         }
+    }
+}
+
+QString HomeScreen::awayDetails(const AwayDevice &device, const QDateTime &now)
+{
+    QString text = device.systemName.isEmpty() ? QStringLiteral("ID: ") + device.id
+                                               : QStringLiteral("System: ") + device.systemName;
+    if (device.lastSeen <= 0)
+        return text;
+    const QDate seen = QDateTime::fromMSecsSinceEpoch(device.lastSeen).toLocalTime().date();
+    const qint64 days = seen.daysTo(now.date());
+    text += QStringLiteral(" \u00b7 ");
+    if (days <= 0)
+        return text + QStringLiteral("Last seen today");
+    if (days == 1)
+        return text + QStringLiteral("Last seen yesterday");
+    if (days <= 7)
+        return text + QStringLiteral("Last seen %1 days ago").arg(days);
+    return text + QStringLiteral("Last seen ") + QLocale().toString(seen, QStringLiteral("d MMMM yyyy"));
+}
+
+void HomeScreen::_confirmForget(const QString &deviceId)
+{
+    QString name = deviceId;
+    for (const AwayDevice &d : _devices.state()->away())
+        if (d.id == deviceId)
+            name = d.customName;
+    auto *dialog = new OverlayDialog(this);
+    dialog->setObjectName(QStringLiteral("forgetDialog"));
+    auto *title = new QLabel(QStringLiteral("Forget \u201c%1\u201d?").arg(name));
+    title->setTextFormat(Qt::PlainText);
+    Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
+    Keld::setColorRole(title, ColorRole::text);
+    auto *text = new QLabel(QStringLiteral("Its custom name and what Sonalyn remembers of it will be removed."));
+    text->setWordWrap(true);
+    Keld::setColorRole(text, ColorRole::text);
+    dialog->panelLayout()->addWidget(title);
+    dialog->panelLayout()->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    Keld::setComponent(cancel, Keld::Component::textButton);
+    auto *forget = new QPushButton(QStringLiteral("Forget"));
+    forget->setObjectName(QStringLiteral("forget"));
+    forget->setAccessibleDescription(name);
+    Keld::setComponent(forget, Keld::Component::filledButton);
+    Keld::setTone(forget, Keld::Tone::danger);
+    buttons->addWidget(cancel);
+    buttons->addWidget(forget);
+    dialog->panelLayout()->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &OverlayDialog::reject);
+    connect(forget, &QPushButton::clicked, dialog, [this, dialog, deviceId, name] {
+        dialog->accept();
+        _forget(deviceId, name);
+    });
+    dialog->open();
+    cancel->setFocus();
+}
+
+QCoro::Task<> HomeScreen::_forget(QString deviceId, QString name)
+{
+    QPointer<HomeScreen> self(this);
+    Result<AudioDevicesNotifier::Forgotten> forgotten = co_await _devices.forget(deviceId);
+    if (!self)
+        co_return;
+    if (!forgotten) {
+        _tell(QStringLiteral("%1 was not forgotten: %2").arg(name, forgotten.error()), true);
+        co_return;
+    }
+    MessageBar::Options options;
+    options.actionLabel = QStringLiteral("Undo");
+    options.duration = std::chrono::seconds(8);
+    options.onAction = [self, what = std::move(forgotten).value(), name] {
+        if (self)
+            self->_undoForget(what, name);
+    };
+    MessageBar::show(this, QStringLiteral("Forgot \u201c%1\u201d.").arg(name), options);
+}
+
+QCoro::Task<> HomeScreen::_undoForget(AudioDevicesNotifier::Forgotten forgotten, QString name)
+{
+    QPointer<HomeScreen> self(this);
+    const Result<> restored = co_await _devices.restore(std::move(forgotten));
+    if (self && !restored)
+        _tell(QStringLiteral("%1 could not be brought back: %2").arg(name, restored.error()), true);
+}
+
+QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
+{
+    QPointer<HomeScreen> self(this);
+    const QString name = hidden ? _shownName(deviceId) : deviceId;
+    const Result<> stored = co_await _devices.setHidden(deviceId, hidden);
+    if (self && !stored)
+        _tell((hidden ? QStringLiteral("%1 was not hidden: %2") : QStringLiteral("%1 was not shown again: %2"))
+                  .arg(name, stored.error()),
+              true);
 }
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
 #include "ui/widgets/LevelMeters.h"
 
@@ -12,6 +13,8 @@
 
 class AudioDevicesNotifier;
 class DeviceCard;
+class DeviceSection;
+class QDateTime;
 class IconButton;
 class LogService;
 class QLabel;
@@ -36,6 +39,15 @@ public:
     QString errorText() const;
     // The inputs whose level is shown now.
     QStringList meteredDevices() const { return _meters.devices(); }
+    // The sections of devices without a card: the named ones not connected
+    // now (outputs, inputs), and the hidden ones; null when empty.
+    DeviceSection *notConnectedSection(AudioDeviceType type) const
+    {
+        return type == AudioDeviceType::output ? _awayOutputs : _awayInputs;
+    }
+    DeviceSection *hiddenSection() const { return _hidden; }
+    // "System: Desk Speakers · Last seen 3 days ago", as of `now`.
+    static QString awayDetails(const AwayDevice &device, const QDateTime &now);
     // How long a meter may run by itself (a minute; tests shorten it).
     void setMeterTimeLimit(std::chrono::milliseconds limit) { _meters.setTimeLimit(limit); }
 
@@ -43,7 +55,11 @@ private:
     void _draw(const DeviceListState &state);
     QWidget *_makeBody(Body body);
     QWidget *_bodyPage(Body body); // made when first asked for
-    void _drawDevices(const QList<AudioDevice> &devices);
+    void _drawDevices(const DeviceListState &state);
+    void _confirmForget(const QString &deviceId);
+    QCoro::Task<> _forget(QString deviceId, QString name);
+    QCoro::Task<> _undoForget(AudioDevicesNotifier::Forgotten forgotten, QString name);
+    QCoro::Task<> _setHidden(QString deviceId, bool hidden);
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
     void _clear(const QString &deviceId);
@@ -65,5 +81,8 @@ private:
     QVBoxLayout *_listLayout = nullptr;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
+    DeviceSection *_awayOutputs = nullptr;
+    DeviceSection *_awayInputs = nullptr;
+    DeviceSection *_hidden = nullptr;
     LevelMeters _meters; // last: its meters go before the cards they show on
 };

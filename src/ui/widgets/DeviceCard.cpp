@@ -101,10 +101,16 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     });
     _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
     connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
+    _hide = new QPushButton(QStringLiteral("Hide"));
+    Keld::setComponent(_hide, Keld::Component::outlinedButton);
+    _hide->setAccessibleName(QStringLiteral("Hide"));
+    _hide->setCursor(Qt::PointingHandCursor);
+    connect(_hide, &QPushButton::clicked, this, [this] { emit hideRequested(_device.id()); });
     for (QWidget *w : {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound),
                        static_cast<QWidget *>(_showLevel), static_cast<QWidget *>(_copyCommand)})
         buttons->addWidget(w);
     buttons->addStretch();
+    buttons->addWidget(_hide);
     layout->addLayout(buttons);
     _level = new LevelBar;
     _level->setAccessibleName(QStringLiteral("Input level"));
@@ -116,7 +122,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand};
+    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _hide};
 }
 
 void DeviceCard::setLevelShown(bool shown)
@@ -160,6 +166,7 @@ void DeviceCard::_redraw()
     _testSound->setVisible(real && output && _actions.testSound);
     _showLevel->setVisible(real && !output && _actions.levelMeter);
     _copyCommand->setVisible(real && _actions.defaults);
+    _hide->setVisible(real);
     QString accessible = _device.displayName();
     if (_device.isRenamed())
         accessible += QStringLiteral(", System: ") + _device.systemName();

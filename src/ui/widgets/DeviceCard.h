@@ -40,6 +40,7 @@ public:
     QPushButton *testSoundButton() const { return _testSound; }
     QPushButton *showLevelButton() const { return _showLevel; }
     QPushButton *copyCommandButton() const { return _copyCommand; }
+    QPushButton *hideButton() const { return _hide; }
     LevelBar *levelBar() const { return _level; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
@@ -59,6 +60,7 @@ signals:
     void testSoundRequested(const QString &deviceId);
     void levelRequested(const QString &deviceId, bool shown);
     void copyCommandRequested(const QString &deviceId);
+    void hideRequested(const QString &deviceId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -82,6 +84,7 @@ private:
     QPushButton *_makeDefault;
     QPushButton *_testSound;
     QPushButton *_copyCommand;
+    QPushButton *_hide;
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// A titled list of devices that have no card: those not connected now, or
+// those the user hid. Each row names its device and offers one action
+// ("Forget", "Show"). A collapsible section opens and closes by its title.
+class DeviceSection final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DeviceSection)
+
+public:
+    struct Row
+    {
+        QString deviceId;
+        QString name;
+        QString details; // the system's name, when it was last seen
+    };
+
+    DeviceSection(QString actionLabel, bool collapsible, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+    void setRows(const QList<Row> &rows);
+    const QList<Row> &rows() const { return _rows; }
+    void setExpanded(bool expanded);
+    bool isExpanded() const;
+
+    // The title, which opens and closes the list when the section is collapsible.
+    QToolButton *toggle() const { return _toggle; }
+    QList<QPushButton *> actionButtons() const { return _buttons; }
+    // The title, then each row's button, in reading order.
+    QList<QWidget *> focusOrder() const;
+
+signals:
+    void actionRequested(const QString &deviceId);
+    // Opened or closed by the user.
+    void expandedChanged(bool expanded);
+
+private:
+    QString _actionLabel;
+    bool _collapsible;
+    bool _expanded = true;
+    QString _title;
+    QToolButton *_toggle;
+    QWidget *_list;
+    QVBoxLayout *_listLayout;
+    QList<Row> _rows;
+    QList<QPushButton *> _buttons;
+};

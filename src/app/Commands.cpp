@@ -372,15 +372,18 @@ QCoro::Task<Outcome> run(Request request, Context context)
         for (const AudioDevice &d : candidates)
             if (!state->isHidden(d.id()) || d.isDefault())
                 round << d;
-        if (candidates.isEmpty())
+        if (round.isEmpty())
             co_return Outcome{noSuchDevice,
                               {},
                               QStringLiteral("sonalyn: there is no ") + typeName(*request.type) + QLatin1Char('\n')};
         qsizetype current = -1;
-        for (qsizetype i = 0; i < candidates.size(); ++i)
-            if (candidates[i].isDefault())
+        for (qsizetype i = 0; i < round.size(); ++i)
+            if (round[i].isDefault())
                 current = i;
-        co_return co_await switchTo(candidates[(current + 1) % candidates.size()], request, context);
+        qsizetype next = (current + 1) % round.size();
+        if (state->isHidden(round[next].id()) && round.size() > 1) // only the default can be hidden here
+            next = (next + 1) % round.size();
+        co_return co_await switchTo(round[next], request, context);
     }
 
     const QString kind = request.type ? typeName(*request.type) : QStringLiteral("device");

@@ -495,6 +495,47 @@ private slots:
         QCOMPARE(notifications().mid(before), announced);
     }
 
+    // A device the user hid leaves `list`, but not `list --all`, nor the
+    // round of `next` when it is the default.
+    void hiddenDevicesLeaveTheList_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void hiddenDevicesLeaveTheList()
+    {
+        QFETCH(bool, running);
+        // Hidden by the window (the only place that hides), before this run.
+        {
+            StorageService storage(&UserDirs::documentsDir);
+            QVERIFY(QCoro::waitFor(storage.init()));
+            QVERIFY(QCoro::waitFor(
+                storage.setDeviceFacts(outputId(QStringLiteral("hdmi")),
+                                       DeviceFacts{QStringLiteral("HDMI Output"), QStringLiteral("output"), 0, true})));
+        }
+        if (running)
+            startApp();
+        QVERIFY(!sonalyn({QStringLiteral("list")}).out.contains(QStringLiteral("HDMI Output")));
+        const Run all = sonalyn({QStringLiteral("list"), QStringLiteral("--all"), QStringLiteral("--json")});
+        QCOMPARE(all.code, 0);
+        const QJsonArray devices = QJsonDocument::fromJson(all.out.toUtf8()).array();
+        QCOMPARE(devices.size(), 5);
+        for (const QJsonValue &v : devices)
+            QCOMPARE(v[QStringLiteral("hidden")].toBool(), v[QStringLiteral("id")] == outputId(QStringLiteral("hdmi")));
+        // Still found by name: hiding is about the lists.
+        QCOMPARE(sonalyn({QStringLiteral("default"), QStringLiteral("--quiet"), QStringLiteral("hdmi")}).code, 0);
+        QTRY_COMPARE(_server->defaultSink(), QStringLiteral("hdmi"));
+        const Run next = sonalyn({QStringLiteral("next")});
+        QCOMPARE(next.code, 0);
+        QTRY_VERIFY(_server->defaultSink() != QStringLiteral("hdmi"));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(sonalyn({QStringLiteral("next"), QStringLiteral("--quiet")}).code, 0);
+            QTest::qWait(50);
+            QVERIFY(_server->defaultSink() != QStringLiteral("hdmi"));
+        }
+    }
+
     void theTestSoundPlaysOnThatOutput_data()
     {
         addRunning();

@@ -314,6 +314,21 @@ private slots:
         QVERIFY(_server->setDefaultSink(QStringLiteral("sonalyn_test_speakers")));
         QTRY_COMPARE(_f->tray.lines(), expected(QStringLiteral("Desk Cans"), false));
     }
+
+    // A hidden device leaves the tray's menu, but the tooltip still says
+    // where the sound goes.
+    void aHiddenDeviceLeavesTheTrayButNotTheTruth()
+    {
+        startOnServer();
+        QTRY_VERIFY(_f->tray.lines().contains(QStringLiteral("[x] Speakers")));
+        const QString speakers = card(QStringLiteral("Speakers"))->device().id();
+        QVERIFY(QCoro::waitFor(_f->root->devices().setHidden(speakers, true)));
+        QTRY_VERIFY(!_f->tray.lines().join(u'|').contains(QStringLiteral("Speakers")));
+        QVERIFY(_f->tray.lines().contains(QStringLiteral("[ ] Headset")));
+        QCOMPARE(_f->tray.toolTip, QStringLiteral("Sonalyn\nSpeakers"));
+        QVERIFY(QCoro::waitFor(_f->root->devices().setHidden(speakers, false)));
+        QTRY_VERIFY(_f->tray.lines().contains(QStringLiteral("[x] Speakers")));
+    }
 };
 
 QTEST_MAIN(TstDeviceActions)

@@ -57,4 +57,56 @@ for theme in dracula:dark nord:light high-contrast:highContrast; do
     kill -TERM "$app"
     wait "$app" || true
 done
+# The devices page with what is remembered: a named output and a named input
+# not connected now, and the built-in microphone hidden.
+remembered() {
+    python3 - "$1" <<'PY'
+import struct, sys, time, zlib
+def frame(key, kind, payload):
+    k = key.encode()
+    body = bytes([1, len(k)]) + k + bytes([kind]) + payload
+    head = struct.pack("<I", len(body) + 8) + body
+    return head + struct.pack("<I", zlib.crc32(head))
+text = lambda s: struct.pack("<I", len(s.encode())) + s.encode()
+def typed_text(s): return bytes([4]) + text(s)
+def record(system, kind, seen, hidden):
+    pairs = [("systemName", typed_text(system)), ("type", typed_text(kind)),
+             ("lastSeen", bytes([2]) + struct.pack("<d", seen)), ("hidden", bytes([3, 1 if hidden else 0]))]
+    return struct.pack("<I", len(pairs)) + b"".join(typed_text(k) + v for k, v in pairs)
+def device_id(kind, name):
+    h = 0xcbf29ce484222325
+    for b in name.encode():
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    signed = h - (1 << 64) if h >= 1 << 63 else h
+    return ("macos-out-" if kind == "output" else "macos-in-") + str(abs(signed))
+day = 86400 * 1000
+now = time.time() * 1000
+store = sys.argv[1]
+with open(store + "/settings.dolm", "ab") as f:
+    f.write(frame("notConnectedOpen", 3, b"\1"))
+with open(store + "/devicenames.dolm", "wb") as f:
+    f.write(frame(device_id("output", "MacBook Pro Speakers"), 4, text("Desk Speakers")))
+    f.write(frame("macos-out-1", 4, text("Studio Monitors")))
+    f.write(frame("macos-in-2", 4, text("Podcast Mic")))
+with open(store + "/devicefacts.dolm", "wb") as f:
+    f.write(frame("macos-out-1", 11, record("Scarlett 2i2 USB", "output", now - 3 * day, False)))
+    f.write(frame("macos-in-2", 11, record("Yeti Stereo Microphone", "input", now - 12 * day, False)))
+    f.write(frame(device_id("input", "MacBook Pro Microphone"), 11, record("MacBook Pro Microphone", "input", 0, True)))
+PY
+}
+home="$work/home-remembered"
+mkdir -p "$home/Documents/Sonalyn"
+store "$home/Documents/Sonalyn/settings.dolm" dracula dark
+remembered "$home/Documents/Sonalyn"
+HOME="$home" PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$build/host/sonalyn" &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name '^Sonalyn$' | head -1)
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 47)) $((Y + 100)) click 1
+sleep 0.7
+import -window "$window" "$out/dracula-dark-remembered.png"
+import -window root /tmp/root.png
+kill -TERM "$app"
+wait "$app" || true
 echo "screenshots written to $out"

@@ -401,7 +401,7 @@ std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<B
 
 void Box::_schedule()
 {
-    if (_scheduled || _running || _inFlight || _queue.empty())
+    if (_scheduled || _inFlight || _queue.empty())
         return;
     _scheduled = true;
     // Queued, so that the changes of one turn of the loop go out together.
@@ -414,17 +414,23 @@ void Box::_startNext()
     if (_inFlight)
         return;
     std::shared_ptr<Job> job = _nextJob();
-    if (!job)
-        return;
-    _inFlight = job;
-    storeThread().start([this, job] {
-        job->run(_file);
-        // Posted before `done` is set: the destructor waits for `done`, and
-        // takes a call posted to it along when it goes.
-        QMetaObject::invokeMethod(
-            this, [this, job] { _finish(job); }, Qt::QueuedConnection);
-        job->finished.set_value();
-    });
+    if (job) {
+        _inFlight = job;
+        storeThread().start([this, job] {
+            job->run(_file);
+            // Posted before `done` is set: the destructor waits for `done`, and
+            // takes a call posted to it along when it goes.
+            QMetaObject::invokeMethod(
+                this,
+                [this, job] {
+                    _finish(job);
+                    _resumeReady();
+                },
+                Qt::QueuedConnection);
+            job->finished.set_value();
+        });
+    }
+    _resumeReady();
 }
 
 std::shared_ptr<Box::Job> Box::_nextJob()
@@ -480,9 +486,6 @@ void Box::_finish(const std::shared_ptr<Job> &job)
         return; // already finished by drain
     _inFlight.reset();
     _writeOffset = job->writeOffset;
-    // Completions resume their waiters here, who may queue more: that waits
-    // for the next job.
-    _running = true;
     switch (job->kind) {
     case Job::Kind::Append:
         _finishAppends(*job);
@@ -494,7 +497,6 @@ void Box::_finish(const std::shared_ptr<Job> &job)
         _finishCompact(*job);
         break;
     }
-    _running = false;
     _schedule();
 }
 
@@ -512,8 +514,12 @@ bool Box::drain(std::chrono::milliseconds timeout)
             _finish(job);
             continue;
         }
-        if (_queue.empty())
-            return true;
+        if (_queue.empty()) {
+            if (_ready.empty())
+                return true;
+            _resumeReady(); // their waiters may have more to write
+            continue;
+        }
         if (left().count() == 0)
             return false;
         if (const std::shared_ptr<Job> job = _nextJob()) {
@@ -538,6 +544,13 @@ void Box::_complete(const std::shared_ptr<Completion> &completion, Result<int> r
     completion->result = std::move(result);
     completion->done = true;
     if (auto waiter = std::exchange(completion->waiter, {}))
+        _ready.push_back(waiter);
+}
+
+void Box::_resumeReady()
+{
+    const std::vector<std::coroutine_handle<>> ready = std::exchange(_ready, {});
+    for (std::coroutine_handle<> waiter : ready)
         waiter.resume();
 }
 

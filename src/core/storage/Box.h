@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One named key-value map, held wholly in memory and persisted as an
 // append-only file of checksummed frames. Changes show in memory at once;
@@ -141,7 +142,11 @@ private:
     void _finishCompact(Job &job);
     void _rollBack(Op &op);
     Op *_laterChangeOf(const BoxKey &key);
-    static void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
+    // Marks it done; its waiter is resumed by _resumeReady.
+    void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
+    // Resumes the waiters of what completed, as the last thing its caller
+    // does: a waiter may go on to destroy this box.
+    void _resumeReady();
 
     int _lockFd = -1;
     File _file;
@@ -153,6 +158,6 @@ private:
     std::deque<std::unique_ptr<Op>> _queue;
     quint64 _nextOpId = 1;
     bool _scheduled = false;
-    bool _running = false; // inside _finish, which starts the next job when it is done
     int _pendingClears = 0;
+    std::vector<std::coroutine_handle<>> _ready;
 };

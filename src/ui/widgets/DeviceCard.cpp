@@ -64,6 +64,13 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     _badge = new QLabel(QStringLiteral("Default"));
     Keld::setComponent(_badge, Keld::Component::badge);
     top->addWidget(_badge, 0, Qt::AlignTop);
+    // Out of the way, at the top: it takes the card off the list.
+    _hide = new QPushButton(QStringLiteral("Hide"));
+    Keld::setComponent(_hide, Keld::Component::textButton);
+    _hide->setAccessibleName(QStringLiteral("Hide"));
+    _hide->setCursor(Qt::PointingHandCursor);
+    connect(_hide, &QPushButton::clicked, this, [this] { emit hideRequested(_device.id()); });
+    top->addWidget(_hide, 0, Qt::AlignTop);
     layout->addLayout(top);
 
     _idLabel = plainLabel(KeldTheme::Text::bodySmall, ColorRole::muted);
@@ -101,16 +108,10 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     });
     _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
     connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
-    _hide = new QPushButton(QStringLiteral("Hide"));
-    Keld::setComponent(_hide, Keld::Component::outlinedButton);
-    _hide->setAccessibleName(QStringLiteral("Hide"));
-    _hide->setCursor(Qt::PointingHandCursor);
-    connect(_hide, &QPushButton::clicked, this, [this] { emit hideRequested(_device.id()); });
     for (QWidget *w : {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound),
                        static_cast<QWidget *>(_showLevel), static_cast<QWidget *>(_copyCommand)})
         buttons->addWidget(w);
     buttons->addStretch();
-    buttons->addWidget(_hide);
     layout->addLayout(buttons);
     _level = new LevelBar;
     _level->setAccessibleName(QStringLiteral("Input level"));

@@ -103,6 +103,23 @@ private slots:
         QCOMPARE(box->supersededCount(), 2);
     }
 
+    // The waiter of the last write may end the box's life there (a
+    // command's store goes once its one change is done).
+    void aWaiterMayEndTheBox()
+    {
+        std::unique_ptr<Box> box = open();
+        bool ended = false;
+        auto writeThenEnd = [](std::unique_ptr<Box> &b, bool &end) -> QCoro::Task<> {
+            const Result<> put = co_await b->put(Key, 1.0);
+            b.reset();
+            end = put.ok();
+        };
+        auto task = writeThenEnd(box, ended);
+        QTRY_VERIFY(ended);
+        QVERIFY(!box);
+        QVERIFY(open()->value(Key) == BoxValue(1.0));
+    }
+
     // A damaged frame and everything after it are cut off at open.
     void cutsOffADamagedTail_data()
     {

@@ -106,7 +106,6 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --sync $((X + 47)) $((Y + 100)) click 1
 sleep 0.7
 import -window "$window" "$out/dracula-dark-remembered.png"
-import -window root /tmp/root.png
 kill -TERM "$app"
 wait "$app" || true
 echo "screenshots written to $out"

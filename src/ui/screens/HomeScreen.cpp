@@ -267,7 +267,8 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
     QList<DeviceSection::Row> hidden;
     for (const AudioDevice &d : state.shown(true))
         hidden << DeviceSection::Row{d.id(), d.displayName(),
-                                     d.isRenamed() ? QStringLiteral("System: ") + d.systemName() : d.id()};
+                                     d.isRenamed() ? QStringLiteral("System: ") + d.systemName()
+                                                   : QStringLiteral("ID: ") + d.id()};
     if (hidden.isEmpty()) {
         delete _hidden;
         _hidden = nullptr;

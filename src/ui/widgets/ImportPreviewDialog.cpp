@@ -44,8 +44,9 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
     panelLayout()->addWidget(_summary);
 
     if (!plan.conflicts.isEmpty()) {
+        // Not muted: on the panel's colour that falls short of 4.5:1 in some themes.
         auto *hint =
-            plainLabel(QStringLiteral("These devices have another name here than in the file:"), ColorRole::muted);
+            plainLabel(QStringLiteral("These devices have another name here than in the file:"), ColorRole::text);
         panelLayout()->addWidget(hint);
         auto *column = new QWidget;
         auto *rows = new QVBoxLayout(column);

@@ -497,7 +497,7 @@ private slots:
                         texts << label;
                 for (int i = 0; i < plan.conflicts.size(); ++i)
                     texts << dialog->keepButton(i) << dialog->takeButton(i);
-                QCOMPARE(texts.size(), 3 + 3 * plan.conflicts.size());
+                QCOMPARE(texts.size(), 3 + 3 * plan.conflicts.size() + 1); // an ID line where the system name is known
                 for (QWidget *text : texts) {
                     // Behind the text: its corner, where no glyph is drawn.
                     const QColor behind = at(text, QPoint(text->width() - 1, 0));

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *plainLabel(const QString &text, ColorRole color)
@@ -18,7 +20,9 @@ QLabel *plainLabel(const QString &text, ColorRole color)
     auto *label = new QLabel(text);
     Keld::setColorRole(label, color);
     label->setTextFormat(Qt::PlainText); // names and ids come from the file
-    label->setWordWrap(true);
+    // One line each: a wrapped label's height, guessed for a narrower panel,
+    // would spread the rows apart.
+    label->setMinimumWidth(0);
     return label;
 }
 
@@ -34,6 +38,7 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
 {
     setObjectName(QStringLiteral("importPreview"));
     panel()->setObjectName(QStringLiteral("importPreviewPanel"));
+    panel()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // no taller than its rows
     auto *title = new QLabel(QStringLiteral("Import Names?"));
     Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
     Keld::setColorRole(title, ColorRole::text);
@@ -58,9 +63,14 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
             auto *row = new QFrame;
             Keld::setComponent(row, Keld::Component::inset);
             auto *rowLayout = new QVBoxLayout(row);
-            auto *name = plainLabel(device, ColorRole::text);
+            auto *name = plainLabel(c.systemName.isEmpty() ? c.id : c.systemName, ColorRole::text);
             Keld::setWeight(name, Keld::Weight::semibold);
             rowLayout->addWidget(name);
+            if (!c.systemName.isEmpty()) {
+                auto *id = plainLabel(QStringLiteral("ID: ") + c.id, ColorRole::text);
+                Keld::setTextSize(id, 12);
+                rowLayout->addWidget(id);
+            }
             auto *group = new QButtonGroup(row);
             auto *keep = new QRadioButton(QStringLiteral("Keep current: \u201c%1\u201d").arg(c.current));
             auto *take = new QRadioButton(QStringLiteral("Take the file's: \u201c%1\u201d").arg(c.theirs));
@@ -87,8 +97,9 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
         scroll->setWidget(column);
         scroll->viewport()->setAutoFillBackground(false);
         column->setAutoFillBackground(false);
-        scroll->setMaximumHeight(320);
-        scroll->setMinimumHeight(std::min(320, column->sizeHint().height()));
+        // As tall as its rows, up to a few of them; a scroll bar past that.
+        scroll->setFixedHeight(std::min(320, column->sizeHint().height()));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         panelLayout()->addWidget(scroll);
     }
 

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Screenshots of the four pages in three themes, from the real program under
+# Screenshots of the four pages in three themes (and the import preview in
+# the first), from the real program under
 # Xvfb, with the update check stored off:
 #   tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 # Needs xvfb, xdotool and imagemagick (import).
@@ -33,6 +34,40 @@ with open(sys.argv[1], "wb") as f:
 PY
 }
 
+# devicenames.dolm with "Desk" on the speakers, and a names file that
+# brings two new names and another for the speakers: the import preview.
+names() {
+    python3 - "$1" "$2" <<'PY'
+import json, struct, sys, zlib
+def device_id(prefix, name):
+    h = 0xcbf29ce484222325
+    for b in name.encode():
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    signed = h - (1 << 64) if h >= 1 << 63 else h
+    return prefix + str(abs(signed))
+def frame(key, text):
+    k, v = key.encode(), text.encode()
+    body = bytes([1, len(k)]) + k + bytes([4]) + struct.pack("<I", len(v)) + v
+    head = struct.pack("<I", len(body) + 8) + body
+    return head + struct.pack("<I", zlib.crc32(head))
+speakers = device_id("macos-out-", "MacBook Pro Speakers")
+mic = device_id("macos-in-", "MacBook Pro Microphone")
+with open(sys.argv[1], "wb") as f:
+    f.write(frame(speakers, "Desk"))
+devices = [
+    {"id": speakers, "customName": "Office speakers", "systemName": "MacBook Pro Speakers", "type": "output",
+     "lastSeen": None, "hidden": False},
+    {"id": mic, "customName": "Podcast mic", "systemName": "MacBook Pro Microphone", "type": "input",
+     "lastSeen": None, "hidden": False},
+    {"id": "macos-out-1234", "customName": "Living room TV", "systemName": "LG TV", "type": "output",
+     "lastSeen": "2025-03-01T10:00:00.000Z", "hidden": False},
+]
+with open(sys.argv[2], "w") as f:
+    json.dump({"format": "sonalyn-names", "version": 1, "exported": "2025-03-01T10:00:00Z", "devices": devices}, f,
+              indent=4)
+PY
+}
+
 Xvfb :91 -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
 sleep 1
 export DISPLAY=:91
@@ -42,6 +77,7 @@ for theme in dracula:dark nord:light high-contrast:highContrast; do
     home="$work/home-$family"
     mkdir -p "$home/Documents/Sonalyn"
     store "$home/Documents/Sonalyn/settings.dolm" "$family" "$variant"
+    [ "$family" = dracula ] && names "$home/Documents/Sonalyn/devicenames.dolm" "$work/names.json"
     HOME="$home" PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$build/host/sonalyn" &
     app=$!
     window=$(xdotool search --sync --onlyvisible --name '^Sonalyn$' | head -1)
@@ -54,6 +90,20 @@ for theme in dracula:dark nord:light high-contrast:highContrast; do
         import -window "$window" "$out/$family-$variant-$name.png"
         page=$((page + 1))
     done
+    if [ "$family" = dracula ]; then
+        # Settings scrolled to its end, "Import Names…" (the Data card's last
+        # button) clicked, the path typed into the open dialog.
+        xdotool mousemove --sync $((X + 47)) $((Y + 173)) click 1
+        sleep 0.7
+        xdotool mousemove --sync $((X + 500)) $((Y + 400)) click --repeat 30 --delay 20 5
+        sleep 0.5
+        xdotool mousemove --sync $((X + 366)) $((Y + 643)) click 1
+        sleep 1
+        xdotool type --delay 20 "$work/names.json"
+        xdotool key Return
+        sleep 1.2
+        import -window "$window" "$out/$family-$variant-import-preview.png"
+    fi
     kill -TERM "$app"
     wait "$app" || true
 done

@@ -138,7 +138,9 @@ void AppRoot::_buildUi()
     // each widget is styled once, as it is first shown.
     _app = new SonalynApp(*_theme);
     _platform.setContent(_app);
-    auto *shell = new AppShell({*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _log}, _app);
+    auto *shell = new AppShell(
+        {*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _platform.files, _storage, _log},
+        _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
     new HiddenMemoryReclaimer(*_app, *shell);

@@ -22,6 +22,7 @@ class AppShell;
 class AudioDeviceService;
 class AudioDevicesNotifier;
 class DeviceSource;
+class FileChooser;
 class LoginItem;
 class SettingsNotifier;
 class ThemeNotifier;
@@ -45,6 +46,7 @@ public:
         WindowManager &windows;
         Tray &tray;
         UrlOpener &opener;
+        FileChooser &files;
         // Puts the UI into the main window.
         std::function<void(QWidget *)> setContent;
     };

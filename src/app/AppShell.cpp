@@ -122,7 +122,7 @@ QWidget *AppShell::_makePage(int index)
     const Parts &p = _parts;
     switch (index) {
     case 1:
-        return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log);
+        return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log, {p.storage, p.files});
     case 2:
         return new AboutScreen(p.opener, p.devices.sourceFacts());
     case 3:

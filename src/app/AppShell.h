@@ -6,8 +6,10 @@
 #include <QWidget>
 
 class AudioDevicesNotifier;
+class FileChooser;
 class LogService;
 class SettingsNotifier;
+class StorageService;
 class ThemeNotifier;
 class ThemePreferences;
 class UpdateService;
@@ -33,6 +35,8 @@ public:
         ThemePreferences &appearance;
         UpdateService &updates;
         UrlOpener &opener;
+        FileChooser &files;
+        StorageService &storage;
         LogService &log;
     };
 

@@ -14,6 +14,7 @@
 #ifdef Q_OS_LINUX
 #include "platform/StatusNotifierTray.h"
 #endif
+#include "platform/QtFileChooser.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
 #include "ui/widgets/Icons.h"
@@ -88,7 +89,7 @@ void reportStartupFailure(const QString &reason)
 }
 
 // The system's facilities as Qt gives them: the one main window, the tray,
-// the URL opener.
+// the URL opener, the file dialogs.
 struct QtPlatform
 {
     QtScreenInfo screens;
@@ -100,10 +101,11 @@ struct QtPlatform
     QtTray tray;
 #endif
     QtUrlOpener opener;
+    QtFileChooser files{&window};
 
     AppRoot::Platform facilities()
     {
-        return {windows, tray, opener, [this](QWidget *content) { window.setContent(content); }};
+        return {windows, tray, opener, files, [this](QWidget *content) { window.setContent(content); }};
     }
 };
 

@@ -68,7 +68,7 @@ private slots:
         ShellFixture f;
         QDir(f.home.path() + QStringLiteral("/Documents")).removeRecursively();
         writeFile(f.home.path() + QStringLiteral("/Documents"), "not a folder");
-        AppRoot root({f.windows, f.tray, f.opener, [](QWidget *) {}}, f.options);
+        AppRoot root({f.windows, f.tray, f.opener, f.files, [](QWidget *) {}}, f.options);
         QVERIFY(!QCoro::waitFor(root.start()));
         QVERIFY(f.windows.calls.isEmpty());
         QVERIFY(root.log().entries().isEmpty());
@@ -79,7 +79,7 @@ private slots:
     {
         ShellFixture f;
         f.windows.failInitialise = true;
-        AppRoot root({f.windows, f.tray, f.opener, [](QWidget *) {}}, f.options);
+        AppRoot root({f.windows, f.tray, f.opener, f.files, [](QWidget *) {}}, f.options);
         QVERIFY(!QCoro::waitFor(root.start()));
         QCOMPARE(f.windows.calls, QStringList{QStringLiteral("initialise")});
         QCOMPARE(root.log().entries().size(), 1);
@@ -152,7 +152,8 @@ private slots:
         QtScreenInfo screens;
         MainWindow window;
         QtWindowManager windows(&window, screens);
-        AppRoot root({windows, f.tray, f.opener, [&window](QWidget *ui) { window.setContent(ui); }}, f.options);
+        AppRoot root({windows, f.tray, f.opener, f.files, [&window](QWidget *ui) { window.setContent(ui); }},
+                     f.options);
         QVERIFY(QCoro::waitFor(root.start()));
         QTRY_VERIFY(window.isVisible()); // once the window is ready
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -8,6 +8,7 @@
 #include "ui/screens/LogScreen.h"
 #include "ui/widgets/BundledFonts.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/ImportPreviewDialog.h"
 #include "ui/widgets/Keld.h"
 #include "ui/widgets/LinkLabel.h"
 #include "ui/widgets/MessageBar.h"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -458,6 +460,56 @@ private slots:
         QPushButton *download = dialog->downloadButton();
         QCOMPARE(at(download, QPoint(3, download->height() / 2)), theme.scheme.primary);
         dialog->reject();
+    }
+
+    // The import preview in every colour set: its panel and buttons in the
+    // theme's colours, and every text, the choices' too, 4.5:1 or more on
+    // what is drawn behind it (WCAG 1.4.3).
+    void theImportPreviewFollowsEveryTheme()
+    {
+        NamesTransfer::Plan plan;
+        plan.added = 3;
+        plan.same = 1;
+        plan.conflicts = {{QStringLiteral("linux-out-1"), QStringLiteral("Built-in Audio"), QStringLiteral("Desk"),
+                           QStringLiteral("Office")},
+                          {QStringLiteral("linux-in-2"), QString(), QStringLiteral("Mic"), QStringLiteral("Podcast")}};
+        for (const ThemeFamily &family : themeFamilies)
+            for (ThemeVariant variant : themeVariants) {
+                const KeldTheme theme = buildKeldTheme(family, variant, false);
+                const QString where = QString(family.id()) + QLatin1Char('/') + toText(variant);
+                QWidget window;
+                window.resize(800, 640);
+                ThemeApplier::apply(theme, &window, 1.0);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                auto *dialog = new ImportPreviewDialog(&window, plan);
+                dialog->open();
+                const QImage image = window.grab().toImage();
+                auto at = [&](QWidget *w, QPoint p) { return QColor(pixel(image, w->mapTo(&window, p))); };
+                QFrame *panel = dialog->panel();
+                QVERIFY2(at(panel, QPoint(6, panel->height() / 2)) == theme.extension[ColorRole::surface],
+                         qPrintable(where));
+                QPushButton *import = dialog->importButton();
+                QVERIFY2(at(import, QPoint(3, import->height() / 2)) == theme.scheme.primary, qPrintable(where));
+                QList<QWidget *> texts;
+                for (QLabel *label : dialog->texts())
+                    if (!label->text().isEmpty())
+                        texts << label;
+                for (int i = 0; i < plan.conflicts.size(); ++i)
+                    texts << dialog->keepButton(i) << dialog->takeButton(i);
+                QCOMPARE(texts.size(), 3 + 3 * plan.conflicts.size() + 1); // an ID line where the system name is known
+                for (QWidget *text : texts) {
+                    // Behind the text: its corner, where no glyph is drawn.
+                    const QColor behind = at(text, QPoint(text->width() - 1, 0));
+                    const QColor ink = text->palette().color(QPalette::WindowText);
+                    const double ratio = Contrast::ratio(ink, behind);
+                    QVERIFY2(ratio >= 4.5,
+                             qPrintable(QStringLiteral("%1: \u201c%2\u201d %3 on %4 is %5")
+                                            .arg(where, text->property("text").toString(), ink.name(), behind.name())
+                                            .arg(ratio)));
+                }
+                dialog->reject();
+            }
     }
 
     // A value no enumerator names, cast from a number, is no choice: the

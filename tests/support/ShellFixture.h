@@ -7,6 +7,7 @@
 #include "core/theme/ThemePreferences.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
+#include "support/FakeFileChooser.h"
 #include "support/FakeTray.h"
 #include "support/FakeUrlOpener.h"
 #include "support/FakeWindowManager.h"
@@ -19,8 +20,8 @@
 
 // The program as its root builds it, real where it can be: a store in a
 // fresh HOME (autoUpdate stored off), a log, the enumeration against a
-// stand-in system_profiler; fakes for the window, the tray and the URL
-// opener. Tests set `options` and the profiler's report, then start().
+// stand-in system_profiler; fakes for the window, the tray, the URL
+// opener and the file dialogs. Tests set `options` and the profiler's report, then start().
 struct ShellFixture
 {
     TestHome home;
@@ -28,6 +29,7 @@ struct ShellFixture
     FakeWindowManager windows;
     FakeTray tray;
     FakeUrlOpener opener;
+    FakeFileChooser files;
     QWidget window; // where the root puts the UI
     AppRoot::Options options;
     std::unique_ptr<AppRoot> root;
@@ -54,7 +56,7 @@ public:
     AppRoot &start()
     {
         auto *content = &window;
-        root = std::make_unique<AppRoot>(AppRoot::Platform{windows, tray, opener,
+        root = std::make_unique<AppRoot>(AppRoot::Platform{windows, tray, opener, files,
                                                            [content](QWidget *ui) {
                                                                auto *layout = new QVBoxLayout(content);
                                                                layout->setContentsMargins(0, 0, 0, 0);

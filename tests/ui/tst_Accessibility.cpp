@@ -195,7 +195,9 @@ private slots:
                                                                 QStringLiteral("Minimize to Tray"),
                                                                 QStringLiteral("Auto-Check for Updates"),
                                                                 QStringLiteral("Check for Updates"),
-                                                                QStringLiteral("Clear All Names")};
+                                                                QStringLiteral("Clear All Names"),
+                                                                QStringLiteral("Export Names\u2026"),
+                                                                QStringLiteral("Import Names\u2026")};
     }
     void tabOrder()
     {

@@ -1,13 +1,17 @@
 #include "ui/screens/SettingsScreen.h"
 
+#include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
 #include "core/theme/ThemeNotifier.h"
 #include "core/theme/ThemePreferences.h"
+#include "platform/FileChooser.h"
+#include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "services/UpdateService.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/ImportPreviewDialog.h"
 #include "ui/widgets/Keld.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
@@ -18,6 +22,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,11 +69,15 @@ QPushButton *outlinedButton(const QString &text, Keld::Tone tone)
 } // namespace
 
 SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearance, SettingsNotifier &settings,
-                               AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, QWidget *parent)
+                               AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, NamesFiles names,
+                               QWidget *parent)
     : QWidget(parent)
     , _themeNotifier(theme)
     , _settings(settings)
     , _updates(updates)
+    , _devices(devices)
+    , _log(log)
+    , _names(names)
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->addLayout(PageParts::header(Icon::settings, QStringLiteral("Settings")));
@@ -198,6 +207,25 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     clearRow->addWidget(_clearAll);
     clearRow->addStretch();
     dataCard->addLayout(clearRow);
+    dataCard->addWidget(divider());
+    dataCard->addWidget(label(QStringLiteral("Move your names to another computer"), ColorRole::text));
+    auto *transferNote = label(QStringLiteral("A file of your custom names and what is remembered of each device. "
+                                              "An import shows what it will change before it changes anything."),
+                               ColorRole::muted);
+    Keld::setTextSize(transferNote, 12);
+    transferNote->setWordWrap(true);
+    dataCard->addWidget(transferNote);
+    _export = outlinedButton(QStringLiteral("Export Names\u2026"), Keld::Tone::accent);
+    _export->setAccessibleName(_export->text());
+    connect(_export, &QPushButton::clicked, this, &SettingsScreen::_exportNames);
+    _import = outlinedButton(QStringLiteral("Import Names\u2026"), Keld::Tone::accent);
+    _import->setAccessibleName(_import->text());
+    connect(_import, &QPushButton::clicked, this, &SettingsScreen::_importNames);
+    auto *transferRow = new QHBoxLayout;
+    transferRow->addWidget(_export);
+    transferRow->addWidget(_import);
+    transferRow->addStretch();
+    dataCard->addLayout(transferRow);
     layout->addStretch();
 
     connect(&_themeNotifier, &StateNotifier::stateChanged, this, &SettingsScreen::_showAppearance);
@@ -290,4 +318,89 @@ void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
 void SettingsScreen::_tellNotSaved(const QString &what, const QString &error)
 {
     MessageBar::showFailure(this, QStringLiteral("%1 was not saved: %2").arg(what, error));
+}
+
+namespace {
+
+const QString NamesFilter = QStringLiteral("Sonalyn names (*.json);;All files (*)");
+
+QString count(int n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+void SettingsScreen::_exportNames()
+{
+    const QString path = _names.files.saveFileName(
+        QStringLiteral("Export Names"), UserDirs::documentsDir() + QStringLiteral("/Sonalyn Names.json"), NamesFilter);
+    if (path.isEmpty())
+        return; // cancelled
+    const Result<QByteArray> bytes = NamesTransfer::exportNames(_names.storage);
+    const Result<> written = bytes ? NamesTransfer::writeFile(path, bytes.value()) : Result<>(bytes.toError());
+    if (!written) {
+        _log.error(Source, QStringLiteral("Exporting the names failed: ") + written.error());
+        MessageBar::showFailure(this, QStringLiteral("Nothing was exported: ") + written.error());
+        return;
+    }
+    const int names = int(_names.storage.getAllCustomNames().value().size());
+    _log.info(Source, QStringLiteral("Exported %1 to %2").arg(count(names, "name", "names"), path));
+    MessageBar::show(
+        this, QStringLiteral("Exported %1 to %2.").arg(count(names, "name", "names"), QFileInfo(path).fileName()));
+}
+
+void SettingsScreen::_importNames()
+{
+    const QString path = _names.files.openFileName(QStringLiteral("Import Names"), NamesFilter);
+    if (path.isEmpty())
+        return;
+    // Read and checked whole; the store is touched only once the plan is confirmed.
+    Result<NamesTransfer::Plan> plan = Error{};
+    const Result<QByteArray> bytes = NamesTransfer::readFile(path);
+    if (!bytes) {
+        plan = bytes.toError();
+    } else {
+        Result<NamesTransfer::File> file = NamesTransfer::parseImport(bytes.value());
+        plan = file ? NamesTransfer::plan(_names.storage, std::move(file).value())
+                    : Result<NamesTransfer::Plan>(file.toError());
+    }
+    if (!plan) {
+        _log.warn(Source, QStringLiteral("Refused to import %1: %2").arg(path, plan.error()));
+        MessageBar::showFailure(this, QStringLiteral("Nothing was imported: ") + plan.error());
+        return;
+    }
+    auto *dialog = new ImportPreviewDialog(this, plan.value());
+    connect(dialog, &OverlayDialog::finished, this, [this, dialog, p = plan.value()](bool accepted) {
+        if (accepted)
+            _applyImport(p, dialog->choices());
+    });
+    dialog->open();
+    dialog->importButton()->setFocus();
+}
+
+QCoro::Task<> SettingsScreen::_applyImport(NamesTransfer::Plan plan, NamesTransfer::Choices choices)
+{
+    QPointer<SettingsScreen> self(this);
+    StorageService &storage = _names.storage;
+    const Result<NamesTransfer::Outcome> done = co_await NamesTransfer::applyImport(storage, plan, choices);
+    if (!self)
+        co_return;
+    if (!done) {
+        self->_log.error(Source, QStringLiteral("Importing names failed: ") + done.error());
+        MessageBar::showFailure(self, QStringLiteral("Nothing was imported: ") + done.error());
+        co_return;
+    }
+    const NamesTransfer::Outcome &outcome = done.value();
+    QString text;
+    if (outcome.names > 0)
+        text = QStringLiteral("Imported %1.").arg(count(outcome.names, "name", "names"));
+    else if (outcome.facts > 0)
+        text = QStringLiteral("Imported what was remembered of %1.").arg(count(outcome.facts, "device", "devices"));
+    else
+        text = QStringLiteral("Nothing was imported: every name was already here.");
+    self->_log.info(Source, QStringLiteral("Imported %1 and the facts of %2")
+                                .arg(count(outcome.names, "name", "names"), count(outcome.facts, "device", "devices")));
+    MessageBar::show(self, text);
+    self->_devices.refresh(); // the cards show the new names
 }

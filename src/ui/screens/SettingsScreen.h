@@ -1,10 +1,13 @@
 #pragma once
 
+#include "providers/NamesTransfer.h"
+
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 class AudioDevicesNotifier;
+class FileChooser;
 class LogService;
 class QButtonGroup;
 class QComboBox;
@@ -12,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class SettingsNotifier;
+class StorageService;
 class SwitchRow;
 class ThemeNotifier;
 class ThemePreferences;
@@ -27,8 +31,16 @@ class SettingsScreen final : public QWidget
 public:
     static constexpr int ScaleSteps = 30; // 0.5 to 2.0 in steps of 0.05
 
+    // What "Export Names…" and "Import Names…" read, write and ask with.
+    struct NamesFiles
+    {
+        StorageService &storage;
+        FileChooser &files;
+    };
+
     SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearance, SettingsNotifier &settings,
-                   AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, QWidget *parent = nullptr);
+                   AudioDevicesNotifier &devices, UpdateService &updates, LogService &log, NamesFiles names,
+                   QWidget *parent = nullptr);
 
     QComboBox *themeBox() const { return _theme; }
     QPushButton *variantButton(int position) const;
@@ -40,6 +52,8 @@ public:
     SwitchRow *autoUpdateRow() const { return _autoUpdate; }
     QPushButton *checkButton() const { return _check; }
     QPushButton *clearAllButton() const { return _clearAll; }
+    QPushButton *exportButton() const { return _export; }
+    QPushButton *importButton() const { return _import; }
 
     // The percentage shown for a scale: halves round away from zero.
     static QString percentText(double scale);
@@ -48,6 +62,9 @@ public:
 private:
     QCoro::Task<> _manualUpdateCheck();
     void _confirmClearAll(AudioDevicesNotifier &devices);
+    void _exportNames();
+    void _importNames();
+    QCoro::Task<> _applyImport(NamesTransfer::Plan plan, NamesTransfer::Choices choices);
     void _showAppearance();
     void _showBehaviour();
     void _tellNotSaved(const QString &what, const QString &error);
@@ -55,6 +72,9 @@ private:
     ThemeNotifier &_themeNotifier;
     SettingsNotifier &_settings;
     UpdateService &_updates;
+    AudioDevicesNotifier &_devices;
+    LogService &_log;
+    NamesFiles _names;
     QComboBox *_theme;
     QButtonGroup *_variant;
     QSlider *_scale;
@@ -65,4 +85,6 @@ private:
     SwitchRow *_autoUpdate;
     QPushButton *_check;
     QPushButton *_clearAll;
+    QPushButton *_export;
+    QPushButton *_import;
 };

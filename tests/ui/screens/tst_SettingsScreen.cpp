@@ -5,6 +5,7 @@
 #include "providers/SettingsNotifier.h"
 #include "support/ShellFixture.h"
 #include "ui/screens/SettingsScreen.h"
+#include "ui/widgets/ImportPreviewDialog.h"
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/Switch.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTest>
@@ -33,7 +35,7 @@ class TstSettingsScreen : public QObject
             _f->start();
         AppRoot &r = *_f->root;
         _page = std::make_unique<SettingsScreen>(r.theme(), r.appearance(), r.settings(), r.devices(), r.updates(),
-                                                 r.log());
+                                                 r.log(), SettingsScreen::NamesFiles{r.storage(), _f->files});
         _page->resize(900, 1200);
         _page->show();
         QVERIFY(QTest::qWaitForWindowExposed(_page.get()));
@@ -55,6 +57,26 @@ class TstSettingsScreen : public QObject
             pos += length;
         }
         return keys;
+    }
+
+    // The texts of the message bars shown on the page.
+    QStringList told()
+    {
+        QStringList texts;
+        for (const MessageBar *bar : _page->findChildren<MessageBar *>())
+            texts << bar->text();
+        return texts;
+    }
+    ImportPreviewDialog *preview()
+    {
+        return _page->window()->findChild<ImportPreviewDialog *>(QStringLiteral("importPreview"));
+    }
+    QString shownName(const QString &id)
+    {
+        for (const AudioDevice &d : _f->root->devices().state()->devices())
+            if (d.id() == id)
+                return d.displayName();
+        return {};
     }
 
 private slots:
@@ -235,6 +257,118 @@ private slots:
         QCOMPARE(_f->storage().getAllCustomNames().value().isEmpty(), confirm);
         if (confirm)
             QCOMPARE(QFileInfo(_f->home.storeDir() + QStringLiteral("/devicenames.dolm")).size(), 0);
+    }
+
+    void theTransferButtonsAreNamedAndReachable()
+    {
+        showPage();
+        QCOMPARE(_page->exportButton()->accessibleName(), QStringLiteral("Export Names\u2026"));
+        QCOMPARE(_page->importButton()->accessibleName(), QStringLiteral("Import Names\u2026"));
+        for (QPushButton *button : {_page->exportButton(), _page->importButton()})
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        // From the keyboard: the dialog is asked for, and a cancel does nothing.
+        _page->importButton()->setFocus();
+        QTest::keyClick(_page->importButton(), Qt::Key_Space);
+        QCOMPARE(_f->files.asked, QStringList{QStringLiteral("Import Names")});
+        QVERIFY(!preview());
+        QVERIFY(told().isEmpty());
+    }
+
+    // Exported through the chooser, the names cleared, imported back: the
+    // preview first, the names only after "Import", and the cards show them.
+    void exportThenImportThroughThePage()
+    {
+        const QString speakers = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(speakers, QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(QStringLiteral("macos-out-77"), QStringLiteral("Old TV"))));
+        showPage();
+        QTemporaryDir dir;
+        _f->files.savePath = dir.filePath(QStringLiteral("names.json"));
+        QTest::mouseClick(_page->exportButton(), Qt::LeftButton);
+        QCOMPARE(told(), QStringList{QStringLiteral("Exported 2 names to names.json.")});
+        QVERIFY(readAll(_f->files.savePath).contains("\"Desk\""));
+
+        _f->root->devices().clearAllNames();
+        QTRY_COMPARE(shownName(speakers), QStringLiteral("MacBook Pro Speakers"));
+        _f->files.openPath = _f->files.savePath;
+        QTest::mouseClick(_page->importButton(), Qt::LeftButton);
+        ImportPreviewDialog *dialog = preview();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("2 new, 0 the same, 0 different"));
+        QVERIFY(!dialog->keepButton(0));
+        QTest::qWait(20);
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty()); // not before "Import"
+        QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(told().contains(QStringLiteral("Imported 2 names.")));
+        QTRY_COMPARE(shownName(speakers), QStringLiteral("Desk"));
+        QCOMPARE(_f->storage().getAllCustomNames().value().value(QStringLiteral("macos-out-77")),
+                 QStringLiteral("Old TV"));
+    }
+
+    // A conflict is shown with its device and both names, and the choice made in the dialog is what is stored.
+    void aConflictsChoiceInThePreviewIsStored_data()
+    {
+        QTest::addColumn<bool>("take");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("keep current") << false << false;
+        QTest::newRow("take the file's") << true << false;
+        QTest::newRow("cancelled") << true << true;
+    }
+    void aConflictsChoiceInThePreviewIsStored()
+    {
+        QFETCH(bool, take);
+        QFETCH(bool, cancel);
+        const QString speakers = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(speakers, QStringLiteral("Desk"))));
+        QTemporaryDir dir;
+        _f->files.openPath = dir.filePath(QStringLiteral("names.json"));
+        QVERIFY(writeFile(_f->files.openPath, QStringLiteral(R"({"format": "sonalyn-names", "version": 1, "devices": [
+            {"id": "%1", "customName": "Office", "systemName": "MacBook Pro Speakers", "type": "output",
+             "lastSeen": null, "hidden": false}]})")
+                                                  .arg(speakers)
+                                                  .toUtf8()));
+        showPage();
+        QTest::mouseClick(_page->importButton(), Qt::LeftButton);
+        ImportPreviewDialog *dialog = preview();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("0 new, 0 the same, 1 different"));
+        QRadioButton *keep = dialog->keepButton(0), *takeIt = dialog->takeButton(0);
+        QVERIFY(keep->isChecked()); // nothing is replaced unasked
+        QCOMPARE(keep->accessibleName(), QStringLiteral("Keep current name \u201cDesk\u201d for MacBook Pro Speakers"));
+        QCOMPARE(takeIt->accessibleName(),
+                 QStringLiteral("Take the file's name \u201cOffice\u201d for MacBook Pro Speakers"));
+        QCOMPARE(takeIt->accessibleDescription(), QStringLiteral("MacBook Pro Speakers (%1)").arg(speakers));
+        QVERIFY(takeIt->focusPolicy() & Qt::TabFocus);
+        if (take)
+            QTest::mouseClick(takeIt, Qt::LeftButton, {}, QPoint(8, takeIt->height() / 2));
+        QCOMPARE(takeIt->isChecked(), take);
+        QTest::mouseClick(cancel ? dialog->cancelButton() : dialog->importButton(), Qt::LeftButton);
+        QTRY_VERIFY(!preview());
+        const QString expected = take && !cancel ? QStringLiteral("Office") : QStringLiteral("Desk");
+        if (!cancel)
+            QTRY_VERIFY(!told().isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(_f->storage().getAllCustomNames().value().value(speakers), expected);
+        QTRY_COMPARE(shownName(speakers), expected);
+    }
+
+    // A file the page refuses is told on it, with no preview, and the store keeps every byte.
+    void aRefusedFileIsToldAndChangesNothing()
+    {
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(QStringLiteral("macos-out-77"), QStringLiteral("TV"))));
+        const QByteArray names = readAll(_f->home.storeDir() + QStringLiteral("/devicenames.dolm"));
+        QTemporaryDir dir;
+        _f->files.openPath = dir.filePath(QStringLiteral("names.json"));
+        QVERIFY(writeFile(_f->files.openPath, R"({"format": "sonalyn-names", "version": 2, "devices": []})"));
+        showPage();
+        QTest::mouseClick(_page->importButton(), Qt::LeftButton);
+        QVERIFY(!preview());
+        QCOMPARE(told(), QStringList{QStringLiteral(
+                             "Nothing was imported: This file was written by a newer Sonalyn (format version 2).")});
+        QCOMPARE(readAll(_f->home.storeDir() + QStringLiteral("/devicenames.dolm")), names);
     }
 };
 

@@ -1,0 +1,329 @@
+#include "providers/NamesTransfer.h"
+
+#include "models/AudioDevice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace NamesTransfer {
+
+namespace {
+
+const QString FormatName = QStringLiteral("sonalyn-names");
+const QString NotOurs = QStringLiteral("This file is not a Sonalyn names file.");
+
+QString isoDate(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs).toUTC().toString(Qt::ISODateWithMs);
+}
+
+Error damaged(const QString &why)
+{
+    return Error{QStringLiteral("This file is damaged: %1.").arg(why)};
+}
+
+Error badField(qsizetype index, const char *field, const char *what)
+{
+    return damaged(QStringLiteral("device %1 has a \u201c%2\u201d that is not %3")
+                       .arg(index + 1)
+                       .arg(QLatin1String(field), QLatin1String(what)));
+}
+
+Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
+{
+    if (!value.isObject())
+        return damaged(QStringLiteral("device %1 is not a record").arg(index + 1));
+    const QJsonObject o = value.toObject();
+    Device device;
+    const QJsonValue id = o.value(QLatin1String("id"));
+    if (!id.isString())
+        return badField(index, "id", "text");
+    device.id = id.toString();
+    if (device.id.isEmpty())
+        return damaged(QStringLiteral("device %1 has an empty id").arg(index + 1));
+    if (device.id.toUtf8().size() > MaxIdBytes)
+        return damaged(QStringLiteral("device %1 has an id longer than %2 bytes").arg(index + 1).arg(MaxIdBytes));
+
+    const QJsonValue name = o.value(QLatin1String("customName"));
+    if (name.isString()) {
+        const QString text = name.toString();
+        if (text.size() > AudioDevice::MaxNameLength)
+            return Error{QStringLiteral("The name for %1 is longer than %2 characters.")
+                             .arg(device.id)
+                             .arg(AudioDevice::MaxNameLength)};
+        if (text.trimmed().isEmpty())
+            return damaged(QStringLiteral("the name for %1 is blank").arg(device.id));
+        device.customName = text;
+    } else if (!name.isNull() && !name.isUndefined()) {
+        return badField(index, "customName", "text or null");
+    }
+
+    // The facts come together or not at all.
+    const QJsonValue systemName = o.value(QLatin1String("systemName"));
+    if (systemName.isUndefined() || systemName.isNull()) {
+        if (!device.customName)
+            return damaged(QStringLiteral("device %1 has neither a name nor a system name").arg(index + 1));
+        return device;
+    }
+    if (!systemName.isString())
+        return badField(index, "systemName", "text");
+    DeviceFacts facts;
+    facts.systemName = systemName.toString();
+    const QJsonValue type = o.value(QLatin1String("type"));
+    if (type != QJsonValue(QLatin1String("output")) && type != QJsonValue(QLatin1String("input")))
+        return badField(index, "type", "\u201coutput\u201d or \u201cinput\u201d");
+    facts.type = type.toString();
+    const QJsonValue lastSeen = o.value(QLatin1String("lastSeen"));
+    if (lastSeen.isString()) {
+        const QDateTime when = QDateTime::fromString(lastSeen.toString(), Qt::ISODateWithMs);
+        if (!when.isValid() || when.toMSecsSinceEpoch() <= 0)
+            return badField(index, "lastSeen", "a date");
+        facts.lastSeen = when.toMSecsSinceEpoch();
+    } else if (!lastSeen.isNull() && !lastSeen.isUndefined()) {
+        return badField(index, "lastSeen", "a date or null");
+    }
+    const QJsonValue hidden = o.value(QLatin1String("hidden"));
+    if (hidden.isBool())
+        facts.hidden = hidden.toBool();
+    else if (!hidden.isUndefined())
+        return badField(index, "hidden", "true or false");
+    device.facts = facts;
+    return device;
+}
+
+// One change to undo: the box, the id, and what it held before.
+struct Undo
+{
+    bool isName;
+    QString id;
+    std::optional<QString> name;
+    std::optional<DeviceFacts> facts;
+};
+
+QCoro::Task<Result<>> undo(StorageService &storage, Undo u)
+{
+    // Each co_await stands alone: GCC 12 miscompiles one inside a conditional operator.
+    Result<> r;
+    if (u.isName && u.name)
+        r = co_await storage.setCustomName(u.id, *u.name);
+    else if (u.isName)
+        r = co_await storage.removeCustomName(u.id);
+    else if (u.facts)
+        r = co_await storage.setDeviceFacts(u.id, *u.facts);
+    else
+        r = co_await storage.removeDeviceFacts(u.id);
+    co_return r;
+}
+
+// Writes back, newest first, what an import had written before `error`.
+QCoro::Task<Result<Outcome>> rollBack(StorageService &storage, QList<Undo> done, QString error)
+{
+    for (auto it = done.crbegin(); it != done.crend(); ++it) {
+        const Result<> undone = co_await undo(storage, *it);
+        if (!undone)
+            co_return Error{QStringLiteral("%1; and it could not all be undone: %2").arg(error, undone.error())};
+    }
+    co_return Error{error};
+}
+
+} // namespace
+
+QString Plan::summary() const
+{
+    return QStringLiteral("%1 new, %2 the same, %3 different").arg(added).arg(same).arg(conflicts.size());
+}
+
+QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now)
+{
+    std::map<QString, Device> devices; // sorted by id, so two exports of one store compare equal
+    for (const auto &[id, name] : names)
+        devices[id].customName = name;
+    for (const auto &[id, f] : facts)
+        devices[id].facts = f;
+    QJsonArray list;
+    for (const auto &[id, device] : devices) {
+        QJsonObject o;
+        o.insert(QLatin1String("id"), id);
+        o.insert(QLatin1String("customName"), device.customName ? QJsonValue(*device.customName) : QJsonValue());
+        if (device.facts) {
+            const DeviceFacts &f = *device.facts;
+            o.insert(QLatin1String("systemName"), f.systemName);
+            o.insert(QLatin1String("type"), f.type);
+            o.insert(QLatin1String("lastSeen"), f.lastSeen > 0 ? QJsonValue(isoDate(f.lastSeen)) : QJsonValue());
+            o.insert(QLatin1String("hidden"), f.hidden);
+        }
+        list.append(o);
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("format"), FormatName);
+    root.insert(QLatin1String("version"), FormatVersion);
+    root.insert(QLatin1String("exported"), now.toUTC().toString(Qt::ISODate));
+    root.insert(QLatin1String("devices"), list);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+Result<QByteArray> exportNames(const StorageService &storage)
+{
+    const Result<CustomNamesMap> names = storage.getAllCustomNames();
+    if (!names)
+        return names.toError();
+    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
+    if (!facts)
+        return facts.toError();
+    return exportNames(names.value(), facts.value(), QDateTime::currentDateTimeUtc());
+}
+
+Result<File> parseImport(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxFileSize)
+        return Error{QStringLiteral("This file is larger than 1 MB.")};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        // Not even the start of a JSON record: some other kind of file.
+        if (!bytes.trimmed().startsWith('{'))
+            return Error{NotOurs};
+        return damaged(QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset));
+    }
+    if (!document.isObject())
+        return Error{NotOurs};
+    const QJsonObject root = document.object();
+    if (root.value(QLatin1String("format")) != QJsonValue(FormatName))
+        return Error{NotOurs};
+    const QJsonValue version = root.value(QLatin1String("version"));
+    const double v = version.toDouble(-1);
+    if (!version.isDouble() || v < 1 || v != std::floor(v))
+        return damaged(QStringLiteral("its format version is not a whole number from 1 up"));
+    if (v > FormatVersion)
+        return Error{QStringLiteral("This file was written by a newer Sonalyn (format version %1).").arg(qint64(v))};
+    const QJsonValue devices = root.value(QLatin1String("devices"));
+    if (!devices.isArray())
+        return damaged(QStringLiteral("it has no list of devices"));
+    File file;
+    QSet<QString> seen;
+    const QJsonArray list = devices.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        Result<Device> device = parseDevice(list.at(i), i);
+        if (!device)
+            return device.toError();
+        if (seen.contains(device.value().id))
+            return damaged(QStringLiteral("the device %1 is listed twice").arg(device.value().id));
+        seen.insert(device.value().id);
+        file.devices.append(std::move(device).value());
+    }
+    return file;
+}
+
+Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file)
+{
+    Plan p;
+    for (const Device &device : file.devices) {
+        const QString *current = names.find(device.id);
+        if (!device.customName || (current && *current == *device.customName)) {
+            ++p.same;
+        } else if (!current) {
+            ++p.added;
+        } else {
+            const DeviceFacts *known = facts.find(device.id);
+            const QString systemName = known ? known->systemName : device.facts ? device.facts->systemName : QString();
+            p.conflicts.append({device.id, systemName, *current, *device.customName});
+        }
+    }
+    p.file = std::move(file);
+    return p;
+}
+
+Result<Plan> plan(const StorageService &storage, File file)
+{
+    const Result<CustomNamesMap> names = storage.getAllCustomNames();
+    if (!names)
+        return names.toError();
+    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
+    if (!facts)
+        return facts.toError();
+    return plan(names.value(), facts.value(), std::move(file));
+}
+
+QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Choices choices)
+{
+    // Decided against the store as it is now, not as it was planned.
+    const Result<CustomNamesMap> names = storage.getAllCustomNames();
+    if (!names)
+        co_return names.toError();
+    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
+    if (!facts)
+        co_return facts.toError();
+
+    Outcome outcome;
+    QList<Undo> done;
+
+    for (const Device &device : plan.file.devices) {
+        if (!device.facts || facts.value().contains(device.id))
+            continue;
+        const Result<> written = co_await storage.setDeviceFacts(device.id, *device.facts);
+        if (!written)
+            co_return co_await rollBack(storage, done, written.error());
+        done.append({false, device.id, std::nullopt, std::nullopt});
+        ++outcome.facts;
+    }
+    for (const Device &device : plan.file.devices) {
+        if (!device.customName)
+            continue;
+        const std::optional<QString> current = names.value().value(device.id);
+        if (current == device.customName)
+            continue;
+        if (current && choices.value(device.id, Choice::keepCurrent) != Choice::takeFile)
+            continue;
+        const Result<> written = co_await storage.setCustomName(device.id, *device.customName);
+        if (!written)
+            co_return co_await rollBack(storage, done, written.error());
+        done.append({true, device.id, current, std::nullopt});
+        ++outcome.names;
+    }
+    co_return outcome;
+}
+
+Result<> writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered: a buffered write that the disk cuts short can still commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Error{QStringLiteral("Could not write %1: %2").arg(path, file.errorString())};
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Error{QStringLiteral("Could not write %1: %2").arg(path, why)};
+    }
+    if (!file.commit())
+        return Error{QStringLiteral("Could not write %1: %2").arg(path, file.errorString())};
+    return {};
+}
+
+Result<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{QStringLiteral("Could not read %1: %2").arg(path, file.errorString())};
+    if (file.size() > MaxFileSize)
+        return Error{QStringLiteral("This file is larger than 1 MB.")};
+    // A file that grows while it is read (or reports no size) is still cut off.
+    QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return Error{QStringLiteral("This file is larger than 1 MB.")};
+    if (file.error() != QFileDevice::NoError)
+        return Error{QStringLiteral("Could not read %1: %2").arg(path, file.errorString())};
+    return bytes;
+}
+
+} // namespace NamesTransfer

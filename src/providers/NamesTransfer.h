@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/storage/StorageService.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The user's names and what is remembered of each device, written to a file
+// and read back ("sonalyn-names", docs/names-file.md). An import is read and
+// checked whole, shown as a plan, and only then written; a write that fails
+// is undone, so the store ends as it began.
+namespace NamesTransfer {
+
+inline constexpr qint64 MaxFileSize = 1024 * 1024;
+inline constexpr int FormatVersion = 1;
+inline constexpr qsizetype MaxIdBytes = 255; // the store's key limit
+
+// One device of a file.
+struct Device
+{
+    QString id;
+    std::optional<QString> customName;
+    std::optional<DeviceFacts> facts;
+
+    bool operator==(const Device &) const = default;
+};
+
+struct File
+{
+    QList<Device> devices;
+};
+
+// A device whose name in the file differs from its name here.
+struct Conflict
+{
+    QString id;
+    QString systemName; // the best known: the store's, else the file's; may be empty
+    QString current;
+    QString theirs;
+};
+
+// What an import would do, against the store as it was when planned.
+struct Plan
+{
+    File file;
+    int added = 0; // names the store lacks
+    int same = 0;  // names the store has already (or devices the file names none for)
+    QList<Conflict> conflicts;
+
+    QString summary() const;
+};
+
+enum class Choice { keepCurrent, takeFile };
+// By device id; a conflict without a choice keeps the current name.
+using Choices = QHash<QString, Choice>;
+
+struct Outcome
+{
+    int names = 0; // custom names written
+    int facts = 0; // devices whose facts were written
+};
+
+// Every device with a custom name or facts, by id, indented UTF-8 JSON.
+QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now);
+Result<QByteArray> exportNames(const StorageService &storage);
+
+// The whole file checked; a refusal says why in plain words.
+Result<File> parseImport(const QByteArray &bytes);
+
+Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file);
+Result<Plan> plan(const StorageService &storage, File file);
+
+// Facts first (only for devices the store knows nothing of), then names (new
+// ones, and conflicts chosen so). On a failure what was written is written
+// back, and the error says so.
+QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Choices choices);
+
+// Atomically (QSaveFile).
+Result<> writeFile(const QString &path, const QByteArray &bytes);
+// Refuses a file over MaxFileSize before reading it.
+Result<QByteArray> readFile(const QString &path);
+
+} // namespace NamesTransfer

@@ -7,6 +7,7 @@
 #include "services/UpdatePrompter.h"
 #include "ui/screens/LogScreen.h"
 #include "ui/widgets/BundledFonts.h"
+#include "ui/widgets/DeviceSection.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/ImportPreviewDialog.h"
 #include "ui/widgets/Keld.h"
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -509,6 +511,58 @@ private slots:
                                             .arg(ratio)));
                 }
                 dialog->reject();
+            }
+    }
+
+    // The devices page's "Not connected" and "Hidden" sections: every text
+    // readable on what lies behind it, and each row drawn as a card, in all
+    // the colour sets.
+    void theRememberedDevicesFollowEveryTheme()
+    {
+        const QList<DeviceSection::Row> rows{
+            {QStringLiteral("linux-out-1"), QStringLiteral("Studio Monitors"),
+             QStringLiteral("System: Scarlett 2i2 USB \u00b7 Last seen 3 days ago")},
+            {QStringLiteral("linux-in-2"), QStringLiteral("Podcast Mic"), QStringLiteral("ID: linux-in-2")}};
+        for (const ThemeFamily &family : themeFamilies)
+            for (ThemeVariant variant : themeVariants) {
+                const KeldTheme theme = buildKeldTheme(family, variant, false);
+                const QString where = QString(family.id()) + QLatin1Char('/') + toText(variant);
+                QWidget window;
+                window.resize(800, 480);
+                auto *layout = new QVBoxLayout(&window);
+                auto *away = new DeviceSection(QStringLiteral("Forget"), true);
+                away->setTitle(QStringLiteral("Not connected (2)"));
+                away->setRows(rows);
+                away->setExpanded(true);
+                auto *hidden = new DeviceSection(QStringLiteral("Show"), false);
+                hidden->setTitle(QStringLiteral("Hidden (2)"));
+                hidden->setRows(rows);
+                layout->addWidget(away);
+                layout->addWidget(hidden);
+                layout->addStretch();
+                ThemeApplier::apply(theme, &window, 1.0);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                const QImage image = window.grab().toImage();
+                auto at = [&](QWidget *w, QPoint p) { return QColor(pixel(image, w->mapTo(&window, p))); };
+                QList<QWidget *> texts{away->toggle(), hidden->toggle()};
+                for (DeviceSection *section : {away, hidden})
+                    for (QLabel *label : section->findChildren<QLabel *>())
+                        texts << label;
+                QCOMPARE(texts.size(), 2 + 2 * 2 * 2);
+                for (QWidget *text : texts) {
+                    const QColor behind = at(text, QPoint(text->width() - 1, text->height() - 1));
+                    const QColor ink = text->palette().color(text->foregroundRole());
+                    const double ratio = Contrast::ratio(ink, behind);
+                    QVERIFY2(ratio >= 4.5,
+                             qPrintable(QStringLiteral("%1: \u201c%2\u201d %3 on %4 is %5")
+                                            .arg(where, text->property("text").toString(), ink.name(), behind.name())
+                                            .arg(ratio)));
+                }
+                for (QPushButton *button : away->actionButtons() + hidden->actionButtons())
+                    QVERIFY2(at(button->parentWidget(), QPoint(6, button->parentWidget()->height() / 2)) ==
+                                 theme.extension[ColorRole::surface],
+                             qPrintable(where));
             }
     }
 

@@ -22,7 +22,7 @@ DeviceSection::DeviceSection(QString actionLabel, bool collapsible, QWidget *par
     _toggle->setCheckable(collapsible);
     _toggle->setFocusPolicy(collapsible ? Qt::StrongFocus : Qt::NoFocus);
     _toggle->setCursor(collapsible ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    Keld::setColorRole(_toggle, ColorRole::accent);
+    Keld::setColorRole(_toggle, ColorRole::text); // the accent reads too faintly at this size in some themes
     Keld::setWeight(_toggle, Keld::Weight::semibold);
     layout->addWidget(_toggle, 0, Qt::AlignLeft);
     _list = new QWidget;
@@ -91,7 +91,7 @@ void DeviceSection::setRows(const QList<Row> &rows)
         auto *details = new QLabel(row.details);
         details->setTextFormat(Qt::PlainText);
         details->setWordWrap(true);
-        Keld::setColorRole(details, ColorRole::muted);
+        Keld::setColorRole(details, ColorRole::text); // muted reads too faintly on a card in some themes
         Keld::setTextSize(details, 12);
         texts->addWidget(name);
         texts->addWidget(details);

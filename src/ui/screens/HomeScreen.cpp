@@ -329,37 +329,13 @@ void HomeScreen::_confirmForget(const QString &deviceId)
     for (const AwayDevice &d : _devices.state()->away())
         if (d.id == deviceId)
             name = d.customName;
-    auto *dialog = new OverlayDialog(this);
-    dialog->setObjectName(QStringLiteral("forgetDialog"));
-    auto *title = new QLabel(QStringLiteral("Forget \u201c%1\u201d?").arg(name));
-    title->setTextFormat(Qt::PlainText);
-    Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
-    Keld::setColorRole(title, ColorRole::text);
-    auto *text = new QLabel(QStringLiteral("Its custom name and what Sonalyn remembers of it will be removed."));
-    text->setWordWrap(true);
-    Keld::setColorRole(text, ColorRole::text);
-    dialog->panelLayout()->addWidget(title);
-    dialog->panelLayout()->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    Keld::setComponent(cancel, Keld::Component::textButton);
-    auto *forget = new QPushButton(QStringLiteral("Forget"));
-    forget->setObjectName(QStringLiteral("forget"));
-    forget->setAccessibleDescription(name);
-    Keld::setComponent(forget, Keld::Component::filledButton);
-    Keld::setTone(forget, Keld::Tone::danger);
-    buttons->addWidget(cancel);
-    buttons->addWidget(forget);
-    dialog->panelLayout()->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &OverlayDialog::reject);
-    connect(forget, &QPushButton::clicked, dialog, [this, dialog, deviceId, name] {
-        dialog->accept();
-        _forget(deviceId, name);
-    });
-    dialog->open();
-    cancel->setFocus();
+    OverlayDialog::confirm(this, QStringLiteral("forgetDialog"), QStringLiteral("Forget \u201c%1\u201d?").arg(name),
+                           QStringLiteral("Its custom name and what Sonalyn remembers of it will be removed."),
+                           QStringLiteral("Forget"), QStringLiteral("forget"),
+                           [self = QPointer<HomeScreen>(this), deviceId, name] {
+                               if (self)
+                                   self->_forget(deviceId, name);
+                           });
 }
 
 QCoro::Task<> HomeScreen::_forget(QString deviceId, QString name)

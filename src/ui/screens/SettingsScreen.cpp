@@ -284,35 +284,10 @@ QCoro::Task<> SettingsScreen::_manualUpdateCheck()
 
 void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
 {
-    auto *dialog = new OverlayDialog(this);
-    dialog->setObjectName(QStringLiteral("clearAllDialog"));
-    auto *title = new QLabel(QStringLiteral("Clear All Custom Names?"));
-    Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
-    Keld::setColorRole(title, ColorRole::text);
-    auto *text = new QLabel(QStringLiteral("This cannot be undone. All your custom device names will be removed."));
-    text->setWordWrap(true);
-    Keld::setColorRole(text, ColorRole::text);
-    dialog->panelLayout()->addWidget(title);
-    dialog->panelLayout()->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    Keld::setComponent(cancel, Keld::Component::textButton);
-    auto *clear = new QPushButton(QStringLiteral("Clear All"));
-    clear->setObjectName(QStringLiteral("clearAll"));
-    Keld::setComponent(clear, Keld::Component::filledButton);
-    Keld::setTone(clear, Keld::Tone::danger);
-    buttons->addWidget(cancel);
-    buttons->addWidget(clear);
-    dialog->panelLayout()->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &OverlayDialog::reject);
-    connect(clear, &QPushButton::clicked, dialog, [dialog, &devices] {
-        devices.clearAllNames();
-        dialog->accept();
-    });
-    dialog->open();
-    cancel->setFocus();
+    OverlayDialog::confirm(this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear All Custom Names?"),
+                           QStringLiteral("This cannot be undone. All your custom device names will be removed."),
+                           QStringLiteral("Clear All"), QStringLiteral("clearAll"),
+                           [&devices] { devices.clearAllNames(); });
 }
 
 void SettingsScreen::_tellNotSaved(const QString &what, const QString &error)

@@ -4,9 +4,12 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 OverlayDialog::OverlayDialog(QWidget *anyWidget)
@@ -101,4 +104,41 @@ void OverlayDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 128));
+}
+
+OverlayDialog *OverlayDialog::confirm(QWidget *anyWidget, const QString &name, const QString &title,
+                                      const QString &text, const QString &confirmLabel, const QString &confirmName,
+                                      std::function<void()> onConfirm)
+{
+    auto *dialog = new OverlayDialog(anyWidget);
+    dialog->setObjectName(name);
+    auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
+    Keld::setTextStyle(heading, KeldTheme::Text::titleMedium);
+    Keld::setColorRole(heading, ColorRole::text);
+    auto *body = new QLabel(text);
+    body->setWordWrap(true);
+    Keld::setColorRole(body, ColorRole::text);
+    dialog->panelLayout()->addWidget(heading);
+    dialog->panelLayout()->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    Keld::setComponent(cancel, Keld::Component::textButton);
+    auto *button = new QPushButton(confirmLabel);
+    button->setObjectName(confirmName);
+    Keld::setComponent(button, Keld::Component::filledButton);
+    Keld::setTone(button, Keld::Tone::danger);
+    buttons->addWidget(cancel);
+    buttons->addWidget(button);
+    dialog->panelLayout()->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &OverlayDialog::reject);
+    connect(button, &QPushButton::clicked, dialog, [dialog, onConfirm = std::move(onConfirm)] {
+        dialog->accept();
+        onConfirm();
+    });
+    dialog->open();
+    cancel->setFocus();
+    return dialog;
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QVBoxLayout;
 
@@ -23,6 +25,13 @@ public:
 
     // Shows it without waiting for it to close.
     void open();
+
+    // A question with Cancel (focused) and a filled button in the danger
+    // tone that calls `onConfirm`; opened at once. `name`: the dialog's
+    // object name, and `confirmName` its button's.
+    static OverlayDialog *confirm(QWidget *anyWidget, const QString &name, const QString &title, const QString &text,
+                                  const QString &confirmLabel, const QString &confirmName,
+                                  std::function<void()> onConfirm);
 
 public slots:
     void accept();

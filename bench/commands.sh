@@ -14,7 +14,12 @@ work=$(mktemp -d)
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null || true
-    [ -f "$work/pulse.pid" ] && kill "$(cat "$work/pulse.pid")" 2>/dev/null || true
+    if [ -f "$work/pulse.pid" ]; then
+        local pid
+        pid=$(cat "$work/pulse.pid")
+        kill "$pid" 2>/dev/null || true
+        while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT

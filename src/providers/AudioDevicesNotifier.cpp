@@ -14,6 +14,12 @@
 namespace {
 const QString Source = QStringLiteral("AudioDevicesNotifier");
 
+// What the store remembers of `device`, or what its listing says of it.
+DeviceFacts factsOf(const AudioDevice &device, const DeviceFactsMap &known)
+{
+    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
+}
+
 QSet<QString> idsOf(const QList<AudioDevice> &devices)
 {
     QSet<QString> ids;
@@ -185,59 +191,60 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     // While loading or after an error the next refresh shows the change.
     if ((!afterListing && !state()->isData()) || !_haveListed)
         return;
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
-    if (!names || !facts) {
+    const Result<KnownDevices> known = _storage.knownDevices();
+    if (!known) {
         if (afterListing) {
-            setState(DeviceListState::error(names ? facts.error() : names.error()));
-            _log.error(Source, QStringLiteral("Failed to load devices"), names ? facts.error() : names.error());
+            setState(DeviceListState::error(known.error()));
+            _log.error(Source, QStringLiteral("Failed to load devices"), known.error());
         }
         return;
     }
+    const CustomNamesMap &names = known.value().names;
+    const DeviceFactsMap &facts = known.value().facts;
     const QSet<QString> present = idsOf(_listed);
     QList<AwayDevice> away;
-    for (const QString &id : names.value().keys()) {
+    for (const QString &id : names.keys()) {
         if (present.contains(id))
             continue;
-        AwayDevice device{id, *names.value().find(id), {}, AudioDeviceType::output, 0};
-        if (const DeviceFacts *known = facts.value().find(id)) {
-            device.systemName = known->systemName;
-            device.lastSeen = known->lastSeen;
-            device.type = known->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
+        AwayDevice device{id, *names.find(id), {}, AudioDeviceType::output, 0};
+        if (const DeviceFacts *remembered = facts.find(id)) {
+            device.systemName = remembered->systemName;
+            device.lastSeen = remembered->lastSeen;
+            device.type = remembered->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
         } else if (id.contains(QLatin1String("-in-"))) { // a name from a build that remembered nothing more
             device.type = AudioDeviceType::input;
         }
         away << device;
     }
     QSet<QString> hidden;
-    for (const QString &id : facts.value().keys())
-        if (facts.value().find(id)->hidden)
+    for (const QString &id : facts.keys())
+        if (facts.find(id)->hidden)
             hidden.insert(id);
-    setState(DeviceListState::data(_named(_listed, names.value()), std::move(away), std::move(hidden)));
+    setState(DeviceListState::data(_named(_listed, names), std::move(away), std::move(hidden)));
 }
 
 void AudioDevicesNotifier::_noteListing(const QList<AudioDevice> &devices)
 {
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
-    if (!names || !facts)
+    const Result<KnownDevices> store = _storage.knownDevices();
+    if (!store)
         return;
+    const CustomNamesMap &names = store.value().names;
+    const DeviceFactsMap &facts = store.value().facts;
     const QSet<QString> now = idsOf(devices);
     // Written when a device goes away (and at exit), not while it stays:
     // the store doesn't grow with every listing.
     if (_haveListed)
         for (const AudioDevice &gone : _listed)
-            if (!now.contains(gone.id()) && (names.value().contains(gone.id()) || facts.value().contains(gone.id()))) {
-                DeviceFacts known = facts.value().value(gone.id()).value_or(
-                    DeviceFacts{gone.systemName(), toText(gone.type()), 0, false});
-                known.lastSeen = QDateTime::currentMSecsSinceEpoch();
-                _storeFacts(gone.id(), known);
+            if (!now.contains(gone.id()) && (names.contains(gone.id()) || facts.contains(gone.id()))) {
+                DeviceFacts seen = factsOf(gone, facts);
+                seen.lastSeen = QDateTime::currentMSecsSinceEpoch();
+                _storeFacts(gone.id(), seen);
             }
     for (const AudioDevice &device : devices) {
         if (device.detectionMethod() == QLatin1String("stub"))
             continue;
-        const DeviceFacts *known = facts.value().find(device.id());
-        if (!known && !names.value().contains(device.id()))
+        const DeviceFacts *known = facts.find(device.id());
+        if (!known && !names.contains(device.id()))
             continue;
         DeviceFacts current = known ? *known : DeviceFacts{};
         current.systemName = device.systemName();
@@ -257,18 +264,15 @@ void AudioDevicesNotifier::_storeFacts(const QString &deviceId, const DeviceFact
 
 void AudioDevicesNotifier::rememberPresent()
 {
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
-    if (!names || !facts || !_haveListed)
+    const Result<KnownDevices> store = _storage.knownDevices();
+    if (!store || !_haveListed)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const AudioDevice &device : _listed)
-        if (names.value().contains(device.id()) && device.detectionMethod() != QLatin1String("stub")) {
-            DeviceFacts known = facts.value()
-                                    .value(device.id())
-                                    .value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
-            known.lastSeen = now;
-            _storeFacts(device.id(), known);
+        if (store.value().names.contains(device.id()) && device.detectionMethod() != QLatin1String("stub")) {
+            DeviceFacts seen = factsOf(device, store.value().facts);
+            seen.lastSeen = now;
+            _storeFacts(device.id(), seen);
         }
 }
 
@@ -278,15 +282,12 @@ QCoro::Task<Result<>> AudioDevicesNotifier::setHidden(QString deviceId, bool hid
     const Result<DeviceFactsMap> all = _storage.getAllDeviceFacts();
     if (!all)
         co_return all.toError();
-    std::optional<DeviceFacts> facts = all.value().value(deviceId);
-    if (!facts) {
-        facts = DeviceFacts{};
-        for (const AudioDevice &device : _listed)
-            if (device.id() == deviceId)
-                facts = DeviceFacts{device.systemName(), toText(device.type()), 0, false};
-    }
-    facts->hidden = hidden;
-    const Result<> stored = co_await _storage.setDeviceFacts(deviceId, *facts);
+    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{});
+    for (const AudioDevice &device : _listed)
+        if (device.id() == deviceId)
+            facts = factsOf(device, all.value());
+    facts.hidden = hidden;
+    const Result<> stored = co_await _storage.setDeviceFacts(deviceId, facts);
     if (!stored || !self)
         co_return stored;
     _log.info(Source, (hidden ? QStringLiteral("Hid ") : QStringLiteral("Showed ")) + deviceId);
@@ -297,11 +298,10 @@ QCoro::Task<Result<>> AudioDevicesNotifier::setHidden(QString deviceId, bool hid
 QCoro::Task<Result<AudioDevicesNotifier::Forgotten>> AudioDevicesNotifier::forget(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
-    if (!names || !facts)
-        co_return Error{names ? facts.error() : names.error()};
-    Forgotten forgotten{deviceId, names.value().value(deviceId), facts.value().value(deviceId)};
+    const Result<KnownDevices> store = _storage.knownDevices();
+    if (!store)
+        co_return store.toError();
+    Forgotten forgotten{deviceId, store.value().names.value(deviceId), store.value().facts.value(deviceId)};
     // The facts first: a name whose facts are gone is still a name; facts
     // without a name would be remembered for nothing.
     if (const Result<> removed = co_await _storage.removeDeviceFacts(deviceId); !removed)

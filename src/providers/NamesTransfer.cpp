@@ -175,13 +175,10 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
 
 Result<QByteArray> exportNames(const StorageService &storage)
 {
-    const Result<CustomNamesMap> names = storage.getAllCustomNames();
-    if (!names)
-        return names.toError();
-    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
-    if (!facts)
-        return facts.toError();
-    return exportNames(names.value(), facts.value(), QDateTime::currentDateTimeUtc());
+    const Result<KnownDevices> known = storage.knownDevices();
+    if (!known)
+        return known.toError();
+    return exportNames(known.value().names, known.value().facts, QDateTime::currentDateTimeUtc());
 }
 
 Result<File> parseImport(const QByteArray &bytes)
@@ -246,30 +243,26 @@ Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file)
 
 Result<Plan> plan(const StorageService &storage, File file)
 {
-    const Result<CustomNamesMap> names = storage.getAllCustomNames();
-    if (!names)
-        return names.toError();
-    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
-    if (!facts)
-        return facts.toError();
-    return plan(names.value(), facts.value(), std::move(file));
+    const Result<KnownDevices> known = storage.knownDevices();
+    if (!known)
+        return known.toError();
+    return plan(known.value().names, known.value().facts, std::move(file));
 }
 
 QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Choices choices)
 {
     // Decided against the store as it is now, not as it was planned.
-    const Result<CustomNamesMap> names = storage.getAllCustomNames();
-    if (!names)
-        co_return names.toError();
-    const Result<DeviceFactsMap> facts = storage.getAllDeviceFacts();
-    if (!facts)
-        co_return facts.toError();
+    const Result<KnownDevices> known = storage.knownDevices();
+    if (!known)
+        co_return known.toError();
+    const CustomNamesMap &names = known.value().names;
+    const DeviceFactsMap &facts = known.value().facts;
 
     Outcome outcome;
     QList<Undo> done;
 
     for (const Device &device : plan.file.devices) {
-        if (!device.facts || facts.value().contains(device.id))
+        if (!device.facts || facts.contains(device.id))
             continue;
         const Result<> written = co_await storage.setDeviceFacts(device.id, *device.facts);
         if (!written)
@@ -280,7 +273,7 @@ QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Cho
     for (const Device &device : plan.file.devices) {
         if (!device.customName)
             continue;
-        const std::optional<QString> current = names.value().value(device.id);
+        const std::optional<QString> current = names.value(device.id);
         if (current == device.customName)
             continue;
         if (current && choices.value(device.id, Choice::keepCurrent) != Choice::takeFile)

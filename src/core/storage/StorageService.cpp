@@ -185,6 +185,17 @@ Result<DeviceFactsMap> StorageService::getAllDeviceFacts() const
     return copyOf<DeviceFacts>(*_deviceFacts, &DeviceFacts::fromValue);
 }
 
+Result<KnownDevices> StorageService::knownDevices() const
+{
+    Result<CustomNamesMap> names = getAllCustomNames();
+    if (!names)
+        return names.toError();
+    Result<DeviceFactsMap> facts = getAllDeviceFacts();
+    if (!facts)
+        return facts.toError();
+    return KnownDevices{std::move(names).value(), std::move(facts).value()};
+}
+
 QCoro::Task<Result<>> StorageService::setDeviceFacts(QString deviceId, DeviceFacts facts)
 {
     if (!_deviceFacts)

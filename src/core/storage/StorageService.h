@@ -20,6 +20,13 @@ using SettingsMap = OrderedMap<BoxValue>;
 using CustomNamesMap = OrderedMap<QString>;
 using DeviceFactsMap = OrderedMap<DeviceFacts>;
 
+// What the store knows of devices: the custom names and what is remembered.
+struct KnownDevices
+{
+    CustomNamesMap names;
+    DeviceFactsMap facts;
+};
+
 // The program's one store: the boxes "settings", "deviceNames" and
 // "deviceFacts" (what is remembered of a device while it is away) in the
 // folder "Sonalyn" under the user's documents. Reads come from memory and are
@@ -62,6 +69,7 @@ public:
     QCoro::Task<> customNamesSettled();
 
     Result<DeviceFactsMap> getAllDeviceFacts() const;
+    Result<KnownDevices> knownDevices() const;
     QCoro::Task<Result<>> setDeviceFacts(QString deviceId, DeviceFacts facts);
     QCoro::Task<Result<>> removeDeviceFacts(QString deviceId);
     QCoro::Task<Result<>> clearAllDeviceFacts();

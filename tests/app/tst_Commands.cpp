@@ -6,6 +6,7 @@
 #include "core/storage/StorageService.h"
 #include "models/AudioDevice.h"
 #include "platform/UserDirs.h"
+#include "support/PrivateDesktop.h"
 #include "support/PrivateSoundServer.h"
 #include "support/TestSupport.h"
 
@@ -54,10 +55,7 @@ class TstCommands : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _dir;
-    QString _busAddress;
-    QString _display;
-    std::vector<std::unique_ptr<QProcess>> _daemons;
+    PrivateDesktop _desktop; // for dunst
     std::unique_ptr<PrivateSoundServer> _server;
     std::unique_ptr<TestHome> _home;
     std::unique_ptr<QProcess> _app;
@@ -68,7 +66,7 @@ class TstCommands : public QObject
         env.insert(QStringLiteral("HOME"), _home->path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _server->runtimeDir());
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")); // no stand-in system_profiler
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _desktop.busAddress());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "DISPLAY"})
             env.remove(QLatin1String(name));
@@ -86,34 +84,12 @@ class TstCommands : public QObject
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 
-    QProcess &spawn(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
-        process->start(program, arguments);
-        _daemons.push_back(std::move(process));
-        return *_daemons.back();
-    }
-
-    int dunstctl(const QStringList &arguments, QByteArray *output = nullptr)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("dunstctl"), arguments);
-        const bool ended = tool.waitForFinished(10000);
-        if (output)
-            *output = tool.readAllStandardOutput();
-        return ended ? tool.exitCode() : -1;
-    }
-
     // The bodies of every notification shown so far, oldest first.
     QStringList notifications()
     {
-        dunstctl({QStringLiteral("close-all")});
+        _desktop.dunstctl({QStringLiteral("close-all")});
         QByteArray json;
-        dunstctl({QStringLiteral("history")}, &json);
+        _desktop.dunstctl({QStringLiteral("history")}, &json);
         QStringList bodies;
         const QJsonArray all = QJsonDocument::fromJson(json).object().value(QStringLiteral("data")).toArray();
         for (const QJsonValue &n : all.at(0).toArray())
@@ -170,47 +146,10 @@ private slots:
         for (const char *program : {"Xvfb", "dbus-daemon", "dunst", "dunstctl", "pactl", "parec"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(program)).isEmpty(),
                      "not installed (./dev.sh installs it)");
-        const QString runtime = _dir.filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("HOME"), _dir.path());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        QProcess &x = spawn(
-            QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-            env);
-        QVERIFY(x.waitForReadyRead(20000));
-        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromUtf8(x.readLine()).trimmed());
-        QFile config(_dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
-                     "<listen>unix:dir=" +
-                     runtime.toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        QProcess &bus = spawn(QStringLiteral("dbus-daemon"),
-                              {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")},
-                              env);
-        QVERIFY(bus.waitForReadyRead(10000));
-        _busAddress = QString::fromUtf8(bus.readLine()).trimmed();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
-        spawn(QStringLiteral("dunst"), {}, env);
-        QVERIFY(QTest::qWaitFor([this] { return dunstctl({QStringLiteral("is-paused")}) == 0; }, 10000));
-    }
-
-    void cleanupTestCase()
-    {
-        for (auto it = _daemons.rbegin(); it != _daemons.rend(); ++it) {
-            (*it)->terminate();
-            if (!(*it)->waitForFinished(5000))
-                (*it)->kill();
-        }
+        const QString failed = _desktop.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        _desktop.spawn(QStringLiteral("dunst"), {});
+        QVERIFY(QTest::qWaitFor([this] { return _desktop.dunstctl({QStringLiteral("is-paused")}) == 0; }, 10000));
     }
 
     void init()

@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/subscribe.h>
@@ -26,6 +27,7 @@
     F(pa_context_set_subscribe_callback)                                                                               \
     F(pa_context_subscribe)                                                                                            \
     F(pa_context_unref)                                                                                                \
+    F(pa_mainloop_api_once)                                                                                            \
     F(pa_operation_unref)                                                                                              \
     F(pa_proplist_free)                                                                                                \
     F(pa_proplist_new)                                                                                                 \

@@ -2,6 +2,46 @@
 
 #include "platform/SoundServerLibrary.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One wait for the loop: the caller gives up on it after the limit, and a
+// helper that gets the lock after that leaves the work undone.
+struct Call
+{
+    enum class State { waiting, running, done, givenUp };
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::waiting;
+    std::function<void()> work;
+};
+
+// The loops running now, for the tests' fault hook.
+std::mutex runningMutex;
+std::vector<SoundServerLoop *> running;
+
+void noteThread(pa_mainloop_api *, void *data)
+{
+    static_cast<std::atomic<int> *>(data)->store(int(gettid()));
+}
+
+} // namespace
+
+struct SoundServerLoop::Probe
+{
+    std::atomic<bool> answered = false;
+    std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
+};
+
 Result<std::shared_ptr<SoundServerLoop>> SoundServerLoop::start()
 {
     if (const Result<> loaded = SoundServerLibrary::load(); !loaded)
@@ -10,33 +50,125 @@ Result<std::shared_ptr<SoundServerLoop>> SoundServerLoop::start()
     pa_threaded_mainloop *loop = pulse().pa_threaded_mainloop_new();
     if (!loop)
         return failed;
-    if (pulse().pa_threaded_mainloop_start(loop) < 0) {
-        pulse().pa_threaded_mainloop_free(loop);
-        return failed;
-    }
-    return std::shared_ptr<SoundServerLoop>(new SoundServerLoop(loop));
+    std::shared_ptr<SoundServerLoop> made(new SoundServerLoop(loop));
+    // Its first act: saying which thread it is, should it ever need calming.
+    pulse().pa_mainloop_api_once(pulse().pa_threaded_mainloop_get_api(loop), noteThread, &made->_threadId);
+    if (pulse().pa_threaded_mainloop_start(loop) < 0)
+        return failed; // the destructor frees the loop
+    return made;
 }
 
 SoundServerLoop::SoundServerLoop(pa_threaded_mainloop *loop)
     : _loop(loop)
-{}
+{
+    const std::lock_guard guard(runningMutex);
+    running.push_back(this);
+}
 
 SoundServerLoop::~SoundServerLoop()
 {
-    // Every connection was closed by its owner, each of which holds this loop.
-    pulse().pa_threaded_mainloop_stop(_loop);
-    pulse().pa_threaded_mainloop_free(_loop);
+    {
+        const std::lock_guard guard(runningMutex);
+        running.erase(std::remove(running.begin(), running.end(), this), running.end());
+    }
+    // Every connection was closed by its owner, each of which holds this
+    // loop. Stopping takes the lock, so it too has a limit; a loop that
+    // doesn't stop in time, or whose last probe is still waiting for the
+    // lock, is left running.
+    _onWedged = nullptr;
+    if (_probe) {
+        const auto until = _probe->asked + LockLimit;
+        while (!_probe->answered && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!_probe->answered)
+            return;
+    }
+    if (!_wedged && _bounded([loop = _loop] { pulse().pa_threaded_mainloop_stop(loop); }, false))
+        pulse().pa_threaded_mainloop_free(_loop);
 }
 
-SoundServerLoop::Lock::Lock(SoundServerLoop &loop)
-    : _loop(loop._loop)
+bool SoundServerLoop::_bounded(std::function<void()> work, bool locked)
 {
-    pulse().pa_threaded_mainloop_lock(_loop);
+    if (_wedged)
+        return false;
+    auto call = std::make_shared<Call>();
+    call->work = std::move(work);
+    try {
+        std::thread([loop = _loop, call, locked] {
+            if (locked)
+                pulse().pa_threaded_mainloop_lock(loop);
+            bool run = false;
+            {
+                const std::lock_guard guard(call->mutex);
+                run = call->state == Call::State::waiting;
+                if (run)
+                    call->state = Call::State::running;
+            }
+            if (run)
+                call->work();
+            call->work = nullptr; // what it holds goes now, not whenever the last owner of `call` does
+            if (locked)
+                pulse().pa_threaded_mainloop_unlock(loop);
+            {
+                const std::lock_guard guard(call->mutex);
+                if (call->state == Call::State::running)
+                    call->state = Call::State::done;
+            }
+            call->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the wait can't be bounded, but the work must
+        // still happen (a connection left open would call into its owner).
+        if (locked)
+            pulse().pa_threaded_mainloop_lock(_loop);
+        call->work();
+        if (locked)
+            pulse().pa_threaded_mainloop_unlock(_loop);
+        return true;
+    }
+    std::unique_lock guard(call->mutex);
+    if (call->changed.wait_for(guard, LockLimit, [&] { return call->state == Call::State::done; }))
+        return true;
+    call->state = Call::State::givenUp;
+    guard.unlock();
+    _wedge();
+    return false;
 }
 
-SoundServerLoop::Lock::~Lock()
+void SoundServerLoop::_wedge()
 {
-    pulse().pa_threaded_mainloop_unlock(_loop);
+    if (_wedged.exchange(true))
+        return;
+    _leak = weak_from_this().lock(); // none while it is being destroyed
+    if (const int thread = _threadId; thread > 0) {
+        const sched_param idle{};
+        sched_setscheduler(thread, SCHED_IDLE, &idle);
+        setpriority(PRIO_PROCESS, id_t(thread), 19);
+    }
+    if (_onWedged)
+        _onWedged();
+}
+
+void SoundServerLoop::probe()
+{
+    if (_wedged)
+        return;
+    if (_probe && !_probe->answered) {
+        if (std::chrono::steady_clock::now() - _probe->asked >= LockLimit)
+            _wedge();
+        return;
+    }
+    auto probe = std::make_shared<Probe>();
+    try {
+        std::thread([loop = _loop, probe] {
+            pulse().pa_threaded_mainloop_lock(loop);
+            pulse().pa_threaded_mainloop_unlock(loop);
+            probe->answered = true;
+        }).detach();
+    } catch (const std::system_error &) {
+        return; // asked again next time
+    }
+    _probe = std::move(probe);
 }
 
 Result<pa_context *> SoundServerLoop::open(void (*onState)(pa_context *, void *), void *data) const
@@ -75,4 +207,28 @@ bool SoundServerLoop::isDead(pa_context *context)
 QString SoundServerLoop::failureOf(pa_context *context)
 {
     return QString::fromUtf8(pulse().pa_strerror(pulse().pa_context_errno(context)));
+}
+
+QString SoundServerLoop::wedgedFailure()
+{
+    return QStringLiteral("The sound server client stopped answering");
+}
+
+int SoundServerLoop::wedgeForTests()
+{
+    const std::lock_guard guard(runningMutex);
+    int wedged = 0;
+    for (SoundServerLoop *loop : running) {
+        const bool asked = loop->withLock([loop] {
+            pulse().pa_mainloop_api_once(
+                pulse().pa_threaded_mainloop_get_api(loop->_loop),
+                [](pa_mainloop_api *, void *) {
+                    for (;;)
+                        std::this_thread::sleep_for(std::chrono::hours(1));
+                },
+                nullptr);
+        });
+        wedged += asked ? 1 : 0;
+    }
+    return wedged;
 }

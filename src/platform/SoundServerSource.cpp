@@ -199,6 +199,13 @@ SoundServerSource::SoundServerSource(LogService &log, QObject *parent)
     connect(&_watch, &SoundServerWatch::devicesChanged, this, &DeviceSource::devicesChanged);
     connect(&_watch, &SoundServerWatch::defaultsChanged, this, &DeviceSource::defaultsChanged);
     connect(&_watch, &SoundServerWatch::watchingChanged, this, &DeviceSource::watchingChanged);
+    // A loop can wedge while nothing here waits on it (a meter's connection,
+    // with the watch then deaf): asked now and then, it is found all the same.
+    _probe.setInterval(ProbeInterval);
+    connect(&_probe, &QTimer::timeout, this, [this] {
+        if (_loop)
+            _loop->probe();
+    });
 }
 
 SoundServerSource::~SoundServerSource()
@@ -206,14 +213,16 @@ SoundServerSource::~SoundServerSource()
     delete _playback;
     if (!_loop)
         return;
-    SoundServerLoop::Lock lock(*_loop);
-    for (SoundServerRequest *request : std::as_const(_requests)) {
-        if (request->context) {
-            SoundServerLoop::close(request->context);
+    const QList<SoundServerRequest *> requests = _requests.values();
+    _loop->withLock([requests] {
+        for (SoundServerRequest *request : requests) {
+            if (request->context)
+                SoundServerLoop::close(request->context);
             request->context = nullptr;
         }
+    });
+    for (SoundServerRequest *request : requests)
         request->end(QStringLiteral("Stopped"));
-    }
 }
 
 DeviceSource::Facts SoundServerSource::facts() const
@@ -232,7 +241,42 @@ Result<> SoundServerSource::_startLoop()
     if (!started)
         return started.toError();
     _loop = std::move(started).value();
+    // Found on whatever call met it: the fresh loop starts from this object's own turn.
+    QPointer<SoundServerSource> self(this);
+    SoundServerLoop *loop = _loop.get();
+    _loop->setOnWedged([self, loop] {
+        if (self)
+            QMetaObject::invokeMethod(
+                self, [self, loop] { self->_abandonLoop(loop); }, Qt::QueuedConnection);
+    });
+    _probe.start();
     return {};
+}
+
+void SoundServerSource::_abandonLoop(SoundServerLoop *wedged)
+{
+    if (_loop.get() != wedged)
+        return; // given up on already
+    _log.warn(Source, QStringLiteral("The sound server client stopped answering; starting it again"));
+    const QString why = SoundServerLoop::wedgedFailure();
+    // Whatever waits on it now would wait for nothing: each ends with the reason.
+    for (SoundServerRequest *request : std::as_const(_requests)) {
+        request->context = nullptr; // stays with the wedged loop
+        request->end(why);
+    }
+    if (_playback)
+        _playback->abandon(why);
+    for (const QPointer<SoundServerMeter> &meter : std::as_const(_meters)) {
+        if (meter)
+            meter->abandon(why);
+    }
+    _meters.clear();
+    _watch.abandon();
+    _loop.reset();
+    _probe.stop();
+    // As after a server restart: listen again, and list again.
+    watch();
+    emit devicesChanged();
 }
 
 QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::milliseconds limit)
@@ -268,13 +312,15 @@ QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::
 {
     if (Result<> started = _startLoop(); !started)
         co_return started;
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        Result<pa_context *> context = _loop->open(SoundServerCallbacks::requestState, &request);
-        if (!context)
-            co_return context.toError();
-        request.context = context.value();
-    }
+    // This request's loop, even should the source have started another meanwhile.
+    const std::shared_ptr<SoundServerLoop> loop = _loop;
+    const std::optional<Result<pa_context *>> context = loop->withLock(
+        [raw = loop.get(), data = &request] { return raw->open(SoundServerCallbacks::requestState, data); });
+    if (!context)
+        co_return Error{SoundServerLoop::wedgedFailure()};
+    if (!*context)
+        co_return context->toError();
+    request.context = context->value();
     // `finished` is queued: it can't have been emitted before this wait starts.
     _requests.insert(&request);
     QPointer<SoundServerSource> self(this);
@@ -283,10 +329,9 @@ QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::
         co_return Error{QStringLiteral("Stopped")}; // the destructor closed the connection
     _requests.remove(&request);
 
-    SoundServerLoop::Lock lock(*_loop);
     if (request.context)
-        SoundServerLoop::close(request.context);
-    request.context = nullptr;
+        loop->withLock([context = request.context] { SoundServerLoop::close(context); });
+    request.context = nullptr; // on a wedged loop it stays with the loop
     if (!finished)
         co_return Error{QStringLiteral("The sound server did not answer within %1 ms").arg(limit.count())};
     if (!request.failure.isEmpty())
@@ -371,6 +416,8 @@ Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QSt
     auto meter = std::make_unique<SoundServerMeter>(_loop, node.value().nodeName);
     if (const Result<> started = meter->start(); !started)
         return started.toError();
+    _meters.removeAll(nullptr);
+    _meters.append(meter.get());
     return std::unique_ptr<LevelMeter>(std::move(meter));
 }
 

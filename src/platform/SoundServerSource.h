@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class SoundServerLoop;
+class SoundServerMeter;
 class SoundServerPlayback;
 class SoundServerRequest;
 
@@ -69,9 +71,14 @@ public:
     bool isWatching() const { return _watch.isWatching(); }
 
     static constexpr std::chrono::milliseconds ActionLimit{5000};
+    // How often a loop nobody waits on is asked whether it still answers.
+    static constexpr std::chrono::milliseconds ProbeInterval{5000};
 
 private:
     Result<> _startLoop();
+    // The loop stopped letting go of its lock: everything on it ends, and
+    // a fresh one listens and lists again.
+    void _abandonLoop(SoundServerLoop *wedged);
     QCoro::Task<Result<>> _run(SoundServerRequest &request, std::chrono::milliseconds limit);
     // The node a listed id stands for, or why there is none.
     Result<SoundServerDevice> _node(const QString &deviceId, std::optional<AudioDeviceType> type) const;
@@ -81,5 +88,7 @@ private:
     QSet<SoundServerRequest *> _requests;
     QHash<QString, SoundServerDevice> _nodes; // by device id, from the last listing
     QPointer<SoundServerPlayback> _playback;
+    QList<QPointer<SoundServerMeter>> _meters; // the ones started, to end should their loop wedge
     SoundServerWatch _watch;
+    QTimer _probe;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 // libpulse's callbacks; they run on the loop thread with its lock held and
 // hand results to the owner's thread.
@@ -166,34 +167,35 @@ SoundServerStreamConnection::~SoundServerStreamConnection()
 
 Result<> SoundServerStreamConnection::open(void (*onState)(pa_context *, void *), void *data)
 {
-    SoundServerLoop::Lock lock(*_loop);
-    _closeLocked();
-    Result<pa_context *> context = _loop->open(onState, data);
+    close();
+    const std::optional<Result<pa_context *>> context =
+        _loop->withLock([loop = _loop.get(), onState, data] { return loop->open(onState, data); });
     if (!context)
-        return context.toError();
-    _context = context.value();
+        return Error{SoundServerLoop::wedgedFailure()};
+    if (!*context)
+        return context->toError();
+    _context = context->value();
     return {};
 }
 
 void SoundServerStreamConnection::close()
 {
-    SoundServerLoop::Lock lock(*_loop);
-    _closeLocked();
-}
-
-void SoundServerStreamConnection::_closeLocked()
-{
+    if (!_context)
+        return;
     // Callbacks first: nothing may call into an owner that is going away.
-    if (stream) {
-        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pulse().pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pulse().pa_stream_disconnect(stream);
-        pulse().pa_stream_unref(stream);
-        stream = nullptr;
-    }
-    if (_context)
+    // The stream is the callbacks' to make, so it is read under the lock.
+    _loop->withLock([this] {
+        if (stream) {
+            pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pulse().pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pulse().pa_stream_disconnect(stream);
+            pulse().pa_stream_unref(stream);
+            stream = nullptr;
+        }
         SoundServerLoop::close(_context);
+    });
+    // On a wedged loop both stay with it.
     _context = nullptr;
 }
 
@@ -249,4 +251,13 @@ SoundServerMeter::SoundServerMeter(std::shared_ptr<SoundServerLoop> loop, QStrin
 Result<> SoundServerMeter::start()
 {
     return _connection.open(SoundServerStreamCallbacks::meterContext, this);
+}
+
+void SoundServerMeter::abandon(const QString &why)
+{
+    // No callback runs on a wedged loop: nobody else reads this now.
+    if (std::exchange(_failed, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
 }

@@ -33,8 +33,6 @@ public:
     pa_stream *stream = nullptr; // made by the owner's callbacks, under the loop's lock
 
 private:
-    void _closeLocked();
-
     std::shared_ptr<SoundServerLoop> _loop;
     pa_context *_context = nullptr;
 };
@@ -53,6 +51,8 @@ public:
     Result<> start();
     // Stops at once and counts as done: a newer sound replaces this one.
     void cancel();
+    // Stops at once with a reason: its loop was given up on.
+    void abandon(const QString &why) { _end(why); }
     bool hasEnded() const { return _ended; }
     // Empty when it played to the end (or was replaced).
     QString failure() const { return _failure; }
@@ -91,6 +91,8 @@ public:
     SoundServerMeter(std::shared_ptr<SoundServerLoop> loop, QString sourceName, QObject *parent = nullptr);
 
     Result<> start();
+    // Ends with a reason: its loop was given up on.
+    void abandon(const QString &why);
 
 private:
     friend struct SoundServerStreamCallbacks;

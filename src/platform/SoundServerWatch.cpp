@@ -91,15 +91,26 @@ SoundServerWatch::~SoundServerWatch()
 {
     if (!_context)
         return;
-    SoundServerLoop::Lock lock(*_loop);
-    SoundServerLoop::close(_context);
-    _context = nullptr;
+    if (!_loop->withLock([context = _context] { SoundServerLoop::close(context); }))
+        (void)_tag.release(); // the wedged loop keeps the connection, and with it what its callbacks are given
 }
 
 void SoundServerWatch::watch(std::shared_ptr<SoundServerLoop> loop)
 {
     _loop = std::move(loop);
     _connect();
+}
+
+void SoundServerWatch::abandon()
+{
+    // Its loop is wedged: the connection stays with it, unclosed.
+    _context = nullptr;
+    (void)_tag.release();
+    ++_generation;
+    _retry.stop();
+    _retryWait = FirstRetry;
+    _noteLost();
+    _loop.reset();
 }
 
 bool SoundServerWatch::expectDefaultChange()
@@ -114,24 +125,41 @@ bool SoundServerWatch::expectDefaultChange()
 
 void SoundServerWatch::_connect()
 {
-    bool replacedDead = false, connected = false;
+    if (!_loop)
+        return;
+    struct Outcome
     {
-        SoundServerLoop::Lock lock(*_loop);
-        if (_context && !SoundServerLoop::isDead(_context))
-            return;
-        if (_context) {
-            // Its loss is still on the way here, and will be stale: counted now.
-            SoundServerLoop::close(_context);
-            replacedDead = true;
+        bool kept = false, replacedDead = false;
+        pa_context *context = nullptr;
+    };
+    auto tag = std::make_unique<Tag>(Tag{this, _generation + 1});
+    const std::optional<Outcome> outcome = _loop->withLock([loop = _loop.get(), old = _context, data = tag.get()] {
+        Outcome out;
+        if (old && !SoundServerLoop::isDead(old)) {
+            out.kept = true;
+            return out;
         }
-        _tag = std::make_unique<Tag>(Tag{this, ++_generation});
-        const Result<pa_context *> context = _loop->open(SoundServerWatchCallbacks::state, _tag.get());
-        _context = context ? context.value() : nullptr;
-        connected = bool(context);
+        if (old) {
+            // Its loss is still on the way here, and will be stale: counted now.
+            SoundServerLoop::close(old);
+            out.replacedDead = true;
+        }
+        const Result<pa_context *> context = loop->open(SoundServerWatchCallbacks::state, data);
+        out.context = context ? context.value() : nullptr;
+        return out;
+    });
+    if (!outcome) {
+        (void)tag.release(); // its loop may yet hold it; the source is told and starts again
+        return;
     }
-    if (replacedDead)
+    if (outcome->kept)
+        return;
+    ++_generation;
+    _tag = std::move(tag);
+    _context = outcome->context;
+    if (outcome->replacedDead)
         _noteLost();
-    if (connected)
+    if (_context)
         return;
     // Refused at once: try again later, as after a loss.
     _retry.start(_retryWait);
@@ -140,15 +168,17 @@ void SoundServerWatch::_connect()
 
 void SoundServerWatch::_lost(quint64 generation)
 {
-    if (generation != _generation)
+    if (generation != _generation || !_loop || !_context)
         return; // about a connection replaced since, whose loss was counted then
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        if (!_context || !SoundServerLoop::isDead(_context))
-            return;
-        SoundServerLoop::close(_context);
-        _context = nullptr;
-    }
+    const std::optional<bool> closed = _loop->withLock([context = _context] {
+        if (!SoundServerLoop::isDead(context))
+            return false;
+        SoundServerLoop::close(context);
+        return true;
+    });
+    if (!closed || !*closed)
+        return;
+    _context = nullptr;
     _noteLost();
     // Back soon: each wait doubles, up to half a second.
     _retry.start(_retryWait);
@@ -168,23 +198,15 @@ void SoundServerWatch::_noteLost()
 
 void SoundServerWatch::_replace()
 {
-    if (!_watching)
+    if (!_watching || !_loop)
         return; // lost meanwhile: that path connects again
     _log.warn(Source, QStringLiteral("The sound server did not report a default change; listening again"));
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        if (_context)
-            SoundServerLoop::close(_context);
-        _context = nullptr;
-    }
+    if (_context && !_loop->withLock([context = _context] { SoundServerLoop::close(context); }))
+        return; // the loop is wedged: the source starts again
+    _context = nullptr;
     _replacing = true;
     _connect();
-    bool connected = false;
-    {
-        SoundServerLoop::Lock lock(*_loop);
-        connected = _context != nullptr;
-    }
-    if (!connected)
+    if (!_context)
         _noteLost(); // refused at once: _connect() tries again
 }
 

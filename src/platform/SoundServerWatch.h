@@ -27,6 +27,9 @@ public:
     void watch(std::shared_ptr<SoundServerLoop> loop);
     // True once the server has accepted the subscription, until it is lost.
     bool isWatching() const { return _watching; }
+    // Its loop was given up on: the connection is left to it and counts as
+    // lost; watch() on a fresh loop connects again.
+    void abandon();
 
     // A default change of ours is under way: true when its report is now
     // awaited (the connection replaced if none comes in time).
@@ -63,7 +66,7 @@ private:
 
     LogService &_log;
     std::shared_ptr<SoundServerLoop> _loop;
-    pa_context *_context = nullptr; // under the loop's lock
+    pa_context *_context = nullptr; // made and closed under the loop's lock, kept on this thread
     std::unique_ptr<Tag> _tag;      // the callbacks' data, as long as the context
     quint64 _generation = 0;
     bool _watching = false;

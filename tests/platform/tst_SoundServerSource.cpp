@@ -1,4 +1,5 @@
 #include "core/logging/LogService.h"
+#include "platform/SoundServerLoop.h"
 #include "platform/SoundServerSource.h"
 #include "support/PrivateSoundServer.h"
 
@@ -6,8 +7,11 @@
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -325,6 +329,67 @@ private slots:
         const QList<AudioDevice> fallback = QCoro::waitFor(devices.listDevices(2s));
         QCOMPARE(fallback.size(), 2);
         QCOMPARE(fallback.first().detectionMethod(), QStringLiteral("stub"));
+    }
+
+    // libpulse can keep its loop's lock for good (a server leaving just as a
+    // connection switches to the shared ring buffer). Whatever needs the
+    // loop then, this thread waits a bounded time, the loop is given up on
+    // with one line in the log, and a fresh one lists and listens again;
+    // a sound and a meter on the old loop end with a reason. And a wedge met
+    // by nobody (the watch gone deaf) is found by the probe all the same.
+    void aWedgedLoopIsGivenUpAndTheDevicesComeBack_data()
+    {
+        QTest::addColumn<bool>("askSomething");
+        QTest::newRow("met by a call") << true;
+        QTest::newRow("found by the probe") << false;
+    }
+    void aWedgedLoopIsGivenUpAndTheDevicesComeBack()
+    {
+        QFETCH(bool, askSomething);
+        startServer();
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(_server->loadSineSource(QStringLiteral("sonalyn_test_tone")) >= 0);
+        const QString speakers =
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_speakers"));
+        LogService log{[] { return QString(); }};
+        SoundServerSource devices(log);
+        QVERIFY(QCoro::waitFor(devices.listDevices(10s)).size() >= 2);
+        QTRY_VERIFY(devices.isWatching());
+        auto meter = devices.startLevelMeter(
+            AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("sonalyn_test_tone")));
+        QVERIFY(meter);
+        QSignalSpy meterFailed(meter.value().get(), &LevelMeter::failed);
+        QSignalSpy changes(&devices, &DeviceSource::devicesChanged);
+        QSignalSpy watching(&devices, &DeviceSource::watchingChanged);
+
+        QCOMPARE(SoundServerLoop::wedgeForTests(), 1);
+        // This thread keeps turning: a timer's ticks come throughout.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        if (askSomething) {
+            auto sound = devices.playTestSound(speakers);
+            const Result<> defaulted = QCoro::waitFor(devices.makeDefault(speakers));
+            QVERIFY(!defaulted);
+            QCOMPARE(defaulted.error(), SoundServerLoop::wedgedFailure());
+            const Result<> played = QCoro::waitFor(std::move(sound));
+            QVERIFY(!played);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(meterFailed.count() == 1, 3 * int(SoundServerSource::ProbeInterval.count()));
+        QVERIFY(ticks > 0);
+        QTRY_VERIFY(changes.count() >= 1);
+        QTRY_VERIFY(devices.isWatching());
+        QCOMPARE(watching.first().first().toBool(), false);
+        const QList<AudioDevice> back = QCoro::waitFor(devices.listDevices(10s));
+        QVERIFY(std::any_of(back.begin(), back.end(), [&](const AudioDevice &d) { return d.id() == speakers; }));
+        QVERIFY(QCoro::waitFor(devices.makeDefault(speakers)));
+        QCOMPARE(_server->defaultSink(), QStringLiteral("sonalyn_test_speakers"));
+        const QList<LogEntry> entries = log.entries();
+        QCOMPARE(
+            std::count_if(entries.begin(), entries.end(),
+                          [](const LogEntry &e) { return e.message().contains(QLatin1String("stopped answering")); }),
+            1);
     }
 
     // Destroyed with a listing under way: the caller gets a failure, nothing crashes.

@@ -219,16 +219,23 @@ int SoundServerLoop::wedgeForTests()
     const std::lock_guard guard(runningMutex);
     int wedged = 0;
     for (SoundServerLoop *loop : running) {
-        const bool asked = loop->withLock([loop] {
+        // Left to the wedged thread for good.
+        auto *holding = new std::atomic<bool>(false);
+        const bool asked = loop->withLock([loop, holding] {
             pulse().pa_mainloop_api_once(
                 pulse().pa_threaded_mainloop_get_api(loop->_loop),
-                [](pa_mainloop_api *, void *) {
+                [](pa_mainloop_api *, void *data) {
+                    static_cast<std::atomic<bool> *>(data)->store(true);
                     for (;;)
                         std::this_thread::sleep_for(std::chrono::hours(1));
                 },
-                nullptr);
+                holding);
         });
-        wedged += asked ? 1 : 0;
+        // Back once the loop's thread holds the lock.
+        const auto until = std::chrono::steady_clock::now() + LockLimit;
+        while (asked && !*holding && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wedged += *holding ? 1 : 0;
     }
     return wedged;
 }

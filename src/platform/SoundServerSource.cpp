@@ -21,6 +21,7 @@ class SoundServerRequest : public QObject
     Q_OBJECT
 
 public:
+    const SoundServerLoop *loop = nullptr; // the one `context` is on
     pa_context *context = nullptr;
     int pending = 0;
     bool ended = false;
@@ -235,6 +236,8 @@ DeviceSource::Facts SoundServerSource::facts() const
 
 Result<> SoundServerSource::_startLoop()
 {
+    if (_loop && _loop->isWedged())
+        _abandonLoop(_loop.get()); // found by a call that has not yet told this object
     if (_loop)
         return {};
     Result<std::shared_ptr<SoundServerLoop>> started = SoundServerLoop::start();
@@ -257,23 +260,27 @@ void SoundServerSource::_abandonLoop(SoundServerLoop *wedged)
 {
     if (_loop.get() != wedged)
         return; // given up on already
+    // Out of reach first: what is told below may ask for the loop at once,
+    // and gets a fresh one.
+    const std::shared_ptr<SoundServerLoop> left = std::move(_loop);
+    _probe.stop();
     _log.warn(Source, QStringLiteral("The sound server client stopped answering; starting it again"));
     const QString why = SoundServerLoop::wedgedFailure();
+    _watch.abandon();
     // Whatever waits on it now would wait for nothing: each ends with the reason.
-    for (SoundServerRequest *request : std::as_const(_requests)) {
+    for (SoundServerRequest *request : _requests.values()) {
+        if (request->loop != wedged)
+            continue;               // on a fresh loop already
         request->context = nullptr; // stays with the wedged loop
         request->end(why);
     }
     if (_playback)
         _playback->abandon(why);
-    for (const QPointer<SoundServerMeter> &meter : std::as_const(_meters)) {
+    const QList<QPointer<SoundServerMeter>> meters = std::exchange(_meters, {});
+    for (const QPointer<SoundServerMeter> &meter : meters) {
         if (meter)
             meter->abandon(why);
     }
-    _meters.clear();
-    _watch.abandon();
-    _loop.reset();
-    _probe.stop();
     // As after a server restart: listen again, and list again.
     watch();
     emit devicesChanged();
@@ -313,13 +320,24 @@ QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::
     if (Result<> started = _startLoop(); !started)
         co_return started;
     // This request's loop, even should the source have started another meanwhile.
-    const std::shared_ptr<SoundServerLoop> loop = _loop;
-    const std::optional<Result<pa_context *>> context = loop->withLock(
-        [raw = loop.get(), data = &request] { return raw->open(SoundServerCallbacks::requestState, data); });
+    std::shared_ptr<SoundServerLoop> loop = _loop;
+    const auto open = [&request](SoundServerLoop &on) {
+        return on.withLock(
+            [raw = &on, data = &request] { return raw->open(SoundServerCallbacks::requestState, data); });
+    };
+    std::optional<Result<pa_context *>> context = open(*loop);
+    if (!context) {
+        // Wedged just now: once more, on a fresh loop.
+        if (Result<> started = _startLoop(); !started)
+            co_return started;
+        loop = _loop;
+        context = open(*loop);
+    }
     if (!context)
         co_return Error{SoundServerLoop::wedgedFailure()};
     if (!*context)
         co_return context->toError();
+    request.loop = loop.get();
     request.context = context->value();
     // `finished` is queued: it can't have been emitted before this wait starts.
     _requests.insert(&request);
@@ -378,17 +396,24 @@ QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
     const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::output);
     if (!node)
         co_return node.toError();
-    if (Result<> started = _startLoop(); !started)
-        co_return started;
     // Pressed again while it plays: the sound starts over, never twice at once.
     if (_playback)
         _playback->cancel();
-    QPointer<SoundServerPlayback> playback = new SoundServerPlayback(_loop, node.value().nodeName, this);
-    _playback = playback;
-    if (const Result<> started = playback->start(); !started) {
-        delete playback;
-        co_return started;
+    QPointer<SoundServerPlayback> playback;
+    // Twice at most: once more on a fresh loop when this one is found wedged.
+    for (int tries = 0; !playback && tries < 2; ++tries) {
+        if (Result<> started = _startLoop(); !started)
+            co_return started;
+        playback = new SoundServerPlayback(_loop, node.value().nodeName, this);
+        if (const Result<> started = playback->start(); !started) {
+            delete playback;
+            if (!_loop->isWedged())
+                co_return started;
+        }
     }
+    if (!playback)
+        co_return Error{SoundServerLoop::wedgedFailure()};
+    _playback = playback;
     const auto finished = co_await qCoro(playback.data(), &SoundServerPlayback::finished, ActionLimit);
     if (!playback)
         co_return Error{QStringLiteral("Stopped")};
@@ -411,11 +436,20 @@ Result<std::unique_ptr<LevelMeter>> SoundServerSource::startLevelMeter(const QSt
     const Result<SoundServerDevice> node = _node(deviceId, AudioDeviceType::input);
     if (!node)
         return node.toError();
-    if (Result<> started = _startLoop(); !started)
-        return started.toError();
-    auto meter = std::make_unique<SoundServerMeter>(_loop, node.value().nodeName);
-    if (const Result<> started = meter->start(); !started)
-        return started.toError();
+    std::unique_ptr<SoundServerMeter> meter;
+    // Twice at most: once more on a fresh loop when this one is found wedged.
+    for (int tries = 0; !meter && tries < 2; ++tries) {
+        if (Result<> started = _startLoop(); !started)
+            return started.toError();
+        meter = std::make_unique<SoundServerMeter>(_loop, node.value().nodeName);
+        if (const Result<> started = meter->start(); !started) {
+            meter.reset();
+            if (!_loop->isWedged())
+                return started.toError();
+        }
+    }
+    if (!meter)
+        return Error{SoundServerLoop::wedgedFailure()};
     _meters.removeAll(nullptr);
     _meters.append(meter.get());
     return std::unique_ptr<LevelMeter>(std::move(meter));

@@ -1,4 +1,5 @@
 #include "app/AppRoot.h"
+#include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/SonalynApp.h"
@@ -6,6 +7,12 @@
 #include "platform/QtScreenInfo.h"
 #include "platform/QtWindowManager.h"
 #include "support/ShellFixture.h"
+#ifdef Q_OS_LINUX
+#include "platform/LocalRequests.h"
+#include "platform/SoundServerLoop.h"
+#include "platform/SoundServerSource.h"
+#include "support/PrivateSoundServer.h"
+#endif
 #include "ui/widgets/ThemeRoles.h"
 
 #include <QApplication>
@@ -13,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -236,6 +244,74 @@ private slots:
                                       QString(), QString()}));
         QVERIFY(SingleInstance::socketName(store) != SingleInstance::socketName(store + QStringLiteral("2")));
     }
+
+#ifdef Q_OS_LINUX
+    // The sound server's client wedged for good (libpulse spinning with its
+    // loop's lock held): the window's thread goes on turning, the socket
+    // answers a second copy and a command, and the devices come back on a
+    // fresh loop, the next command working as before.
+    void aWedgedSoundServerLoopLeavesTheProgramAnswering()
+    {
+        PrivateSoundServer server;
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_headset"), QStringLiteral("Headset")) >= 0);
+        QVERIFY(server.setDefaultSink(QStringLiteral("sonalyn_test_speakers")));
+        ShellFixture f;
+        f.options.deviceSource = [](LogService &log) { return std::make_unique<SoundServerSource>(log); };
+        AppRoot &root = f.start();
+        const auto listed = [&root](const QString &name) {
+            const QList<AudioDevice> &devices = root.devices().state()->devices();
+            return std::any_of(devices.begin(), devices.end(),
+                               [&name](const AudioDevice &d) { return d.systemName() == name; });
+        };
+        QTRY_VERIFY(listed(QStringLiteral("Headset")));
+        const QString socket = SingleInstance::socketName(root.storage().storeDirectory());
+        // The asking copy is another process in life; a thread of its own here.
+        const auto command = [&socket](const QStringList &arguments) {
+            std::optional<QByteArray> answer;
+            std::atomic<bool> back{false};
+            std::thread asker([&] {
+                answer = askLocalServer(socket, Commands::requestLine(arguments), std::chrono::seconds(20));
+                back = true;
+            });
+            (void)QTest::qWaitFor([&] { return back.load(); }, 25000);
+            asker.join();
+            return answer ? Commands::Outcome::fromLine(*answer) : std::nullopt;
+        };
+
+        QCOMPARE(SoundServerLoop::wedgeForTests(), 1);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        // A command that needs the loop: answered, and done on a fresh one.
+        const std::optional<Commands::Outcome> switched =
+            command({QStringLiteral("default"), QStringLiteral("Headset")});
+        QVERIFY(switched);
+        QCOMPARE(switched->status, int(Commands::done));
+        QCOMPARE(server.defaultSink(), QStringLiteral("sonalyn_test_headset"));
+        QVERIFY(ticks > 0);
+        std::atomic<int> shown{-1};
+        std::thread second([&] {
+            shown = int(SingleInstance::askToShow(root.storage().storeDirectory(), {}, std::chrono::seconds(5)));
+        });
+        QTRY_VERIFY(shown != -1);
+        second.join();
+        QVERIFY(SingleInstance::Answer(shown.load()) != SingleInstance::Answer::none);
+        QTRY_VERIFY(listed(QStringLiteral("Headset")));
+        const std::optional<Commands::Outcome> back = command({QStringLiteral("default"), QStringLiteral("Speakers")});
+        QVERIFY(back);
+        QCOMPARE(back->status, int(Commands::done));
+        QCOMPARE(server.defaultSink(), QStringLiteral("sonalyn_test_speakers"));
+        const QList<LogEntry> entries = root.log().entries();
+        QCOMPARE(
+            std::count_if(entries.begin(), entries.end(),
+                          [](const LogEntry &e) { return e.message().contains(QLatin1String("stopped answering")); }),
+            1);
+    }
+#endif
 };
 
 QTEST_MAIN(TstAppRoot)

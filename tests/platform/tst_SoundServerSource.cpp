@@ -334,9 +334,9 @@ private slots:
     // libpulse can keep its loop's lock for good (a server leaving just as a
     // connection switches to the shared ring buffer). Whatever needs the
     // loop then, this thread waits a bounded time, the loop is given up on
-    // with one line in the log, and a fresh one lists and listens again;
-    // a sound and a meter on the old loop end with a reason. And a wedge met
-    // by nobody (the watch gone deaf) is found by the probe all the same.
+    // with one line in the log, the call is done on a fresh loop that lists
+    // and listens again, and a meter on the old one ends with a reason. A
+    // wedge met by nobody (the watch gone deaf) is found by the probe.
     void aWedgedLoopIsGivenUpAndTheDevicesComeBack_data()
     {
         QTest::addColumn<bool>("askSomething");
@@ -369,12 +369,10 @@ private slots:
         connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(20);
         if (askSomething) {
-            auto sound = devices.playTestSound(speakers);
-            const Result<> defaulted = QCoro::waitFor(devices.makeDefault(speakers));
-            QVERIFY(!defaulted);
-            QCOMPARE(defaulted.error(), SoundServerLoop::wedgedFailure());
-            const Result<> played = QCoro::waitFor(std::move(sound));
-            QVERIFY(!played);
+            // Done on a fresh loop, the caller none the wiser.
+            const Result<> played = QCoro::waitFor(devices.playTestSound(speakers));
+            QVERIFY2(played, qPrintable(played ? QString() : played.error()));
+            QVERIFY(QCoro::waitFor(devices.makeDefault(speakers)));
         }
         QTRY_VERIFY_WITH_TIMEOUT(meterFailed.count() == 1, 3 * int(SoundServerSource::ProbeInterval.count()));
         QVERIFY(ticks > 0);

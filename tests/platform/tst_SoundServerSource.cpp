@@ -329,6 +329,11 @@ private slots:
         const QList<AudioDevice> fallback = QCoro::waitFor(devices.listDevices(2s));
         QCOMPARE(fallback.size(), 2);
         QCOMPARE(fallback.first().detectionMethod(), QStringLiteral("stub"));
+        // bench/server_leaves.sh counts the runs that met libpulse's wedge.
+        const QList<LogEntry> entries = _log.entries();
+        if (std::any_of(entries.begin(), entries.end(),
+                        [](const LogEntry &e) { return e.message().contains(QLatin1String("stopped answering")); }))
+            qInfo("the sound server client stopped answering and was started again");
     }
 
     // libpulse can keep its loop's lock for good (a server leaving just as a

@@ -322,6 +322,8 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         } else if (positionals[1].trimmed().size() > AudioDevice::MaxNameLength) {
             return usageError(program, spec->name,
                               QStringLiteral("NEW-NAME is longer than %1 characters").arg(AudioDevice::MaxNameLength));
+        } else if (const std::optional<QString> fault = AudioDevice::textFault(positionals[1].trimmed())) {
+            return usageError(program, spec->name, QStringLiteral("NEW-NAME ") + *fault);
         }
         request.name = positionals.value(0);
         request.newName = positionals.value(1).trimmed();

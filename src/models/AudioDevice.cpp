@@ -10,6 +10,25 @@ AudioDevice::AudioDevice(QString id, QString systemName, std::optional<QString> 
     , _detectionMethod(std::move(detectionMethod))
 {}
 
+std::optional<QString> AudioDevice::textFault(QStringView text)
+{
+    const auto code = [](char16_t u) { return QStringLiteral("U+%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper(); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return QStringLiteral("is not valid text (half of a surrogate pair alone, %1)").arg(code(u));
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            return QStringLiteral("holds a control character (%1)").arg(code(u));
+        if (u == 0x2028 || u == 0x2029)
+            return QStringLiteral("holds a line break (%1)").arg(code(u));
+    }
+    return std::nullopt;
+}
+
 QList<AudioDevice> AudioDevice::placeholders()
 {
     return {AudioDevice(QStringLiteral("stub-output-default"), QStringLiteral("Default Output Device"), std::nullopt,

@@ -14,6 +14,12 @@ class AudioDevice final
 public:
     // The longest custom name a card accepts, in characters (UTF-16 code units).
     static constexpr int MaxNameLength = 256;
+    // Why `text` can't be a name the store keeps (or an id, or a system
+    // name), as words that follow "the name", or nothing when it can. It must
+    // be valid Unicode (no half of a surrogate pair alone, which the store
+    // can't write) and one line: no control character (C0, tab and newline
+    // among them, DEL, C1) and no line or paragraph separator.
+    static std::optional<QString> textFault(QStringView text);
 
     AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type, bool isDefault,
                 QString detectionMethod);

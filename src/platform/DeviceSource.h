@@ -39,6 +39,10 @@ public:
     // The devices present now, never empty: the placeholders when the system
     // fails to answer within `limit` or reports none. Every step is logged.
     virtual QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) = 0;
+    // True while its listings fail for a reason already logged: a further
+    // try that fails the same way logs nothing, the service's line included,
+    // so a system that stays unreachable is told once, not at every check.
+    virtual bool isFailing() const { return false; }
     // True while changes are reported as they happen (devicesChanged will come).
     virtual bool isWatchingForChanges() const { return false; }
     // Ends whatever is still running, without waiting for it (at quit).

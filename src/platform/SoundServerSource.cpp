@@ -288,7 +288,10 @@ void SoundServerSource::_abandonLoop(SoundServerLoop *wedged)
 
 QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::milliseconds limit)
 {
-    _log.info(Source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
+    // A server that stays away (5-second checks, for days) is told when the
+    // listings start failing, when the reason changes and when it is back.
+    if (!_failure)
+        _log.info(Source, QStringLiteral("Enumerating Linux audio devices via the sound server"));
     QPointer<SoundServerSource> self(this);
     const Result<QList<SoundServerDevice>> listed = co_await list(limit);
     if (!self)
@@ -298,8 +301,14 @@ QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::mill
 
     QList<AudioDevice> devices;
     if (!listed) {
+        if (_failure == listed.error())
+            co_return AudioDevice::placeholders();
+        _failure = listed.error();
         _log.error(Source, QStringLiteral("Sound server enumeration failed"), listed.error());
     } else {
+        if (_failure)
+            _log.info(Source, QStringLiteral("The sound server is reachable again"));
+        _failure.reset();
         _nodes.clear();
         for (const SoundServerDevice &found : listed.value()) {
             const QString id = AudioDevice::linuxIdFor(found.type, found.nodeName);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class SoundServerLoop;
 class SoundServerMeter;
@@ -50,6 +51,7 @@ public:
     // server's defaults marked; and from then on their coming and going and
     // the defaults' changes reported (watch()).
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
+    bool isFailing() const override { return _failure.has_value(); }
     bool isWatchingForChanges() const override { return isWatching(); }
     Capabilities capabilities() const override { return {true, true, true}; }
     Facts facts() const override;
@@ -87,6 +89,7 @@ private:
     std::shared_ptr<SoundServerLoop> _loop;
     QSet<SoundServerRequest *> _requests;
     QHash<QString, SoundServerDevice> _nodes; // by device id, from the last listing
+    std::optional<QString> _failure;          // why the listings fail, logged once; none while they work
     QPointer<SoundServerPlayback> _playback;
     QList<QPointer<SoundServerMeter>> _meters; // the ones started, to end should their loop wedge
     SoundServerWatch _watch;

@@ -164,6 +164,8 @@ QCoro::Task<Result<>> AudioDevicesNotifier::renameDevice(QString deviceId, QStri
     const QString name = newName.trimmed();
     if (name.isEmpty())
         co_return {};
+    if (const std::optional<QString> fault = AudioDevice::textFault(name))
+        co_return Error{QStringLiteral("the name ") + *fault};
     QPointer<AudioDevicesNotifier> self(this);
     // Stored first: the list shows only what the store has accepted.
     const Result<> stored = co_await _storage.setCustomName(deviceId, name);

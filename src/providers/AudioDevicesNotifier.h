@@ -40,7 +40,8 @@ public:
     void start();
     // Loading, then the devices (or the error). Never fails.
     QCoro::Task<> refresh();
-    // Stores the trimmed name, then shows it; a blank name does nothing.
+    // Stores the trimmed name, then shows it; a blank name does nothing, and
+    // one that is not one line of text (AudioDevice::textFault) is refused.
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);
     QCoro::Task<Result<>> clearName(QString deviceId);
     // Removes every stored name and what was remembered of the devices, then

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace NamesTransfer {
 
@@ -54,6 +56,8 @@ Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
         return damaged(QStringLiteral("device %1 has an empty id").arg(index + 1));
     if (device.id.toUtf8().size() > MaxIdBytes)
         return damaged(QStringLiteral("device %1 has an id longer than %2 bytes").arg(index + 1).arg(MaxIdBytes));
+    if (const std::optional<QString> fault = AudioDevice::textFault(device.id))
+        return damaged(QStringLiteral("device %1 has an id that %2").arg(QString::number(index + 1), *fault));
 
     const QJsonValue name = o.value(QLatin1String("customName"));
     if (name.isString()) {
@@ -62,6 +66,10 @@ Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
             return Error{QStringLiteral("The name for %1 is longer than %2 characters.")
                              .arg(device.id)
                              .arg(AudioDevice::MaxNameLength)};
+        // Checked here, not by the write: a name the store refuses would
+        // fail the import after the preview, halfway through.
+        if (const std::optional<QString> fault = AudioDevice::textFault(text))
+            return Error{QStringLiteral("The name for %1 %2.").arg(device.id, *fault)};
         if (text.trimmed().isEmpty())
             return damaged(QStringLiteral("the name for %1 is blank").arg(device.id));
         device.customName = text;
@@ -80,6 +88,8 @@ Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
         return badField(index, "systemName", "text");
     DeviceFacts facts;
     facts.systemName = systemName.toString();
+    if (const std::optional<QString> fault = AudioDevice::textFault(facts.systemName))
+        return damaged(QStringLiteral("device %1 has a system name that %2").arg(QString::number(index + 1), *fault));
     const QJsonValue type = o.value(QLatin1String("type"));
     if (type != QJsonValue(QLatin1String("output")) && type != QJsonValue(QLatin1String("input")))
         return badField(index, "type", "\u201coutput\u201d or \u201cinput\u201d");
@@ -100,6 +110,62 @@ Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
         return badField(index, "hidden", "true or false");
     device.facts = facts;
     return device;
+}
+
+// The first field named twice in one record of `json`, which the JSON reader
+// has accepted. The reader keeps one of the two silently: such a file says
+// two things, and is refused rather than read as either. Names are compared
+// unescaped ("id" and "\u0069d" are one field).
+std::optional<QString> repeatedField(const QByteArray &json)
+{
+    struct Open
+    {
+        bool isRecord;
+        bool atName; // the next text is a field's name
+        QSet<QString> names;
+    };
+    std::vector<Open> open;
+    const qsizetype size = json.size();
+    // The bytes from..to as text, kept within the file even if it were not JSON.
+    const auto text = [&json, size](qsizetype from, qsizetype to) {
+        to = std::min(to, size);
+        return to > from ? QString::fromUtf8(json.constData() + from, to - from) : QString();
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            open.push_back({c == '{', c == '{', {}});
+        } else if ((c == '}' || c == ']') && !open.empty()) {
+            open.pop_back();
+        } else if (c == ',' && !open.empty()) {
+            open.back().atName = open.back().isRecord;
+        } else if (c == '"') {
+            QString unescaped;
+            qsizetype from = i + 1;
+            for (++i; i < size && json[i] != '"'; ++i) {
+                if (json[i] != '\\' || i + 1 == size)
+                    continue;
+                unescaped += text(from, i);
+                const char escaped = json[++i];
+                if (escaped == 'u') {
+                    unescaped += QChar(json.mid(i + 1, 4).toUShort(nullptr, 16));
+                    i += 4;
+                } else { // \b \f \n \r \t by their letters; \" \\ \/ are the character itself
+                    const qsizetype named = QByteArrayLiteral("bfnrt").indexOf(escaped);
+                    unescaped += QLatin1Char(named < 0 ? escaped : "\b\f\n\r\t"[named]);
+                }
+                from = i + 1;
+            }
+            unescaped += text(from, i);
+            if (!open.empty() && open.back().atName) {
+                open.back().atName = false;
+                if (open.back().names.contains(unescaped))
+                    return unescaped;
+                open.back().names.insert(unescaped);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // One change to undo: the box, the id, and what it held before.
@@ -198,6 +264,10 @@ Result<File> parseImport(const QByteArray &bytes)
     const QJsonObject root = document.object();
     if (root.value(QLatin1String("format")) != QJsonValue(FormatName))
         return Error{NotOurs};
+    if (const std::optional<QString> field = repeatedField(bytes)) {
+        const QString shown = field->size() > 40 ? field->left(40) + QChar(0x2026) : *field;
+        return damaged(QStringLiteral("the field \u201c%1\u201d is given twice in one record").arg(shown));
+    }
     const QJsonValue version = root.value(QLatin1String("version"));
     const double v = version.toDouble(-1);
     if (!version.isDouble() || v < 1 || v != std::floor(v))

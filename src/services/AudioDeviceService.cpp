@@ -34,7 +34,8 @@ bool AudioDeviceService::isWatchingForChanges() const
 
 QCoro::Task<QList<AudioDevice>> AudioDeviceService::getDevices()
 {
-    _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
+    if (!_source.isFailing())
+        _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
     co_return co_await _source.listDevices(_timeLimit);
 }
 

@@ -186,6 +186,12 @@ private slots:
             << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("  ")};
         QTest::newRow("a new name longer than a card takes")
             << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QString(257, QLatin1Char('x'))};
+        QTest::newRow("a new name with a tab")
+            << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("Desk\tLeft")};
+        QTest::newRow("a new name of two lines")
+            << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("Desk\nLeft")};
+        QTest::newRow("a terminal's escape in a new name")
+            << QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("\u001b[31mDesk")};
         QTest::newRow("next with a name") << QStringList{QStringLiteral("next"), QStringLiteral("desk")};
         QTest::newRow("no such command") << QStringList{QStringLiteral("frobnicate")};
     }

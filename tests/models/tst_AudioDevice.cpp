@@ -31,6 +31,42 @@ private slots:
         QCOMPARE(AudioDevice::linuxIdFor(AudioDeviceType::input, name), QStringLiteral("linux-in-") + number);
     }
 
+    // One line of valid text, or what is wrong with it, by its code.
+    void textFaultNamesWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fault"); // empty: none
+        const auto units = [](std::initializer_list<char16_t> u) {
+            return QStringView(u.begin(), qsizetype(u.size())).toString();
+        };
+        QTest::newRow("plain") << QStringLiteral("Desk speakers") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("a pair: an emoji") << QStringLiteral("Kopfh\u00f6rer \U0001F3A7") << QString();
+        QTest::newRow("spaces and no-break spaces") << QStringLiteral(" Desk\u00a0 ") << QString();
+        QTest::newRow("a high half alone")
+            << units({u'A', 0xd83c}) << "is not valid text (half of a surrogate pair alone, U+D83C)";
+        QTest::newRow("a low half alone")
+            << units({0xdfa7, u'A'}) << "is not valid text (half of a surrogate pair alone, U+DFA7)";
+        QTest::newRow("two high halves") << units({0xd83c, 0xd83c, 0xdfa7})
+                                         << "is not valid text (half of a surrogate pair alone, U+D83C)";
+        QTest::newRow("NUL") << units({u'A', 0}) << "holds a control character (U+0000)";
+        QTest::newRow("tab") << QStringLiteral("A\tB") << "holds a control character (U+0009)";
+        QTest::newRow("newline") << QStringLiteral("A\nB") << "holds a control character (U+000A)";
+        QTest::newRow("unit separator") << QStringLiteral("A\u001fB") << "holds a control character (U+001F)";
+        QTest::newRow("DEL") << QStringLiteral("A\u007f") << "holds a control character (U+007F)";
+        QTest::newRow("C1 first") << QStringLiteral("\u0080A") << "holds a control character (U+0080)";
+        QTest::newRow("C1 last") << QStringLiteral("A\u009f") << "holds a control character (U+009F)";
+        QTest::newRow("after C1") << QStringLiteral("\u00a0") << QString();
+        QTest::newRow("line separator") << QStringLiteral("A\u2028B") << "holds a line break (U+2028)";
+        QTest::newRow("paragraph separator") << QStringLiteral("A\u2029B") << "holds a line break (U+2029)";
+    }
+    void textFaultNamesWhatIsWrong()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fault);
+        QCOMPARE(AudioDevice::textFault(text).value_or(QString()), fault);
+    }
+
     void hashMagnitudeCoversTheWholeRange()
     {
         QCOMPARE(AudioDevice::hashMagnitude(0), QStringLiteral("0"));

@@ -51,6 +51,12 @@ QByteArray namesFile(const QJsonArray &devices, int version = 1)
         .toJson();
 }
 
+// A names file as written by hand: `devices` is the JSON text of its list.
+QByteArray handWritten(const char *devices)
+{
+    return QByteArrayLiteral(R"({"format": "sonalyn-names", "version": 1, "devices": [)") + devices + "]}";
+}
+
 QJsonObject named(const QString &id, const QString &name)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("customName"), name}};
@@ -210,6 +216,63 @@ private slots:
         QTest::newRow("version not a number")
             << QByteArray(R"({"format": "sonalyn-names", "version": "1", "devices": []})")
             << "This file is damaged: its format version";
+
+        // Texts the store can't write, or that are not one line: refused
+        // before the preview, not by the store halfway through the import.
+        const struct
+        {
+            const char *row;
+            const char *devices;
+            const char *reason;
+        } texts[] = {
+            {"half a pair in a name", R"({"id": "linux-out-3003", "customName": "Desk \ud800"})",
+             "The name for linux-out-3003 is not valid text (half of a surrogate pair alone, U+D800)."},
+            {"the other half in a name", R"({"id": "linux-out-3003", "customName": "\udc00 Desk"})",
+             "The name for linux-out-3003 is not valid text (half of a surrogate pair alone, U+DC00)."},
+            {"a pair the wrong way round", R"({"id": "linux-out-3003", "customName": "Desk \udc00\ud800"})",
+             "The name for linux-out-3003 is not valid text (half of a surrogate pair alone, U+DC00)."},
+            {"NUL in a name", R"({"id": "linux-out-3003", "customName": "Desk\u0000"})",
+             "The name for linux-out-3003 holds a control character (U+0000)."},
+            {"a newline in a name", R"({"id": "linux-out-3003", "customName": "Desk\nLeft"})",
+             "The name for linux-out-3003 holds a control character (U+000A)."},
+            {"a tab in a name", R"({"id": "linux-out-3003", "customName": "Desk\tLeft"})",
+             "The name for linux-out-3003 holds a control character (U+0009)."},
+            {"DEL in a name", R"({"id": "linux-out-3003", "customName": "Desk\u007f"})",
+             "The name for linux-out-3003 holds a control character (U+007F)."},
+            {"a C1 control in a name", R"({"id": "linux-out-3003", "customName": "\u009b31mDesk"})",
+             "The name for linux-out-3003 holds a control character (U+009B)."},
+            {"a line separator in a name", R"({"id": "linux-out-3003", "customName": "Desk\u2028Left"})",
+             "The name for linux-out-3003 holds a line break (U+2028)."},
+            {"an escape in an id", R"({"id": "linux-out-\u001b3003", "customName": "Desk"})",
+             "This file is damaged: device 1 has an id that holds a control character (U+001B)."},
+            {"half a pair in an id", R"({"id": "linux-out-\udfff", "customName": "Desk"})",
+             "This file is damaged: device 1 has an id that is not valid text (half of a surrogate pair alone, "
+             "U+DFFF)."},
+            {"a control character in a system name",
+             R"({"id": "linux-out-3003", "customName": null, "systemName": "Dock\r", "type": "output"})",
+             "This file is damaged: device 1 has a system name that holds a control character (U+000D)."},
+            {"half a pair in a system name",
+             R"({"id": "linux-out-3003", "customName": null, "systemName": "\ud83c Dock", "type": "output"})",
+             "This file is damaged: device 1 has a system name that is not valid text (half of a surrogate pair "
+             "alone, U+D83C)."},
+        };
+        for (const auto &t : texts)
+            QTest::newRow(t.row) << handWritten(t.devices) << QString::fromUtf8(t.reason);
+
+        // The reader keeps one of two fields of a name and drops the other unsaid.
+        QTest::newRow("a field twice in a device")
+            << handWritten(R"({"id": "linux-out-3003", "customName": "Desk", "customName": "Dock"})")
+            << "This file is damaged: the field \u201ccustomName\u201d is given twice in one record.";
+        QTest::newRow("a field twice, once escaped")
+            << handWritten(R"({"id": "linux-out-3003", "\u0069d": "linux-out-1001", "customName": "Desk"})")
+            << "This file is damaged: the field \u201cid\u201d is given twice in one record.";
+        QTest::newRow("a field twice in a record of its own")
+            << handWritten(R"({"id": "linux-out-3003", "customName": "Desk", "more": {"a": [1, {}], "a": 2}})")
+            << "This file is damaged: the field \u201ca\u201d is given twice in one record.";
+        QTest::newRow("the devices twice")
+            << QByteArray(R"({"format": "sonalyn-names", "version": 1, "devices": [],
+                             "devices": [{"id": "linux-out-3003", "customName": "Desk"}]})")
+            << "This file is damaged: the field \u201cdevices\u201d is given twice in one record.";
     }
     void hostileFilesAreRefused()
     {

@@ -393,6 +393,56 @@ private slots:
                 QStringLiteral("ERROR Sound server enumeration failed | The sound server did not answer within 300 ms"),
                 QStringLiteral("WARN No Linux devices found, using stubs")}));
     }
+
+    // The program checks every five seconds while the server is away: the
+    // failure is logged when it starts and when its reason changes, and one
+    // line says when the server is back; a working server's listings log as
+    // ever. One source throughout, as the program keeps it.
+    void aServerThatStaysAwayIsLoggedOnce()
+    {
+        TestHome home;
+        PrivateSoundServer server;
+        LogService log([] { return QString(); });
+        const auto source = DeviceSource::forThisSystem(log);
+        AudioDeviceService service(*source, log, std::chrono::seconds(2));
+        const QString enumerating = QStringLiteral("INFO Enumerating Linux audio devices via the sound server");
+        const QString failed = QStringLiteral("ERROR Sound server enumeration failed | ");
+        const QString useStubs = QStringLiteral("WARN No Linux devices found, using stubs");
+        const QString found = QStringLiteral("INFO Found 1 Linux audio device(s) via the sound server");
+        // What `times` listings log, each failure's reason cut off after the bar.
+        const auto listings = [&](int times) {
+            const qsizetype from = log.entries().size();
+            for (int i = 0; i < times; ++i)
+                QCoro::waitFor(service.getDevices());
+            QStringList lines = logLines(log).mid(from);
+            for (QString &line : lines)
+                if (line.startsWith(failed))
+                    line = failed;
+            return lines;
+        };
+
+        QCOMPARE(listings(5), (QStringList{Start, enumerating, failed, useStubs}));
+        // Another reason: a server that takes the connection and never answers.
+        {
+            QDir().mkpath(server.runtimeDir() + QStringLiteral("/pulse"));
+            QLocalServer silent;
+            QVERIFY(silent.listen(server.socketPath()));
+            QCOMPARE(listings(2), (QStringList{failed, useStubs}));
+        }
+        QVERIFY(!QFile::exists(server.socketPath()));
+        QCOMPARE(listings(2), (QStringList{failed, useStubs})); // refused again: that changed too
+
+        const QString started = server.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QCOMPARE(listings(1), (QStringList{QStringLiteral("INFO The sound server is reachable again"), found}));
+        QCOMPARE(listings(2), (QStringList{Start, enumerating, found, Start, enumerating, found}));
+
+        server.stop();
+        QCOMPARE(listings(3), (QStringList{Start, enumerating, failed, useStubs}));
+        for (const LogEntry &e : log.entries())
+            QCOMPARE(e.source(), QStringLiteral("AudioDeviceService"));
+    }
 #endif
 };
 

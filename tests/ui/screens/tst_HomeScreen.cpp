@@ -185,6 +185,33 @@ private slots:
         QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
     }
 
+    // Pasted into the field: a name the store keeps is one line of valid
+    // text. The page says why; nothing is stored.
+    void aNameThatIsNotOneLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a tab") << QStringLiteral("Desk\tLeft") << "holds a control character (U+0009)";
+        QTest::newRow("a terminal's escape")
+            << QStringLiteral("\u001b[31mDesk") << "holds a control character (U+001B)";
+        QTest::newRow("half a surrogate pair") << (QStringLiteral("Desk ") + QChar(0xd83c))
+                                               << "is not valid text (half of a surrogate pair alone, U+D83C)";
+    }
+    void aNameThatIsNotOneLineIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        showPage();
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        card(0)->nameField()->setText(name);
+        QTest::mouseClick(card(0)->renameButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->findChildren<MessageBar *>().isEmpty());
+        QCOMPARE(_page->findChildren<MessageBar *>().last()->text(),
+                 QStringLiteral("The name \"%1\" for MacBook Pro Speakers was not saved: the name %2").arg(name, why));
+        QCOMPARE(card(0)->displayNameLabel()->text(), QStringLiteral("MacBook Pro Speakers"));
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
+    }
+
     void aBlankNameDoesNothing()
     {
         showPage();

@@ -43,7 +43,7 @@ seq "$runs" | xargs -P "$at_once" -I{} bash -c 'one {}' >"$work/outcomes"
 passed=$(grep -c '^passed' "$work/outcomes" || true)
 failed=$(grep -c '^failed' "$work/outcomes" || true)
 hung=$(grep -c '^hung' "$work/outcomes" || true)
-wedged=$(grep -l 'stopped answering' "$work"/run-*.log 2>/dev/null | wc -l)
+wedged=$( (grep -l "stopped answering" "$work"/run-*.log 2>/dev/null || true) | wc -l)
 echo "server leaves: $runs runs, $at_once at a time on $(nproc) busy cores: $hung hung, $failed failed, $passed passed; $wedged met a wedged loop"
 if [ "$failed" -gt 0 ]; then
     for log in $(grep -L '^Totals: .* 0 failed' "$work"/run-*.log | head -3); do tail -20 "$log"; done

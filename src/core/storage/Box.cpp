@@ -727,39 +727,44 @@ void Box::_finishCompact(Job &job)
     std::unique_ptr<Op> op = std::move(_queue.front());
     _queue.pop_front();
     Q_ASSERT(op->kind == Op::Kind::Compact);
-    if (!job.result && !job.renamed) {
-        // The pending flag stays set: no further compaction in this run.
-        for (auto &dependent : op->dependents)
-            _complete(dependent, job.result.toError());
+    if (job.renamed) {
+        // The compacted file is in place (even if its handle could not be
+        // taken up again yet): each copied frame has its new offset, for the
+        // entries and for what pending changes would restore alike.
+        std::vector<qint64> moved;
+        moved.reserve(job.copies.size());
+        qint64 offset = 0;
+        for (const auto &copy : job.copies) {
+            moved.push_back(offset);
+            offset += copy.second;
+        }
+        auto relocate = [&job, &moved](Entry &entry) {
+            if (entry.pendingOp != 0 || entry.offset < 0)
+                return;
+            const auto it =
+                std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
+            Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
+            entry.offset = moved[size_t(it - job.copies.begin())];
+        };
+        _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
+        for (auto &later : _queue)
+            if (later->kind == Op::Kind::Append && later->hadPrevious)
+                relocate(later->previous);
+        // What was superseded while it ran is still in the file.
+        _superseded = std::max(0, _superseded - job.supersededBefore);
+    }
+    // Each change waiting here had its own frame synced before the compaction
+    // began: it is saved, whatever became of the compaction (the old file
+    // and the compacted one both hold it).
+    for (auto &dependent : op->dependents)
+        _complete(dependent, 0);
+    if (job.result) {
+        _compactionPending = false;
         return;
     }
-    // The compacted file is in place (even if its handle could not be taken
-    // up again yet): each copied frame has its new offset, for the entries
-    // and for what pending changes would restore alike.
-    std::vector<qint64> moved;
-    moved.reserve(job.copies.size());
-    qint64 offset = 0;
-    for (const auto &copy : job.copies) {
-        moved.push_back(offset);
-        offset += copy.second;
-    }
-    auto relocate = [&job, &moved](Entry &entry) {
-        if (entry.pendingOp != 0 || entry.offset < 0)
-            return;
-        const auto it =
-            std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
-        Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
-        entry.offset = moved[size_t(it - job.copies.begin())];
-    };
-    _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
-    for (auto &later : _queue)
-        if (later->kind == Op::Kind::Append && later->hadPrevious)
-            relocate(later->previous);
-    _compactionPending = false;
-    // What was superseded while it ran is still in the file.
-    _superseded = std::max(0, _superseded - job.supersededBefore);
-    for (auto &dependent : op->dependents)
-        _complete(dependent, job.result ? Result<int>(0) : Result<int>(job.result.toError()));
+    // The pending flag stays set: no further compaction in this run, so a
+    // failing disk is not asked to copy the whole box again after each change.
+    emit compactionFailed(job.result.error());
 }
 
 void Box::Job::runCompact(File &file)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -275,17 +276,21 @@ private slots:
         QCOMPARE(readAll(boxFile()), padded + frameOf(QStringLiteral("x"), 61.0));
     }
 
-    // A compaction that fails fails the put that set it off (whose own frame
-    // is written), stays pending for the run, and leaves the box usable.
+    // A compaction that fails is told, but the put that set it off (whose own
+    // frame is synced) succeeds; it stays pending for the run, and leaves the
+    // box usable.
     void aFailedCompactionLeavesTheBoxUsable()
     {
         auto box = open();
         QDir(dir()).mkpath(QStringLiteral("settings.dolmc")); // can't be created as a file
         for (int i = 1; i <= 61; ++i)
             QVERIFY(wait(box->put(Key, double(i))));
+        QSignalSpy failed(box.get(), &Box::compactionFailed);
         const Result<> r = wait(box->put(Key, 62.0));
-        QVERIFY(!r);
-        QVERIFY2(r.error().contains(QStringLiteral("settings.dolmc")), qPrintable(r.error()));
+        QVERIFY2(r, qPrintable(r ? QString() : r.error()));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("settings.dolmc")),
+                 qPrintable(failed.at(0).at(0).toString()));
         QVERIFY(box->compactionPending());
         QVERIFY(box->value(Key) == BoxValue(62.0));
         QVERIFY(wait(box->put(QStringLiteral("after"), true)));

@@ -49,6 +49,46 @@ bool exists(const QString &path)
     return ::stat(encodedPath(path).constData(), &st) == 0;
 }
 
+// The store is its user's alone: no other user may read the names, nor take
+// a box's lock (flock needs no more than a read-only handle), which would
+// keep the owner's program and commands out.
+constexpr mode_t PrivateFolder = 0700;
+constexpr mode_t PrivateFile = 0600;
+
+bool widerThanPrivate(mode_t mode)
+{
+    return (mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+
+// Takes the group's and others' rights off the folder or file of an older
+// store. A file system without modes, or a folder that is not ours, keeps
+// what it has: the store works there as it did.
+void tighten(const QString &folder)
+{
+    struct stat st;
+    if (::stat(encodedPath(folder).constData(), &st) == 0 && widerThanPrivate(st.st_mode))
+        (void)::chmod(encodedPath(folder).constData(), st.st_mode & S_IRWXU);
+}
+
+void tighten(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && widerThanPrivate(st.st_mode))
+        (void)::fchmod(fd, st.st_mode & S_IRWXU);
+}
+
+// Makes `dir` and whatever is missing above it, as mkdir -p does; `dir`
+// itself with `mode`.
+bool makeFolder(const QString &dir, mode_t mode)
+{
+    if (exists(dir))
+        return true;
+    const QString parent = QFileInfo(dir).path();
+    if (parent != dir && !makeFolder(parent, 0777))
+        return false;
+    return ::mkdir(encodedPath(dir).constData(), mode) == 0 || errno == EEXIST;
+}
+
 // Writes all of `data`, at `offset` or (when it is negative) at the file
 // position; false (with errno set) on any failure or short write.
 bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
@@ -237,14 +277,17 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     const QString compactPath = base + QStringLiteral(".dolmc");
     const QString lockPath = base + QStringLiteral(".lock");
 
-    if (!QDir().mkpath(homeDir) || !QFileInfo(homeDir).isDir())
+    if (!makeFolder(homeDir, PrivateFolder) || !QFileInfo(homeDir).isDir())
         return Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(homeDir)};
+    tighten(homeDir);
 
     // The lock comes first: a second copy that is refused must not have
-    // touched the running copy's files (its compaction file above all).
-    const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // touched the running copy's files (its compaction file above all). Its
+    // mode is tightened even so, so that no one else opens it from now on.
+    const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateFile);
     if (lockFd < 0)
         return fileError(QStringLiteral("Could not open the lock file"), lockPath, errno);
+    tighten(lockFd);
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(lockFd);
@@ -270,10 +313,11 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
             return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
     }
 
-    const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, PrivateFile);
     if (fd < 0)
         return failWith(fileError(QStringLiteral("Could not open"), boxPath, errno));
     std::unique_ptr<Box> box(new Box(homeDir, name, lockFd, fd));
+    tighten(fd);
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
@@ -778,7 +822,7 @@ void Box::Job::runCompact(File &file)
     const QByteArray compactName = encodedPath(compactPath);
     const int out = injected(FileOperation::openCompaction)
                         ? -1
-                        : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                        : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateFile);
     if (out < 0) {
         result = fileError(QStringLiteral("Could not create"), compactPath, errno);
         return;

@@ -46,6 +46,7 @@ private slots:
                                                           {"write compaction file", Op::writeCompaction},
                                                           {"sync compaction file", Op::syncCompaction},
                                                           {"rename", Op::rename},
+                                                          {"sync folder", Op::syncFolder},
                                                           {"reopen", Op::reopen}};
         for (const auto &[name, operation] : operations)
             for (const auto &[errorName, error] : {std::pair{"ENOSPC", ENOSPC}, std::pair{"EIO", EIO}})
@@ -114,6 +115,7 @@ private slots:
                                                           {"write compaction file", Op::writeCompaction},
                                                           {"sync compaction file", Op::syncCompaction},
                                                           {"rename", Op::rename},
+                                                          {"sync folder", Op::syncFolder},
                                                           {"reopen", Op::reopen}};
         for (const auto &[name, operation] : operations)
             QTest::newRow(name) << operation;

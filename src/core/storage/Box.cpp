@@ -77,18 +77,6 @@ void tighten(int fd)
         (void)::fchmod(fd, st.st_mode & S_IRWXU);
 }
 
-// Makes `dir` and whatever is missing above it, as mkdir -p does; `dir`
-// itself with `mode`.
-bool makeFolder(const QString &dir, mode_t mode)
-{
-    if (exists(dir))
-        return true;
-    const QString parent = QFileInfo(dir).path();
-    if (parent != dir && !makeFolder(parent, 0777))
-        return false;
-    return ::mkdir(encodedPath(dir).constData(), mode) == 0 || errno == EEXIST;
-}
-
 // Writes all of `data`, at `offset` or (when it is negative) at the file
 // position; false (with errno set) on any failure or short write.
 bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
@@ -142,15 +130,6 @@ bool syncData(int fd)
 #endif
 }
 
-void syncDirectory(const QString &dir)
-{
-    const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 Box::FaultInjector &faultInjector()
 {
     static Box::FaultInjector injector;
@@ -165,6 +144,48 @@ bool injected(Box::FileOperation operation)
     if (error != 0)
         errno = error;
     return error != 0;
+}
+
+// Asks that the entries of `dir` reach stable storage: a file made or
+// renamed in it is not there after a power cut until they have. False (with
+// errno set) when that failed. A folder this may not read, or a file system
+// that syncs no folders, leaves nothing to do, and is no failure.
+bool syncFolder(const QString &dir)
+{
+    if (injected(Box::FileOperation::syncFolder))
+        return false;
+    const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EBADF;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+Error folderError(const QString &dir, int error)
+{
+    return fileError(QStringLiteral("Could not save the folder"), dir, error);
+}
+
+// Makes `dir` and whatever is missing above it, as mkdir -p does, `dir`
+// itself with `mode`; each new folder is synced into the one that holds it.
+Result<> makeFolder(const QString &dir, mode_t mode)
+{
+    if (exists(dir))
+        return {};
+    const QString parent = QFileInfo(dir).path();
+    if (parent != dir)
+        if (Result<> made = makeFolder(parent, 0777); !made)
+            return made;
+    if (::mkdir(encodedPath(dir).constData(), mode) != 0)
+        return errno == EEXIST
+                   ? Result<>()
+                   : Result<>(Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(dir)});
+    if (!syncFolder(parent))
+        return folderError(parent, errno);
+    return {};
 }
 
 // One thread for every box's file work, so no write ever waits behind
@@ -277,13 +298,16 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     const QString compactPath = base + QStringLiteral(".dolmc");
     const QString lockPath = base + QStringLiteral(".lock");
 
-    if (!makeFolder(homeDir, PrivateFolder) || !QFileInfo(homeDir).isDir())
+    if (Result<> made = makeFolder(homeDir, PrivateFolder); !made)
+        return made.toError();
+    if (!QFileInfo(homeDir).isDir())
         return Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(homeDir)};
     tighten(homeDir);
 
     // The lock comes first: a second copy that is refused must not have
     // touched the running copy's files (its compaction file above all). Its
     // mode is tightened even so, so that no one else opens it from now on.
+    bool madeFiles = !exists(lockPath); // or renamed in: then the folder is synced once all are there
     const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateFile);
     if (lockFd < 0)
         return fileError(QStringLiteral("Could not open the lock file"), lockPath, errno);
@@ -307,10 +331,13 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (exists(boxPath)) {
         if (exists(compactPath))
             ::unlink(encodedPath(compactPath).constData()); // an unfinished compaction
-    } else if (exists(compactPath)) {
-        printLine("Restoring compacted file.");
-        if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
-            return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+    } else {
+        madeFiles = true; // restored here, or made below
+        if (exists(compactPath)) {
+            printLine("Restoring compacted file.");
+            if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
+                return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+        }
     }
 
     const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, PrivateFile);
@@ -318,6 +345,10 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         return failWith(fileError(QStringLiteral("Could not open"), boxPath, errno));
     std::unique_ptr<Box> box(new Box(homeDir, name, lockFd, fd));
     tighten(fd);
+    // Before any change is written into it: a change synced into a file
+    // whose name is not on the disk yet could go with it.
+    if (madeFiles && !syncFolder(homeDir))
+        return folderError(homeDir, errno);
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
@@ -656,7 +687,7 @@ void Box::Job::runAppends(File &file)
     }
     if (!wrote)
         return;
-    if (injected(FileOperation::sync) || !syncData(file.fd)) {
+    if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded()) {
         // After a failed sync nothing says what reached the disk: none of
         // these changes is kept, and the file goes back to where they began.
         const Error error = fileError(QStringLiteral("Could not save"), file.path(), errno);
@@ -744,7 +775,7 @@ void Box::Job::runClear(File &file)
     cut = true;
     // The file is empty now, synced or not: memory follows it, and a failed
     // sync is still told.
-    if (injected(FileOperation::sync) || !syncData(file.fd))
+    if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded())
         result = fileError(QStringLiteral("Could not save"), file.path(), errno);
 }
 
@@ -887,7 +918,12 @@ void Box::Job::runCompact(File &file)
     }
     renamed = true;
     file.writeOffset = total;
-    syncDirectory(file.home);
+    // Until the folder is synced, a power cut may bring back the old file.
+    // That holds every change made so far, but not the ones to come: a failed
+    // sync is a failed compaction, and is tried again behind the next change.
+    file.folderUnsynced = true;
+    const bool folderSynced = file.syncFolderIfNeeded();
+    const int folderSyncError = errno;
 
     const int fd =
         injected(FileOperation::reopen) ? -1 : ::open(encodedPath(file.path()).constData(), O_RDWR | O_CLOEXEC);
@@ -900,5 +936,12 @@ void Box::Job::runCompact(File &file)
     }
     ::close(file.fd);
     file.fd = fd;
-    result = total;
+    result = folderSynced ? Result<qint64>(total) : Result<qint64>(folderError(file.home, folderSyncError));
+}
+
+bool Box::File::syncFolderIfNeeded()
+{
+    if (folderUnsynced && syncFolder(home))
+        folderUnsynced = false;
+    return !folderUnsynced;
 }

@@ -72,6 +72,7 @@ public:
         writeCompaction,
         syncCompaction,
         rename,
+        syncFolder, // the store's folder, once a file in it was made or renamed
         reopen
     };
     using FaultInjector = std::function<int(FileOperation)>;
@@ -130,9 +131,13 @@ private:
         qint64 writeOffset = 0;
         bool broken = false; // could not be brought back after a failed write
         bool needsReopen = false;
+        bool folderUnsynced = false; // the compacted file's name may not be on the disk yet
 
         QString path() const;
         void repair();
+        // Syncs the folder while a compacted file's name may not be on the
+        // disk; false (with errno set) when it still may not be.
+        bool syncFolderIfNeeded();
     };
     struct Job;
 

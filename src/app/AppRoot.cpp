@@ -43,7 +43,10 @@ AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
     , _log(orDefault(_options.appSupportDir, LogService::DirectoryFn(&UserDirs::appSupportDir)))
     , _storage(orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir)))
     , _prompter(_platform.opener, _platform.tray)
-{}
+{
+    connect(&_storage, &StorageService::warning, this,
+            [this](const QString &message) { _log.warn(QStringLiteral("StorageService"), message); });
+}
 
 AppRoot::~AppRoot()
 {

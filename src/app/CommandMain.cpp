@@ -73,6 +73,11 @@ QCoro::Task<Commands::Outcome> runHere(Commands::Request request, StorageService
 QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Request request)
 {
     StorageService storage(&UserDirs::documentsDir);
+    // The program's log is the program's: a command tells its own process's.
+    QObject::connect(&storage, &StorageService::warning, [](const QString &message) {
+        std::fprintf(stderr, "sonalyn: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
     QElapsedTimer waited;
     waited.start();
     for (;;) {

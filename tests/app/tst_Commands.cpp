@@ -218,6 +218,44 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("test-sound")), qPrintable(run.out));
     }
 
+    // A rename that sets off a compaction the disk refuses (a folder where
+    // the compaction file goes) is saved all the same: the command says so,
+    // and the failed compaction is a warning, in the program's log when it
+    // did the work, on standard error when the command did.
+    void aRenameIsSavedWhenItsCompactionFails_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void aRenameIsSavedWhenItsCompactionFails()
+    {
+        QFETCH(bool, running);
+        const QString id = outputId(QStringLiteral("hdmi"));
+        QByteArray frames; // 60 superseded: the next rename of it compacts
+        for (int i = 0; i < 61; ++i)
+            frames += BoxCodec::encodePut(id, QStringLiteral("Name %1").arg(i)).value();
+        QVERIFY(writeFile(_home->storeDir() + QStringLiteral("/devicenames.dolm"), frames));
+        QVERIFY(QDir().mkpath(_home->storeDir() + QStringLiteral("/devicenames.dolmc")));
+        if (running)
+            startApp();
+        const Run renamed = sonalyn({QStringLiteral("rename"), QStringLiteral("hdmi"), QStringLiteral("TV")});
+        QVERIFY2(renamed.code == 0, qPrintable(renamed.err));
+        QCOMPARE(renamed.out, QString());
+        const QString warning =
+            QStringLiteral("The store box \"devicenames\" could not be compacted: Could not create ");
+        if (running) {
+            QCOMPARE(renamed.err, QString());
+            QTRY_VERIFY2(logText().contains(QStringLiteral("[WARN] [StorageService] ") + warning),
+                         qPrintable(logText()));
+        } else {
+            QVERIFY2(renamed.err.startsWith(QStringLiteral("sonalyn: ") + warning), qPrintable(renamed.err));
+        }
+        stopApp();
+        const Run list = sonalyn({QStringLiteral("list")});
+        QVERIFY2(list.out.contains(QStringLiteral("  TV\tHDMI Output\t") + id), qPrintable(list.out));
+    }
+
     void listsTheDevicesByTheUsersNames_data()
     {
         addRunning();

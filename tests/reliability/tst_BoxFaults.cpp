@@ -1,9 +1,13 @@
 // Each file operation of the box store fails in turn (ENOSPC, EIO): the
 // change is rolled back as the format's rules say, the operation reports the
-// error, the file reopens with exactly the acknowledged changes, and the next
-// put succeeds once the fault is gone.
+// error (a failed compaction is none of the synced change that set it off),
+// the file reopens with exactly the acknowledged changes, and the next put
+// succeeds once the fault is gone.
 #include "core/storage/Box.h"
+#include "core/storage/BoxCodec.h"
+#include "support/TestSupport.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +46,7 @@ private slots:
                                                           {"write compaction file", Op::writeCompaction},
                                                           {"sync compaction file", Op::syncCompaction},
                                                           {"rename", Op::rename},
+                                                          {"sync folder", Op::syncFolder},
                                                           {"reopen", Op::reopen}};
         for (const auto &[name, operation] : operations)
             for (const auto &[errorName, error] : {std::pair{"ENOSPC", ENOSPC}, std::pair{"EIO", EIO}})
@@ -74,11 +79,14 @@ private slots:
             QCOMPARE(box->count(), 2); // memory as it was
         } else {
             const Result<> r = wait(box->put(key, QStringLiteral("new")));
-            QVERIFY(!r);
-            QVERIFY2(r.error().contains(QString::fromLocal8Bit(std::strerror(error))) || compacting,
-                     qPrintable(r.error()));
-            if (compacting)
-                expected = QStringLiteral("new"); // its own frame was written before the compaction
+            if (compacting) {
+                // Its own frame was synced before the compaction: the change is saved.
+                QVERIFY2(r, qPrintable(r ? QString() : r.error()));
+                expected = QStringLiteral("new");
+            } else {
+                QVERIFY(!r);
+                QVERIFY2(r.error().contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(r.error()));
+            }
             QVERIFY(box->value(key) == BoxValue(expected));
         }
         QVERIFY(armed.isEmpty());
@@ -94,6 +102,61 @@ private slots:
         QVERIFY(reopened.value()->value(QStringLiteral("other")) == BoxValue(true));
         QVERIFY(reopened.value()->value(QStringLiteral("after")) == BoxValue(1.0));
         QCOMPARE(reopened.value()->count(), 3);
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/devicenames.dolmc")));
+    }
+
+    // A compaction runs after the change that set it off was synced: however
+    // it fails, that change is saved and reported so, the failure is told
+    // once, and the box is not compacted again in this run.
+    void aFailedCompactionStillSavesTheChange_data()
+    {
+        QTest::addColumn<Box::FileOperation>("operation");
+        const std::pair<const char *, Op> operations[] = {{"open compaction file", Op::openCompaction},
+                                                          {"write compaction file", Op::writeCompaction},
+                                                          {"sync compaction file", Op::syncCompaction},
+                                                          {"rename", Op::rename},
+                                                          {"sync folder", Op::syncFolder},
+                                                          {"reopen", Op::reopen}};
+        for (const auto &[name, operation] : operations)
+            QTest::newRow(name) << operation;
+    }
+    void aFailedCompactionStillSavesTheChange()
+    {
+        QFETCH(Box::FileOperation, operation);
+        QTemporaryDir dir;
+        auto box = std::move(Box::open(dir.path(), QStringLiteral("deviceNames"))).value();
+        const QString key = QStringLiteral("linux-out-1");
+        for (int i = 1; i <= 61; ++i)
+            QVERIFY(wait(box->put(key, double(i))));
+        QSignalSpy failed(box.get(), &Box::compactionFailed);
+        int compactions = 0;
+        bool armed = true;
+        Box::setFaultInjector([&](Op op) {
+            if (op == Op::openCompaction)
+                ++compactions;
+            return op == operation && std::exchange(armed, false) ? ENOSPC : 0;
+        });
+
+        const Result<> put = wait(box->put(key, 62.0)); // sets off the compaction
+        QVERIFY2(put, qPrintable(put ? QString() : put.error()));
+        QVERIFY(!armed);
+        QCOMPARE(compactions, 1);
+        QVERIFY(readAll(box->filePath()).endsWith(BoxCodec::encodePut(key, 62.0).value()));
+        QCOMPARE(failed.count(), 1);
+        const QString told = failed.at(0).at(0).toString();
+        QVERIFY2(told.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(told));
+
+        // However much is superseded from now on, nothing more is compacted.
+        for (int i = 63; i <= 200; ++i)
+            QVERIFY(wait(box->put(key, double(i))));
+        QCOMPARE(compactions, 1);
+        QCOMPARE(failed.count(), 1);
+        Box::setFaultInjector({});
+        box.reset();
+        auto reopened = Box::open(dir.path(), QStringLiteral("deviceNames"));
+        QVERIFY(reopened);
+        QVERIFY(reopened.value()->value(key) == BoxValue(200.0));
+        QCOMPARE(reopened.value()->count(), 1);
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/devicenames.dolmc")));
     }
 };

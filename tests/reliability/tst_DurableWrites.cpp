@@ -1,8 +1,10 @@
 // A change counts as done only once it is on stable storage: this test puts
 // its own fdatasync in front of the C library's, records each call, and can
 // hold the disk busy. While it is held the event loop keeps running, and
-// neither the store nor the holders report the change done.
+// neither the store nor the holders report the change done. Its own fsync
+// records each folder synced, with what the folder held then, and can fail.
 #include "core/logging/LogService.h"
+#include "core/storage/Box.h"
 #include "core/storage/StorageService.h"
 #include "platform/DeviceSource.h"
 #include "platform/UserDirs.h"
@@ -12,6 +14,7 @@
 #include "support/StandInProfiler.h"
 #include "support/TestSupport.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -35,6 +39,9 @@ struct Disk
     bool held = false;
     int failWith = 0;
     std::vector<qint64> syncedSizes; // the file's size at each sync
+    // Each folder synced: "name: entry, entry" (a file's entry with its size).
+    QStringList folderSyncs;
+    QString failFolder; // the name of a folder whose next sync fails
 };
 
 Disk &disk()
@@ -64,6 +71,59 @@ extern "C" int fdatasync(int fd)
 }
 
 namespace {
+
+QString folderSeen(const QString &path)
+{
+    QStringList entries;
+    const QFileInfoList infos =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &info : infos)
+        entries << (info.isDir() ? QString(info.fileName() + QLatin1Char('/'))
+                                 : QString(info.fileName() + QLatin1Char(' ') + QString::number(info.size())));
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char path[PATH_MAX];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        const QString folder = n > 0 ? QString::fromLocal8Bit(path, n) : QString();
+        const QString seen = folderSeen(folder);
+        std::lock_guard lock(disk().mutex);
+        disk().folderSyncs << seen;
+        if (!disk().failFolder.isEmpty() && QFileInfo(folder).fileName() == disk().failFolder) {
+            disk().failFolder.clear();
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+namespace {
+
+// The folder syncs since the last call, of folders named in `names`.
+QStringList takeFolderSyncs(const QStringList &names = {QStringLiteral("Documents"), QStringLiteral("Sonalyn")})
+{
+    std::lock_guard lock(disk().mutex);
+    QStringList taken;
+    for (const QString &seen : std::exchange(disk().folderSyncs, {}))
+        if (names.contains(seen.section(QLatin1Char(':'), 0, 0)))
+            taken << seen;
+    return taken;
+}
+
+void failFolderSync(const QString &name)
+{
+    std::lock_guard lock(disk().mutex);
+    disk().failFolder = name;
+}
 
 int syncs()
 {
@@ -132,6 +192,7 @@ private slots:
     {
         holdDisk(false);
         disk().failWith = 0;
+        failFolderSync({});
         _settings.reset();
         _devices.reset();
         _service.reset();
@@ -221,6 +282,130 @@ private slots:
         disk().failWith = 0;
         QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk"))));
         QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk"));
+    }
+
+    // A file made or renamed in the store's folder is on the disk only once
+    // the folder is: it is synced once a new store's files are in it (and the
+    // folder above it, once it holds the new folder), once a compaction file
+    // is restored, and after a compaction. Opening a store as it is syncs none.
+    void theFolderIsSyncedOnceItsFilesAreThere_data()
+    {
+        QTest::addColumn<QString>("left"); // what the store's folder holds before: "", a box file, a compaction file
+        QTest::addColumn<bool>("compact"); // then a compaction
+        QTest::addColumn<QStringList>("synced");
+        const QString frame =
+            QString::number(BoxCodec::encodePut(QStringLiteral("id"), QStringLiteral("Desk")).value().size());
+        QTest::newRow("a new store") << QString() << false
+                                     << QStringList{QStringLiteral("Documents: Sonalyn/"),
+                                                    QStringLiteral("Sonalyn: devicenames.dolm 0, devicenames.lock 0")};
+        QTest::newRow("a compaction file restored") << QStringLiteral("devicenames.dolmc") << false
+                                                    << QStringList{QStringLiteral("Sonalyn: devicenames.dolm ") +
+                                                                   frame + QStringLiteral(", devicenames.lock 0")};
+        QTest::newRow("a store as it is") << QStringLiteral("devicenames.dolm") << false << QStringList();
+        QTest::newRow("a compaction") << QStringLiteral("devicenames.dolm") << true
+                                      << QStringList{QStringLiteral("Sonalyn: devicenames.dolm ") + frame +
+                                                     QStringLiteral(", devicenames.lock 0")};
+    }
+    void theFolderIsSyncedOnceItsFilesAreThere()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, compact);
+        QFETCH(QStringList, synced);
+        QTemporaryDir dir;
+        const QString store = dir.path() + QStringLiteral("/Documents/Sonalyn");
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/Documents")));
+        if (!left.isEmpty()) {
+            QVERIFY(QDir().mkpath(store));
+            QVERIFY(writeFile(store + QStringLiteral("/devicenames.lock"), {}));
+            QVERIFY(writeFile(store + QLatin1Char('/') + left,
+                              BoxCodec::encodePut(QStringLiteral("id"), QStringLiteral("Desk")).value()));
+        }
+        takeFolderSyncs();
+        auto box = Box::open(store, QStringLiteral("deviceNames"));
+        QVERIFY2(box, qPrintable(box ? QString() : box.error()));
+        if (compact) {
+            QCOMPARE(takeFolderSyncs(), QStringList());
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(QCoro::waitFor(box.value()->put(QStringLiteral("id"), QStringLiteral("Desk %1").arg(i))));
+            QCOMPARE(takeFolderSyncs(), QStringList()); // 60 superseded: not yet
+            QVERIFY(QCoro::waitFor(box.value()->put(QStringLiteral("id"), QStringLiteral("Desk"))));
+        }
+        QCOMPARE(takeFolderSyncs(), synced);
+    }
+
+    // A folder sync that fails at open fails the open, with the reason; the
+    // next open, with the fault gone, finds the store whole.
+    void aFailedFolderSyncFailsTheOpen_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a new store") << false;
+        QTest::newRow("a compaction file restored") << true;
+    }
+    void aFailedFolderSyncFailsTheOpen()
+    {
+        QFETCH(bool, restore);
+        _settings.reset();
+        _devices.reset();
+        _storage.reset();
+        const QString names = file(QStringLiteral("devicenames"));
+        if (restore) {
+            QVERIFY(QFile::rename(names, names + QLatin1Char('c')));
+        } else {
+            QVERIFY(QDir(_home->storeDir()).removeRecursively());
+        }
+        failFolderSync(QStringLiteral("Sonalyn"));
+        StorageService refused{&UserDirs::documentsDir};
+        const Result<> r = QCoro::waitFor(refused.init());
+        QVERIFY(!r);
+        QVERIFY2(r.error() == QStringLiteral("Could not save the folder ") + _home->storeDir() + QStringLiteral(": ") +
+                                  QString::fromLocal8Bit(std::strerror(EIO)),
+                 qPrintable(r.error()));
+        QVERIFY(!refused.isOpen());
+
+        StorageService reopened{&UserDirs::documentsDir};
+        QVERIFY(QCoro::waitFor(reopened.init()));
+        QCOMPARE(reopened.getAllCustomNames().value().value(deviceId()),
+                 restore ? std::optional<QString>(QStringLiteral("Before")) : std::nullopt);
+    }
+
+    // After a compaction the folder sync that fails is a failed compaction:
+    // the rename that set it off is saved, and the failure told. Until the
+    // folder is synced the compacted file's name may not be on the disk, so
+    // the next change syncs it too, and fails if that fails.
+    void aFailedFolderSyncAfterACompaction()
+    {
+        for (int i = 0; i < 60; ++i) // with "Before", 60 superseded
+            QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Name %1").arg(i))));
+        QSignalSpy warned(_storage.get(), &StorageService::warning);
+        failFolderSync(QStringLiteral("Sonalyn"));
+        takeFolderSyncs();
+        const Result<> renamed = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk")));
+        QVERIFY2(renamed, qPrintable(renamed ? QString() : renamed.error()));
+        QCOMPARE(takeFolderSyncs().size(), 1);
+        QCOMPARE(warned.count(), 1);
+        const QString told = warned.at(0).at(0).toString();
+        QVERIFY2(told.startsWith(QStringLiteral("The store box \"devicenames\" could not be compacted: Could not save "
+                                                "the folder ")) &&
+                     told.contains(QString::fromLocal8Bit(std::strerror(EIO))),
+                 qPrintable(told));
+
+        failFolderSync(QStringLiteral("Sonalyn"));
+        const Result<> next = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 2")));
+        QVERIFY(!next);
+        QVERIFY2(next.error().contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(next.error()));
+        QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk"));
+        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 3"))));
+        QCOMPARE(takeFolderSyncs().size(), 2); // behind each of the two changes, the second time with success
+        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 4"))));
+        QCOMPARE(takeFolderSyncs(), QStringList()); // synced: no more
+        QCOMPARE(warned.count(), 1);
+
+        _settings.reset();
+        _devices.reset();
+        _storage.reset();
+        StorageService reopened{&UserDirs::documentsDir};
+        QVERIFY(QCoro::waitFor(reopened.init()));
+        QCOMPARE(reopened.getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk 4"));
     }
 
     // Changes that pile up while the disk is busy go out behind one sync,

@@ -49,6 +49,34 @@ bool exists(const QString &path)
     return ::stat(encodedPath(path).constData(), &st) == 0;
 }
 
+// The store is its user's alone: no other user may read the names, nor take
+// a box's lock (flock needs no more than a read-only handle), which would
+// keep the owner's program and commands out.
+constexpr mode_t PrivateFolder = 0700;
+constexpr mode_t PrivateFile = 0600;
+
+bool widerThanPrivate(mode_t mode)
+{
+    return (mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+
+// Takes the group's and others' rights off the folder or file of an older
+// store. A file system without modes, or a folder that is not ours, keeps
+// what it has: the store works there as it did.
+void tighten(const QString &folder)
+{
+    struct stat st;
+    if (::stat(encodedPath(folder).constData(), &st) == 0 && widerThanPrivate(st.st_mode))
+        (void)::chmod(encodedPath(folder).constData(), st.st_mode & S_IRWXU);
+}
+
+void tighten(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && widerThanPrivate(st.st_mode))
+        (void)::fchmod(fd, st.st_mode & S_IRWXU);
+}
+
 // Writes all of `data`, at `offset` or (when it is negative) at the file
 // position; false (with errno set) on any failure or short write.
 bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
@@ -102,15 +130,6 @@ bool syncData(int fd)
 #endif
 }
 
-void syncDirectory(const QString &dir)
-{
-    const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 Box::FaultInjector &faultInjector()
 {
     static Box::FaultInjector injector;
@@ -125,6 +144,48 @@ bool injected(Box::FileOperation operation)
     if (error != 0)
         errno = error;
     return error != 0;
+}
+
+// Asks that the entries of `dir` reach stable storage: a file made or
+// renamed in it is not there after a power cut until they have. False (with
+// errno set) when that failed. A folder this may not read, or a file system
+// that syncs no folders, leaves nothing to do, and is no failure.
+bool syncFolder(const QString &dir)
+{
+    if (injected(Box::FileOperation::syncFolder))
+        return false;
+    const int fd = ::open(encodedPath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EBADF;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+Error folderError(const QString &dir, int error)
+{
+    return fileError(QStringLiteral("Could not save the folder"), dir, error);
+}
+
+// Makes `dir` and whatever is missing above it, as mkdir -p does, `dir`
+// itself with `mode`; each new folder is synced into the one that holds it.
+Result<> makeFolder(const QString &dir, mode_t mode)
+{
+    if (exists(dir))
+        return {};
+    const QString parent = QFileInfo(dir).path();
+    if (parent != dir)
+        if (Result<> made = makeFolder(parent, 0777); !made)
+            return made;
+    if (::mkdir(encodedPath(dir).constData(), mode) != 0)
+        return errno == EEXIST
+                   ? Result<>()
+                   : Result<>(Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(dir)});
+    if (!syncFolder(parent))
+        return folderError(parent, errno);
+    return {};
 }
 
 // One thread for every box's file work, so no write ever waits behind
@@ -237,14 +298,20 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     const QString compactPath = base + QStringLiteral(".dolmc");
     const QString lockPath = base + QStringLiteral(".lock");
 
-    if (!QDir().mkpath(homeDir) || !QFileInfo(homeDir).isDir())
+    if (Result<> made = makeFolder(homeDir, PrivateFolder); !made)
+        return made.toError();
+    if (!QFileInfo(homeDir).isDir())
         return Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(homeDir)};
+    tighten(homeDir);
 
     // The lock comes first: a second copy that is refused must not have
-    // touched the running copy's files (its compaction file above all).
-    const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // touched the running copy's files (its compaction file above all). Its
+    // mode is tightened even so, so that no one else opens it from now on.
+    bool madeFiles = !exists(lockPath); // or renamed in: then the folder is synced once all are there
+    const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateFile);
     if (lockFd < 0)
         return fileError(QStringLiteral("Could not open the lock file"), lockPath, errno);
+    tighten(lockFd);
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(lockFd);
@@ -264,16 +331,24 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (exists(boxPath)) {
         if (exists(compactPath))
             ::unlink(encodedPath(compactPath).constData()); // an unfinished compaction
-    } else if (exists(compactPath)) {
-        printLine("Restoring compacted file.");
-        if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
-            return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+    } else {
+        madeFiles = true; // restored here, or made below
+        if (exists(compactPath)) {
+            printLine("Restoring compacted file.");
+            if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
+                return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+        }
     }
 
-    const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, PrivateFile);
     if (fd < 0)
         return failWith(fileError(QStringLiteral("Could not open"), boxPath, errno));
     std::unique_ptr<Box> box(new Box(homeDir, name, lockFd, fd));
+    tighten(fd);
+    // Before any change is written into it: a change synced into a file
+    // whose name is not on the disk yet could go with it.
+    if (madeFiles && !syncFolder(homeDir))
+        return folderError(homeDir, errno);
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
@@ -612,7 +687,7 @@ void Box::Job::runAppends(File &file)
     }
     if (!wrote)
         return;
-    if (injected(FileOperation::sync) || !syncData(file.fd)) {
+    if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded()) {
         // After a failed sync nothing says what reached the disk: none of
         // these changes is kept, and the file goes back to where they began.
         const Error error = fileError(QStringLiteral("Could not save"), file.path(), errno);
@@ -700,7 +775,7 @@ void Box::Job::runClear(File &file)
     cut = true;
     // The file is empty now, synced or not: memory follows it, and a failed
     // sync is still told.
-    if (injected(FileOperation::sync) || !syncData(file.fd))
+    if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded())
         result = fileError(QStringLiteral("Could not save"), file.path(), errno);
 }
 
@@ -727,39 +802,44 @@ void Box::_finishCompact(Job &job)
     std::unique_ptr<Op> op = std::move(_queue.front());
     _queue.pop_front();
     Q_ASSERT(op->kind == Op::Kind::Compact);
-    if (!job.result && !job.renamed) {
-        // The pending flag stays set: no further compaction in this run.
-        for (auto &dependent : op->dependents)
-            _complete(dependent, job.result.toError());
+    if (job.renamed) {
+        // The compacted file is in place (even if its handle could not be
+        // taken up again yet): each copied frame has its new offset, for the
+        // entries and for what pending changes would restore alike.
+        std::vector<qint64> moved;
+        moved.reserve(job.copies.size());
+        qint64 offset = 0;
+        for (const auto &copy : job.copies) {
+            moved.push_back(offset);
+            offset += copy.second;
+        }
+        auto relocate = [&job, &moved](Entry &entry) {
+            if (entry.pendingOp != 0 || entry.offset < 0)
+                return;
+            const auto it =
+                std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
+            Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
+            entry.offset = moved[size_t(it - job.copies.begin())];
+        };
+        _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
+        for (auto &later : _queue)
+            if (later->kind == Op::Kind::Append && later->hadPrevious)
+                relocate(later->previous);
+        // What was superseded while it ran is still in the file.
+        _superseded = std::max(0, _superseded - job.supersededBefore);
+    }
+    // Each change waiting here had its own frame synced before the compaction
+    // began: it is saved, whatever became of the compaction (the old file
+    // and the compacted one both hold it).
+    for (auto &dependent : op->dependents)
+        _complete(dependent, 0);
+    if (job.result) {
+        _compactionPending = false;
         return;
     }
-    // The compacted file is in place (even if its handle could not be taken
-    // up again yet): each copied frame has its new offset, for the entries
-    // and for what pending changes would restore alike.
-    std::vector<qint64> moved;
-    moved.reserve(job.copies.size());
-    qint64 offset = 0;
-    for (const auto &copy : job.copies) {
-        moved.push_back(offset);
-        offset += copy.second;
-    }
-    auto relocate = [&job, &moved](Entry &entry) {
-        if (entry.pendingOp != 0 || entry.offset < 0)
-            return;
-        const auto it =
-            std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
-        Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
-        entry.offset = moved[size_t(it - job.copies.begin())];
-    };
-    _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
-    for (auto &later : _queue)
-        if (later->kind == Op::Kind::Append && later->hadPrevious)
-            relocate(later->previous);
-    _compactionPending = false;
-    // What was superseded while it ran is still in the file.
-    _superseded = std::max(0, _superseded - job.supersededBefore);
-    for (auto &dependent : op->dependents)
-        _complete(dependent, job.result ? Result<int>(0) : Result<int>(job.result.toError()));
+    // The pending flag stays set: no further compaction in this run, so a
+    // failing disk is not asked to copy the whole box again after each change.
+    emit compactionFailed(job.result.error());
 }
 
 void Box::Job::runCompact(File &file)
@@ -773,7 +853,7 @@ void Box::Job::runCompact(File &file)
     const QByteArray compactName = encodedPath(compactPath);
     const int out = injected(FileOperation::openCompaction)
                         ? -1
-                        : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                        : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateFile);
     if (out < 0) {
         result = fileError(QStringLiteral("Could not create"), compactPath, errno);
         return;
@@ -838,7 +918,12 @@ void Box::Job::runCompact(File &file)
     }
     renamed = true;
     file.writeOffset = total;
-    syncDirectory(file.home);
+    // Until the folder is synced, a power cut may bring back the old file.
+    // That holds every change made so far, but not the ones to come: a failed
+    // sync is a failed compaction, and is tried again behind the next change.
+    file.folderUnsynced = true;
+    const bool folderSynced = file.syncFolderIfNeeded();
+    const int folderSyncError = errno;
 
     const int fd =
         injected(FileOperation::reopen) ? -1 : ::open(encodedPath(file.path()).constData(), O_RDWR | O_CLOEXEC);
@@ -851,5 +936,12 @@ void Box::Job::runCompact(File &file)
     }
     ::close(file.fd);
     file.fd = fd;
-    result = total;
+    result = folderSynced ? Result<qint64>(total) : Result<qint64>(folderError(file.home, folderSyncError));
+}
+
+bool Box::File::syncFolderIfNeeded()
+{
+    if (folderUnsynced && syncFolder(home))
+        folderUnsynced = false;
+    return !folderUnsynced;
 }

@@ -44,7 +44,9 @@ public:
     // All keys in key order.
     QList<BoxKey> keys() const { return _entries.keys(); }
 
-    // Completes once the frame is appended (and any compaction it set off has run).
+    // Completes once the frame is appended and synced (and any compaction it
+    // set off has run: a compaction that fails is not this change's failure,
+    // it is told by compactionFailed).
     QCoro::Task<Result<>> put(BoxKey key, BoxValue value);
     // Does nothing, and writes nothing, for an absent key.
     QCoro::Task<Result<>> remove(BoxKey key);
@@ -70,6 +72,7 @@ public:
         writeCompaction,
         syncCompaction,
         rename,
+        syncFolder, // the store's folder, once a file in it was made or renamed
         reopen
     };
     using FaultInjector = std::function<int(FileOperation)>;
@@ -78,6 +81,11 @@ public:
     int supersededCount() const { return _superseded; }
     qint64 writeOffset() const { return _writeOffset; }
     bool compactionPending() const { return _compactionPending; }
+
+signals:
+    // A compaction failed (`error` says why): every change stays saved, and
+    // the box is not compacted again while this Box lives.
+    void compactionFailed(const QString &error);
 
 private:
     using Entry = BoxIndex::Entry;
@@ -123,9 +131,13 @@ private:
         qint64 writeOffset = 0;
         bool broken = false; // could not be brought back after a failed write
         bool needsReopen = false;
+        bool folderUnsynced = false; // the compacted file's name may not be on the disk yet
 
         QString path() const;
         void repair();
+        // Syncs the folder while a compacted file's name may not be on the
+        // disk; false (with errno set) when it still may not be.
+        bool syncFolderIfNeeded();
     };
     struct Job;
 

@@ -36,7 +36,18 @@ QCoro::Task<Result<>> StorageService::init()
     _settings = std::move(settings).value();
     _deviceNames = std::move(deviceNames).value();
     _deviceFacts = std::move(deviceFacts).value();
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
+        _watch(*box);
     co_return {};
+}
+
+void StorageService::_watch(Box &box)
+{
+    connect(&box, &Box::compactionFailed, this, [this, name = box.name()](const QString &error) {
+        emit warning(QStringLiteral("The store box \"%1\" could not be compacted: %2. No saved change was lost; "
+                                    "Sonalyn tries again the next time it starts.")
+                         .arg(name, error));
+    });
 }
 
 bool StorageService::heldElsewhere() const

@@ -77,8 +77,14 @@ public:
     // Writes out what is still queued, within `timeout`; used at exit.
     bool drain(std::chrono::milliseconds timeout);
 
+signals:
+    // Something went wrong that is no change's failure (a box that could
+    // not be compacted), in a line for the log.
+    void warning(const QString &message);
+
 private:
     static Error notOpen();
+    void _watch(Box &box);
 
     DirectoryFn _documentsDir;
     QString _storeDir;

@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -25,6 +28,29 @@ template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
+
+// The permission bits of `path`, in octal.
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+// This process's umask, while it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : _saved(::umask(mask))
+    {}
+    ~Umask() { ::umask(_saved); }
+    Q_DISABLE_COPY_MOVE(Umask)
+
+private:
+    mode_t _saved;
+};
 
 // Child-process mode: hold the lock of the box "settings" in `dir` until
 // standard input closes.
@@ -275,17 +301,21 @@ private slots:
         QCOMPARE(readAll(boxFile()), padded + frameOf(QStringLiteral("x"), 61.0));
     }
 
-    // A compaction that fails fails the put that set it off (whose own frame
-    // is written), stays pending for the run, and leaves the box usable.
+    // A compaction that fails is told, but the put that set it off (whose own
+    // frame is synced) succeeds; it stays pending for the run, and leaves the
+    // box usable.
     void aFailedCompactionLeavesTheBoxUsable()
     {
         auto box = open();
         QDir(dir()).mkpath(QStringLiteral("settings.dolmc")); // can't be created as a file
         for (int i = 1; i <= 61; ++i)
             QVERIFY(wait(box->put(Key, double(i))));
+        QSignalSpy failed(box.get(), &Box::compactionFailed);
         const Result<> r = wait(box->put(Key, 62.0));
-        QVERIFY(!r);
-        QVERIFY2(r.error().contains(QStringLiteral("settings.dolmc")), qPrintable(r.error()));
+        QVERIFY2(r, qPrintable(r ? QString() : r.error()));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("settings.dolmc")),
+                 qPrintable(failed.at(0).at(0).toString()));
         QVERIFY(box->compactionPending());
         QVERIFY(box->value(Key) == BoxValue(62.0));
         QVERIFY(wait(box->put(QStringLiteral("after"), true)));
@@ -528,6 +558,91 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         QCOMPARE(holder.exitCode(), 0);
         QVERIFY(open()->value(Key) == BoxValue(1.0));
+    }
+
+    // The store's folder and files are the user's alone, whatever the
+    // umask; an older store with wider modes is tightened at open, and the
+    // folders above it are left as they are.
+    void theStoreIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<QString>("left"); // the file an older store left, open to all
+        QTest::newRow("a new store") << QString();
+        QTest::newRow("an older store") << QStringLiteral("settings.dolm");
+        QTest::newRow("an older compaction file") << QStringLiteral("settings.dolmc");
+    }
+    void theStoreIsTheOwnersAlone()
+    {
+        QFETCH(QString, left);
+        const Umask open(0);
+        QVERIFY(::chmod(QFile::encodeName(dir()).constData(), 0755) == 0);
+        const QString store = dir() + QStringLiteral("/Sonalyn");
+        if (!left.isEmpty()) {
+            QVERIFY(::mkdir(QFile::encodeName(store).constData(), 0755) == 0);
+            for (const QString &name : {left, QStringLiteral("settings.lock")}) {
+                QVERIFY(writeFile(store + QLatin1Char('/') + name, name == left ? frameOf(Key, 1.0) : QByteArray()));
+                QVERIFY(::chmod(QFile::encodeName(store + QLatin1Char('/') + name).constData(), 0644) == 0);
+            }
+        }
+        auto box = Box::open(store, QStringLiteral("settings"));
+        QVERIFY2(box, qPrintable(box ? QString() : box.error()));
+        QCOMPARE(modeOf(store), QStringLiteral("700"));
+        QCOMPARE(modeOf(store + QStringLiteral("/settings.dolm")), QStringLiteral("600"));
+        QCOMPARE(modeOf(store + QStringLiteral("/settings.lock")), QStringLiteral("600"));
+        QCOMPARE(modeOf(dir()), QStringLiteral("755"));
+        QVERIFY(box.value()->value(Key, 0.0) == BoxValue(left.isEmpty() ? 0.0 : 1.0));
+        // A compacted file takes the box file's place: it is made private too.
+        const int puts = left.isEmpty() ? 62 : 61; // the 62nd frame of the key sets it off
+        for (int i = 1; i <= puts; ++i)
+            QVERIFY(wait(box.value()->put(Key, double(i))));
+        QCOMPARE(readAll(store + QStringLiteral("/settings.dolm")), frameOf(Key, double(puts)));
+        QCOMPARE(modeOf(store + QStringLiteral("/settings.dolm")), QStringLiteral("600"));
+    }
+
+    // Where other users may enter the owner's folders, none of them can take
+    // a box's lock (a read-only handle would do for flock) and so keep the
+    // owner's program and commands out. A real second user, as root can.
+    void anotherUserCannotTakeTheLock_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("a new store") << false;
+        QTest::newRow("an older store, open to all") << true;
+    }
+    void anotherUserCannotTakeTheLock()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("needs root and setpriv to be another user");
+        QFETCH(bool, older);
+        QVERIFY(::chmod(QFile::encodeName(dir()).constData(), 0755) == 0);
+        const QString store = dir() + QStringLiteral("/Sonalyn");
+        const QString lock = store + QStringLiteral("/settings.lock");
+        if (older) {
+            QVERIFY(::mkdir(QFile::encodeName(store).constData(), 0755) == 0);
+            QVERIFY(writeFile(lock, {}));
+            QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0644) == 0);
+        }
+        QVERIFY(Box::open(store, QStringLiteral("settings"))); // and closed again
+
+        QProcess other;
+        other.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                     QStringLiteral("import fcntl, sys\n"
+                                    "try:\n"
+                                    "    f = open(sys.argv[1], 'rb')\n"
+                                    "    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                                    "except OSError as e:\n"
+                                    "    print('refused:', repr(e), flush=True)\n"
+                                    "    sys.exit(0)\n"
+                                    "print('held', flush=True)\n"
+                                    "sys.stdin.read()\n"),
+                     lock});
+        QVERIFY(QTest::qWaitFor([&other] { return other.canReadLine(); }, 10000));
+        const QByteArray said = other.readLine();
+        auto owner = Box::open(store, QStringLiteral("settings"));
+        other.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, 10000);
+        QVERIFY2(said.startsWith("refused: PermissionError"), said.constData());
+        QVERIFY2(owner, qPrintable(owner ? QString() : owner.error()));
     }
 
     void reportsAnUnusableHome()

@@ -79,7 +79,9 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         const Result<> opened = co_await storage.init();
         if (opened)
             break;
-        if (!storage.heldElsewhere())
+        // Held by another process at this try (the refusal says so; a look
+        // afterwards could find it let go already): ask it, or wait.
+        if (opened.toError().kind != Error::Kind::heldElsewhere)
             co_return failure(Commands::failed, QStringLiteral("the store can't be opened: ") + opened.error());
         // The program holds it: it does the command, so that one process
         // alone writes the store and the window shows the change at once.

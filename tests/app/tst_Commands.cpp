@@ -16,9 +16,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <poll.h>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,10 +49,78 @@ int holdStore()
     return 0;
 }
 
+// Child mode: takes the store and lets it go again and again, for moments
+// as a short command does but far more often, until standard input closes.
+int flickerStore()
+{
+    std::fputs("flickering\n", stdout);
+    std::fflush(stdout);
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&in, 1, 0) == 0) {
+        {
+            StorageService storage(&UserDirs::documentsDir);
+            (void)QCoro::waitFor(storage.init());
+        }
+        ::usleep(300);
+    }
+    return 0;
+}
+
 QString outputId(const QString &node)
 {
     return AudioDevice::linuxIdFor(AudioDeviceType::output, node);
 }
+
+// Runs the binary again and again, one run after the other, until it has
+// run `count` times (0: until stopped), and keeps how each run ended.
+// `argumentsOf(n)`: what the n-th run is given.
+class CommandStream
+{
+public:
+    CommandStream(const QProcessEnvironment &env, std::function<QStringList(int)> argumentsOf, int count = 0)
+        : _argumentsOf(std::move(argumentsOf))
+        , _count(count)
+    {
+        _process.setProcessEnvironment(env);
+        QObject::connect(&_process, &QProcess::finished, &_process, [this](int code, QProcess::ExitStatus status) {
+            runs.append({status == QProcess::NormalExit ? code : -1,
+                         QString::fromUtf8(_process.readAllStandardOutput()),
+                         QString::fromUtf8(_process.readAllStandardError())});
+            // Started again from the event loop, not inside its own signal.
+            QTimer::singleShot(0, &_process, [this] { _next(); });
+        });
+        _next();
+    }
+    ~CommandStream()
+    {
+        _stopped = true;
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(30000))
+            _process.kill();
+    }
+
+    void stop() { _stopped = true; }
+    bool ended() const { return _ended; }
+
+    QList<QStringList> arguments; // of each run
+    QList<Run> runs;
+
+private:
+    void _next()
+    {
+        if (_stopped || (_count > 0 && arguments.size() == _count)) {
+            _ended = true;
+            return;
+        }
+        arguments << _argumentsOf(int(arguments.size()));
+        _process.start(QStringLiteral(SONALYN_BINARY), arguments.last());
+    }
+
+    QProcess _process;
+    std::function<QStringList(int)> _argumentsOf;
+    int _count;
+    bool _stopped = false;
+    bool _ended = false;
+};
 
 } // namespace
 
@@ -623,6 +696,63 @@ private slots:
             stopApp();
         }
     }
+
+    // Short commands in a few streams, one after another, take the store for
+    // moments while no program runs. A start among them comes up (it tries
+    // again while a command has the store), and no command gives up while
+    // the holder is only another command. A holder of the test's own takes
+    // and leaves the store far more often still, so that a refused open is
+    // often followed at once by a free store; and there are many rounds.
+    void aStartAmongShortCommandsIsNeverRefused()
+    {
+        const QStringList nodes{QStringLiteral("desk"), QStringLiteral("hdmi"), QStringLiteral("usb")};
+        for (int round = 1; round <= 12; ++round) {
+            QProcess flicker;
+            flicker.setProcessEnvironment(environment());
+            flicker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--flicker-store")});
+            QVERIFY(flicker.waitForReadyRead(10000));
+            const auto flickerEnds = qScopeGuard([&flicker] {
+                flicker.closeWriteChannel();
+                if (!flicker.waitForFinished(10000))
+                    flicker.kill();
+            });
+            std::vector<std::unique_ptr<CommandStream>> streams;
+            for (qsizetype s = 0; s < nodes.size(); ++s)
+                streams.push_back(std::make_unique<CommandStream>(environment(), [&nodes, s, round](int n) {
+                    if (n % 2 == 1)
+                        return QStringList{QStringLiteral("list")};
+                    return QStringList{QStringLiteral("rename"), nodes[s],
+                                       QStringLiteral("Round %1 stream %2 run %3").arg(round).arg(s).arg(n)};
+                }));
+            // The commands well under way, each round at another moment.
+            QTest::qWait(150 + 37 * round);
+            _app = std::make_unique<QProcess>();
+            _app->setProcessEnvironment(environment());
+            _app->start(QStringLiteral(SONALYN_BINARY), {});
+            const QString socket = SingleInstance::socketName(_home->storeDir());
+            QVERIFY(
+                QTest::qWaitFor([&] { return QFile::exists(socket) || _app->state() == QProcess::NotRunning; }, 20000));
+            QVERIFY2(
+                _app->state() == QProcess::Running,
+                qPrintable(
+                    QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(_app->readAllStandardError()))));
+            QTest::qWait(200); // some commands handed to it too
+            for (auto &stream : streams)
+                stream->stop();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->ended(); }); },
+                30000));
+            for (auto &stream : streams)
+                for (qsizetype i = 0; i < stream->runs.size(); ++i)
+                    QVERIFY2(stream->runs[i].code == 0 && stream->runs[i].err.isEmpty(),
+                             qPrintable(QStringLiteral("round %1, %2: %3 %4")
+                                            .arg(round)
+                                            .arg(stream->arguments[i].join(u' '))
+                                            .arg(stream->runs[i].code)
+                                            .arg(stream->runs[i].err)));
+            stopApp();
+        }
+    }
 };
 
 int main(int argc, char *argv[])
@@ -630,6 +760,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--hold-store") == 0)
         return holdStore();
+    if (argc == 2 && qstrcmp(argv[1], "--flicker-store") == 0)
+        return flickerStore();
     TstCommands test;
     return QTest::qExec(&test, argc, argv);
 }

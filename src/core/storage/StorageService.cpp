@@ -39,13 +39,6 @@ QCoro::Task<Result<>> StorageService::init()
     co_return {};
 }
 
-bool StorageService::heldElsewhere() const
-{
-    return !_storeDir.isEmpty() && !isOpen() &&
-           (Box::isLocked(_storeDir, QStringLiteral("settings")) ||
-            Box::isLocked(_storeDir, QStringLiteral("deviceNames")));
-}
-
 namespace {
 
 template <typename T> bool holds(const BoxValue &v);

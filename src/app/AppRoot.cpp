@@ -25,6 +25,10 @@
 
 namespace {
 
+// How long quitting waits for the commands under way to be answered (a test
+// sound takes about a second).
+constexpr auto CommandsAtQuit = std::chrono::seconds(5);
+
 template <typename Fn> Fn orDefault(Fn given, Fn fallback)
 {
     return given ? std::move(given) : std::move(fallback);
@@ -43,7 +47,12 @@ AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
     , _log(orDefault(_options.appSupportDir, LogService::DirectoryFn(&UserDirs::appSupportDir)))
     , _storage(orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir)))
     , _prompter(_platform.opener, _platform.tray)
-{}
+{
+    // Before anything started later stops at quit (the device source among
+    // them): the commands another process handed over are answered first.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { _instance.finish(CommandsAtQuit); });
+}
 
 AppRoot::~AppRoot()
 {

@@ -432,9 +432,17 @@ QCoro::Task<Outcome> run(Request request, Context context)
 
 QByteArray Outcome::toLine() const
 {
-    const QJsonObject object{
-        {QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+    QJsonObject object{{QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+    if (declined)
+        object.insert(QStringLiteral("declined"), true);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+Outcome declined()
+{
+    Outcome outcome{failed, {}, QStringLiteral("sonalyn: the running Sonalyn is quitting; run the command again\n")};
+    outcome.declined = true;
+    return outcome;
 }
 
 std::optional<Outcome> Outcome::fromLine(const QByteArray &line)
@@ -445,7 +453,7 @@ std::optional<Outcome> Outcome::fromLine(const QByteArray &line)
     if (!document.isObject() || !status.isDouble())
         return std::nullopt;
     return Outcome{status.toInt(), object.value(QStringLiteral("out")).toString(),
-                   object.value(QStringLiteral("err")).toString()};
+                   object.value(QStringLiteral("err")).toString(), object.value(QStringLiteral("declined")).toBool()};
 }
 
 QByteArray requestLine(const QStringList &arguments)

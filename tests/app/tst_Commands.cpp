@@ -3,6 +3,7 @@
 // (dunst) on a session bus of the test's own; with the program running, so
 // that its copy does the work, and without it.
 #include "app/SingleInstance.h"
+#include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
 #include "models/AudioDevice.h"
 #include "platform/UserDirs.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -121,6 +124,24 @@ private:
     bool _stopped = false;
     bool _ended = false;
 };
+
+// How many frames of the box file at `path` store `value` (the file keeps
+// every frame until it is compacted, which takes more than 60 replaced ones).
+int framesWith(const QString &path, const QString &value)
+{
+    const QByteArray data = readAll(path);
+    int found = 0;
+    for (qsizetype pos = 0; pos < data.size();) {
+        const quint32 length = BoxCodec::intactFrameLength(data.constData() + pos, data.size() - pos);
+        if (length == 0)
+            break;
+        const auto frame = BoxCodec::decodeFrame(data.constData() + pos, length);
+        if (frame && frame.value().value && frame.value().value->isText() && frame.value().value->toText() == value)
+            ++found;
+        pos += length;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -752,6 +773,83 @@ private slots:
                                             .arg(stream->runs[i].err)));
             stopApp();
         }
+    }
+
+    // SIGTERM while commands keep coming: each command is done exactly once,
+    // by the program before it ends or by the command itself once the store
+    // is free, and each hears how it went. A stream renames one device to a
+    // new name each run, so every frame of the names box is one run's work.
+    // The program is stopped a moment first, so that each stream has a
+    // command waiting on it, and the signal comes at another moment after it
+    // goes on in each row: before (the commands come in while it quits), at
+    // once, or while it does them.
+    void commandsWhileTheProgramQuitsAreEachDoneOnce_data()
+    {
+        QTest::addColumn<int>("afterMs"); // from SIGCONT to SIGTERM; -1: SIGTERM first
+        QTest::newRow("signalled while stopped") << -1;
+        for (int ms : {0, 1, 2, 3, 5, 8, 12})
+            QTest::addRow("after %d ms", ms) << ms;
+    }
+    void commandsWhileTheProgramQuitsAreEachDoneOnce()
+    {
+        QFETCH(int, afterMs);
+        QStringList ids;
+        for (const char *node : {"desk", "hdmi", "line_a", "line_b"})
+            ids << outputId(QLatin1String(node));
+        ids << AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("mic"));
+        for (int extra = 1; extra <= 3; ++extra) {
+            const QString node = QStringLiteral("extra_%1").arg(extra);
+            QVERIFY(_server->loadSink(node, QStringLiteral("Extra %1").arg(extra)) >= 0);
+            ids << outputId(node);
+        }
+        constexpr int Count = 6;
+        startApp();
+        std::vector<std::unique_ptr<CommandStream>> streams;
+        for (qsizetype s = 0; s < ids.size(); ++s)
+            streams.push_back(std::make_unique<CommandStream>(
+                environment(),
+                [&ids, s](int n) {
+                    return QStringList{QStringLiteral("rename"), ids[s],
+                                       QStringLiteral("Stream %1 run %2").arg(s).arg(n)};
+                },
+                Count));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->runs.size() >= 2; }); },
+            20000));
+        const pid_t pid = pid_t(_app->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTest::qWait(300); // the next command of each stream sent to it meanwhile
+        if (afterMs < 0)
+            QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        if (afterMs >= 0) {
+            ::usleep(useconds_t(afterMs) * 1000);
+            QCOMPARE(::kill(pid, SIGTERM), 0);
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->ended(); }); }, 60000));
+        QVERIFY(_app->state() == QProcess::NotRunning || _app->waitForFinished(20000));
+        QCOMPARE(_app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(_app->exitCode(), 0);
+        _app.reset();
+        const QString names = _home->storeDir() + QStringLiteral("/devicenames.dolm");
+        for (const auto &stream : streams) {
+            QCOMPARE(stream->runs.size(), Count);
+            for (int i = 0; i < Count; ++i) {
+                const QString what = stream->arguments[i].join(u' ') + QStringLiteral(": ");
+                QVERIFY2(stream->runs[i].code == 0 && stream->runs[i].err.isEmpty(),
+                         qPrintable(what + stream->runs[i].err));
+                QVERIFY2(framesWith(names, stream->arguments[i].last()) == 1,
+                         qPrintable(what + QStringLiteral("not stored once")));
+            }
+        }
+        const QJsonArray devices =
+            QJsonDocument::fromJson(sonalyn({QStringLiteral("list"), QStringLiteral("--json")}).out.toUtf8()).array();
+        for (qsizetype s = 0; s < ids.size(); ++s)
+            QVERIFY(std::any_of(devices.begin(), devices.end(), [&](const QJsonValue &v) {
+                return v[QStringLiteral("id")] == ids[s] &&
+                       v[QStringLiteral("customName")] == streams[size_t(s)]->arguments.last().last();
+            }));
     }
 };
 

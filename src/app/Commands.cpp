@@ -341,9 +341,15 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 QCoro::Task<Outcome> run(Request request, Context context)
 {
     AudioDevicesNotifier &devices = context.devices;
+    // The running copy may be on a listing (its first, when it has just
+    // started): its answer is the one to give, not one of another listing
+    // begun meanwhile, which the system may answer otherwise.
+    const bool waited = !context.listFirst && devices.state()->isLoading();
+    if (waited)
+        co_await devices.listingDone();
     if (context.listFirst || !devices.state()->isData())
         co_await devices.refresh();
-    else if (request.kind == Request::Kind::next)
+    else if (request.kind == Request::Kind::next && !waited)
         co_await devices.followDefaults(); // which is the default decides what is next
     const auto state = devices.state();
     if (!state->isData() || onlyPlaceholders(state->devices()))

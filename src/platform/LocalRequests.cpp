@@ -233,7 +233,7 @@ void LocalRequestServer::stopListening()
 
 bool LocalRequestServer::hasPeers()
 {
-    if (_fd >= 0)
+    if (_fd >= 0 && _notifier->isEnabled()) // not while out of descriptors
         _accept();
     return _peers > 0;
 }

@@ -25,6 +25,10 @@
 
 namespace {
 
+// How long quitting waits for the commands under way to be answered (a test
+// sound takes about a second).
+constexpr auto CommandsAtQuit = std::chrono::seconds(5);
+
 template <typename Fn> Fn orDefault(Fn given, Fn fallback)
 {
     return given ? std::move(given) : std::move(fallback);
@@ -46,6 +50,10 @@ AppRoot::AppRoot(Platform platform, Options options, QObject *parent)
 {
     connect(&_storage, &StorageService::warning, this,
             [this](const QString &message) { _log.warn(QStringLiteral("StorageService"), message); });
+    // Before anything started later stops at quit (the device source among
+    // them): the commands another process handed over are answered first.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { _instance.finish(CommandsAtQuit); });
 }
 
 AppRoot::~AppRoot()

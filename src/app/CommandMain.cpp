@@ -23,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -80,11 +81,14 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
     });
     QElapsedTimer waited;
     waited.start();
+    bool declined = false;
     for (;;) {
         const Result<> opened = co_await storage.init();
         if (opened)
             break;
-        if (!storage.heldElsewhere())
+        // Held by another process at this try (the refusal says so; a look
+        // afterwards could find it let go already): ask it, or wait.
+        if (opened.toError().kind != Error::Kind::heldElsewhere)
             co_return failure(Commands::failed, QStringLiteral("the store can't be opened: ") + opened.error());
         // The program holds it: it does the command, so that one process
         // alone writes the store and the window shows the change at once.
@@ -92,13 +96,20 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         const std::optional<QByteArray> answer = askLocalServer(SingleInstance::socketName(storage.storeDirectory()),
                                                                 Commands::requestLine(arguments), AnswerWait, &reached);
         if (answer) {
-            if (auto outcome = Commands::Outcome::fromLine(*answer))
+            const std::optional<Commands::Outcome> outcome = Commands::Outcome::fromLine(*answer);
+            if (!outcome)
+                co_return failure(Commands::failed, QStringLiteral("the running Sonalyn gave an answer this command "
+                                                                   "can't read (is it another version?)"));
+            if (!outcome->declined)
                 co_return *outcome;
-            co_return failure(Commands::failed, QStringLiteral("the running Sonalyn gave an answer this command "
-                                                               "can't read (is it another version?)"));
-        }
-        if (reached) // it took the command: asking again could do it twice
+            // It is quitting and did nothing: this command does it once the
+            // store is free, given the whole wait from now (the program may
+            // first answer the commands it took, then write what is queued).
+            if (!std::exchange(declined, true))
+                waited.restart();
+        } else if (reached) { // it took the command: asking again could do it twice
             co_return failure(Commands::failed, QStringLiteral("the running Sonalyn did not answer"));
+        }
         // Starting, not yet listening; or another command has the store.
         if (std::chrono::milliseconds(waited.elapsed()) > StoreWait)
             co_return failure(Commands::failed, QStringLiteral("the store is in use, and no running Sonalyn "

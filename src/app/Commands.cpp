@@ -343,9 +343,15 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 QCoro::Task<Outcome> run(Request request, Context context)
 {
     AudioDevicesNotifier &devices = context.devices;
+    // The running copy may be on a listing (its first, when it has just
+    // started): its answer is the one to give, not one of another listing
+    // begun meanwhile, which the system may answer otherwise.
+    const bool waited = !context.listFirst && devices.state()->isLoading();
+    if (waited)
+        co_await devices.listingDone();
     if (context.listFirst || !devices.state()->isData())
         co_await devices.refresh();
-    else if (request.kind == Request::Kind::next)
+    else if (request.kind == Request::Kind::next && !waited)
         co_await devices.followDefaults(); // which is the default decides what is next
     const auto state = devices.state();
     if (!state->isData() || onlyPlaceholders(state->devices()))
@@ -434,9 +440,17 @@ QCoro::Task<Outcome> run(Request request, Context context)
 
 QByteArray Outcome::toLine() const
 {
-    const QJsonObject object{
-        {QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+    QJsonObject object{{QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+    if (declined)
+        object.insert(QStringLiteral("declined"), true);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+Outcome declined()
+{
+    Outcome outcome{failed, {}, QStringLiteral("sonalyn: the running Sonalyn is quitting; run the command again\n")};
+    outcome.declined = true;
+    return outcome;
 }
 
 std::optional<Outcome> Outcome::fromLine(const QByteArray &line)
@@ -447,7 +461,7 @@ std::optional<Outcome> Outcome::fromLine(const QByteArray &line)
     if (!document.isObject() || !status.isDouble())
         return std::nullopt;
     return Outcome{status.toInt(), object.value(QStringLiteral("out")).toString(),
-                   object.value(QStringLiteral("err")).toString()};
+                   object.value(QStringLiteral("err")).toString(), object.value(QStringLiteral("declined")).toBool()};
 }
 
 QByteArray requestLine(const QStringList &arguments)

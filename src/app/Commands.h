@@ -35,10 +35,16 @@ struct Outcome
     int status = done;
     QString out;
     QString err;
+    // The running copy did not take the command (it is quitting): the
+    // command does the work itself. An older command reads the rest.
+    bool declined = false;
 
     QByteArray toLine() const;
     static std::optional<Outcome> fromLine(const QByteArray &line);
 };
+
+// The running copy's answer to a command that comes once it is quitting.
+Outcome declined();
 
 struct Request
 {

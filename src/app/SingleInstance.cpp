@@ -7,14 +7,22 @@
 #endif
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
 const QByteArray Request = "show";
 const QByteArray Focused = "ok\n";
 const QByteArray Shown = "shown\n";
 constexpr qsizetype MaxToken = 400;
+constexpr auto PeerWait = std::chrono::seconds(3);
 
 // A token is the desktop's opaque text; anything that could split the line
 // or the request is not one.
@@ -26,6 +34,21 @@ bool isToken(const QByteArray &text)
         if (c <= ' ' || c > '~')
             return false;
     return true;
+}
+
+// Runs the event loop until `done`, or the deadline has passed.
+void runUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
 }
 } // namespace
 
@@ -51,9 +74,24 @@ bool SingleInstance::listen(const QString &storeDirectory, ShowHandler onShow, C
     // copy that crashed can go (listen replaces it).
     _server = new LocalRequestServer(this);
     return _server->listenLater(
-        socketName(storeDirectory), [onShow = std::move(onShow), onCommand = std::move(onCommand)](
-                                        const QByteArray &request, const LocalRequestServer::Reply &reply) {
-            if (const auto arguments = Commands::argumentsOf(request)) {
+        socketName(storeDirectory), [this, onShow = std::move(onShow), onCommand = std::move(onCommand)](
+                                        const QByteArray &request, const LocalRequestServer::Reply &plainReply) {
+            const auto arguments = Commands::argumentsOf(request);
+            if (_finishing) {
+                plainReply(arguments ? Commands::declined().toLine() : QByteArray());
+                return;
+            }
+            // Counted until answered, so that quitting waits for the answer.
+            ++_answering;
+            const LocalRequestServer::Reply reply = [self = QPointer<SingleInstance>(this), plainReply,
+                                                     sent = std::make_shared<bool>(false)](const QByteArray &line) {
+                if (std::exchange(*sent, true))
+                    return;
+                if (self)
+                    --self->_answering;
+                plainReply(line);
+            };
+            if (arguments) {
                 if (onCommand)
                     onCommand(*arguments, reply);
                 else
@@ -91,6 +129,19 @@ void SingleInstance::listenOnSessionBus(const QString &busName, ShowHandler onSh
     Q_UNUSED(busName);
     Q_UNUSED(onShow);
 #endif
+}
+
+void SingleInstance::finish(std::chrono::milliseconds wait)
+{
+    if (!_server || _finishing)
+        return;
+    _finishing = true;
+    runUntil([this] { return _answering == 0; }, QDeadlineTimer(wait));
+    _server->stopListening();
+    // A peer that says nothing is dropped within this time.
+    runUntil([this] { return !_server->hasPeers(); }, QDeadlineTimer(PeerWait));
+    delete _server;
+    _server = nullptr;
 }
 
 SingleInstance::Answer SingleInstance::askToShow(const QString &storeDirectory, const QString &activationToken,

@@ -48,7 +48,17 @@ public:
     static Answer askToShow(const QString &storeDirectory, const QString &activationToken,
                             std::chrono::milliseconds wait);
 
+    // At quit, with the event loop run meanwhile: from now on a command is
+    // declined at once (`Commands::declined`: the command does the work
+    // itself once the store is free) and "show" goes unanswered (the asking
+    // copy waits for the store); the requests taken before are answered
+    // first, for up to `wait`. Then no peer can connect any more, and those
+    // that did are heard and declined. Does nothing a second time.
+    void finish(std::chrono::milliseconds wait);
+
 private:
     LocalRequestServer *_server = nullptr;
     QObject *_desktopActivation = nullptr;
+    bool _finishing = false;
+    int _answering = 0; // requests handed to a handler, their answers not yet sent
 };

@@ -128,7 +128,9 @@ QCoro::Task<> launch(AppRoot *root)
     Result<> started = co_await startOnce(root);
     QElapsedTimer waited;
     waited.start();
-    while (!started) {
+    // Only a store another process held at this try is worth asking about
+    // and waiting for; the refusal itself says so.
+    while (!started && started.toError().kind == Error::Kind::heldElsewhere) {
         // Another copy holding the store shows its window instead, with our
         // permission to take focus; it says whether the desktop let it.
         switch (SingleInstance::askToShow(root->storage().storeDirectory(), launchActivationToken,
@@ -145,9 +147,9 @@ QCoro::Task<> launch(AppRoot *root)
         case SingleInstance::Answer::none:
             break;
         }
-        // No copy answers, yet the store is held: a command of ours (`sonalyn
-        // rename …`) has it for a moment, or a copy is still starting.
-        if (!root->storage().heldElsewhere() || waited.elapsed() > 5000)
+        // No copy answers, yet the store was held: a command of ours
+        // (`sonalyn rename …`) has it for a moment, or a copy is still starting.
+        if (waited.elapsed() > 5000)
             break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         started = co_await startOnce(root);

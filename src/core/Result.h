@@ -6,10 +6,19 @@
 #include <utility>
 #include <variant>
 
-// A failure that travels as a value: a human-readable text, nothing else.
+// A failure that travels as a value: a human-readable text, and what kind
+// of failure it is where a caller acts on that.
 struct Error
 {
+    enum class Kind {
+        other,
+        // Another process holds it (the store's lock) at this try: trying
+        // again may succeed, and no second look afterwards can tell more.
+        heldElsewhere,
+    };
+
     QString message;
+    Kind kind = Kind::other;
 };
 
 // Success with a value, or an Error. Errors cross asynchronous boundaries this

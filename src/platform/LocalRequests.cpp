@@ -161,7 +161,8 @@ LocalRequestServer::~LocalRequestServer()
         return;
     _notifier->setEnabled(false);
     ::close(_fd);
-    QFile::remove(_path);
+    if (!_path.isEmpty())
+        QFile::remove(_path);
 }
 
 bool LocalRequestServer::listen(const QString &path, Answer answer)
@@ -217,8 +218,24 @@ void LocalRequestServer::_accept()
             ::close(peer);
             continue;
         }
-        new Peer(peer, _answer, this);
+        ++_peers;
+        connect(new Peer(peer, _answer, this), &QObject::destroyed, this, [this] { --_peers; });
     }
+}
+
+void LocalRequestServer::stopListening()
+{
+    if (_fd < 0 || _path.isEmpty())
+        return;
+    QFile::remove(_path);
+    _path.clear();
+}
+
+bool LocalRequestServer::hasPeers()
+{
+    if (_fd >= 0 && _notifier->isEnabled()) // not while out of descriptors
+        _accept();
+    return _peers > 0;
 }
 
 std::optional<QByteArray> askLocalServer(const QString &path, const QByteArray &request, std::chrono::milliseconds wait,

@@ -35,6 +35,14 @@ public:
     bool listen(const QString &path, Answer answer);
     bool listenLater(const QString &path, LaterAnswer answer);
 
+    // Takes no new peer: the socket's file goes, so that a connect fails
+    // from now on, while the peers that connected before are still heard
+    // and answered (from the event loop).
+    void stopListening();
+    // Whether a peer is connected and not yet answered or dropped; takes
+    // the peers waiting to be accepted first, so that none is left unheard.
+    bool hasPeers();
+
 private:
     void _accept();
 
@@ -42,6 +50,7 @@ private:
     QString _path;
     QSocketNotifier *_notifier = nullptr;
     LaterAnswer _answer;
+    int _peers = 0;
 };
 
 // Sends `request` (one line) to the server at `path`; its answer line, or

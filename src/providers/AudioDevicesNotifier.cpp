@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 namespace {
 const QString Source = QStringLiteral("AudioDevicesNotifier");
@@ -84,6 +87,15 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     _noteListing(devices);
     _compose(true);
     _log.info(Source, QStringLiteral("Loaded %1 devices").arg(devices.size()));
+}
+
+QCoro::Task<> AudioDevicesNotifier::listingDone()
+{
+    QPointer<AudioDevicesNotifier> self(this);
+    const QDeadlineTimer deadline(_service.timeLimit());
+    // Each refresh assigns a loading state of its own: wait through all of them.
+    while (self && state()->isLoading() && !deadline.hasExpired())
+        (void)co_await qCoro(this, &StateNotifier::stateChanged, std::chrono::milliseconds(deadline.remainingTime()));
 }
 
 QList<AudioDevice> AudioDevicesNotifier::_named(const QList<AudioDevice> &devices, const CustomNamesMap &names)

@@ -40,6 +40,10 @@ public:
     void start();
     // Loading, then the devices (or the error). Never fails.
     QCoro::Task<> refresh();
+    // Completes once no listing is under way (the first one, while the
+    // program has just started, or one a change set off), or after a
+    // listing's own time limit.
+    QCoro::Task<> listingDone();
     // Stores the trimmed name, then shows it; a blank name does nothing, and
     // one that is not one line of text (AudioDevice::textFault) is refused.
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);

@@ -29,6 +29,8 @@ public:
     ~AudioDeviceService() override;
 
     QCoro::Task<QList<AudioDevice>> getDevices();
+    // How long one listing may take before the source gives up on it.
+    std::chrono::milliseconds timeLimit() const { return _timeLimit; }
 
     // Ends an enumeration still running (at quit).
     void stopChildren();

@@ -3,6 +3,7 @@
 // (dunst) on a session bus of the test's own; with the program running, so
 // that its copy does the work, and without it.
 #include "app/SingleInstance.h"
+#include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
 #include "models/AudioDevice.h"
 #include "platform/UserDirs.h"
@@ -16,9 +17,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,9 +52,95 @@ int holdStore()
     return 0;
 }
 
+// Child mode: takes the store and lets it go again and again, for moments
+// as a short command does but far more often, until standard input closes.
+int flickerStore()
+{
+    std::fputs("flickering\n", stdout);
+    std::fflush(stdout);
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&in, 1, 0) == 0) {
+        {
+            StorageService storage(&UserDirs::documentsDir);
+            (void)QCoro::waitFor(storage.init());
+        }
+        ::usleep(300);
+    }
+    return 0;
+}
+
 QString outputId(const QString &node)
 {
     return AudioDevice::linuxIdFor(AudioDeviceType::output, node);
+}
+
+// Runs the binary again and again, one run after the other, until it has
+// run `count` times (0: until stopped), and keeps how each run ended.
+// `argumentsOf(n)`: what the n-th run is given.
+class CommandStream
+{
+public:
+    CommandStream(const QProcessEnvironment &env, std::function<QStringList(int)> argumentsOf, int count = 0)
+        : _argumentsOf(std::move(argumentsOf))
+        , _count(count)
+    {
+        _process.setProcessEnvironment(env);
+        QObject::connect(&_process, &QProcess::finished, &_process, [this](int code, QProcess::ExitStatus status) {
+            runs.append({status == QProcess::NormalExit ? code : -1,
+                         QString::fromUtf8(_process.readAllStandardOutput()),
+                         QString::fromUtf8(_process.readAllStandardError())});
+            // Started again from the event loop, not inside its own signal.
+            QTimer::singleShot(0, &_process, [this] { _next(); });
+        });
+        _next();
+    }
+    ~CommandStream()
+    {
+        _stopped = true;
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(30000))
+            _process.kill();
+    }
+
+    void stop() { _stopped = true; }
+    bool ended() const { return _ended; }
+
+    QList<QStringList> arguments; // of each run
+    QList<Run> runs;
+
+private:
+    void _next()
+    {
+        if (_stopped || (_count > 0 && arguments.size() == _count)) {
+            _ended = true;
+            return;
+        }
+        arguments << _argumentsOf(int(arguments.size()));
+        _process.start(QStringLiteral(SONALYN_BINARY), arguments.last());
+    }
+
+    QProcess _process;
+    std::function<QStringList(int)> _argumentsOf;
+    int _count;
+    bool _stopped = false;
+    bool _ended = false;
+};
+
+// How many frames of the box file at `path` store `value` (the file keeps
+// every frame until it is compacted, which takes more than 60 replaced ones).
+int framesWith(const QString &path, const QString &value)
+{
+    const QByteArray data = readAll(path);
+    int found = 0;
+    for (qsizetype pos = 0; pos < data.size();) {
+        const quint32 length = BoxCodec::intactFrameLength(data.constData() + pos, data.size() - pos);
+        if (length == 0)
+            break;
+        const auto frame = BoxCodec::decodeFrame(data.constData() + pos, length);
+        if (frame && frame.value().value && frame.value().value->isText() && frame.value().value->toText() == value)
+            ++found;
+        pos += length;
+    }
+    return found;
 }
 
 } // namespace
@@ -667,6 +761,140 @@ private slots:
             stopApp();
         }
     }
+
+    // Short commands in a few streams, one after another, take the store for
+    // moments while no program runs. A start among them comes up (it tries
+    // again while a command has the store), and no command gives up while
+    // the holder is only another command. A holder of the test's own takes
+    // and leaves the store far more often still, so that a refused open is
+    // often followed at once by a free store; and there are many rounds.
+    void aStartAmongShortCommandsIsNeverRefused()
+    {
+        const QStringList nodes{QStringLiteral("desk"), QStringLiteral("hdmi"), QStringLiteral("usb")};
+        for (int round = 1; round <= 12; ++round) {
+            QProcess flicker;
+            flicker.setProcessEnvironment(environment());
+            flicker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--flicker-store")});
+            QVERIFY(flicker.waitForReadyRead(10000));
+            const auto flickerEnds = qScopeGuard([&flicker] {
+                flicker.closeWriteChannel();
+                if (!flicker.waitForFinished(10000))
+                    flicker.kill();
+            });
+            std::vector<std::unique_ptr<CommandStream>> streams;
+            for (qsizetype s = 0; s < nodes.size(); ++s)
+                streams.push_back(std::make_unique<CommandStream>(environment(), [&nodes, s, round](int n) {
+                    if (n % 2 == 1)
+                        return QStringList{QStringLiteral("list")};
+                    return QStringList{QStringLiteral("rename"), nodes[s],
+                                       QStringLiteral("Round %1 stream %2 run %3").arg(round).arg(s).arg(n)};
+                }));
+            // The commands well under way, each round at another moment.
+            QTest::qWait(150 + 37 * round);
+            _app = std::make_unique<QProcess>();
+            _app->setProcessEnvironment(environment());
+            _app->start(QStringLiteral(SONALYN_BINARY), {});
+            const QString socket = SingleInstance::socketName(_home->storeDir());
+            QVERIFY(
+                QTest::qWaitFor([&] { return QFile::exists(socket) || _app->state() == QProcess::NotRunning; }, 20000));
+            QVERIFY2(
+                _app->state() == QProcess::Running,
+                qPrintable(
+                    QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(_app->readAllStandardError()))));
+            QTest::qWait(200); // some commands handed to it too
+            for (auto &stream : streams)
+                stream->stop();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->ended(); }); },
+                30000));
+            for (auto &stream : streams)
+                for (qsizetype i = 0; i < stream->runs.size(); ++i)
+                    QVERIFY2(stream->runs[i].code == 0 && stream->runs[i].err.isEmpty(),
+                             qPrintable(QStringLiteral("round %1, %2: %3 %4")
+                                            .arg(round)
+                                            .arg(stream->arguments[i].join(u' '))
+                                            .arg(stream->runs[i].code)
+                                            .arg(stream->runs[i].err)));
+            stopApp();
+        }
+    }
+
+    // SIGTERM while commands keep coming: each command is done exactly once,
+    // by the program before it ends or by the command itself once the store
+    // is free, and each hears how it went. A stream renames one device to a
+    // new name each run, so every frame of the names box is one run's work.
+    // The program is stopped a moment first, so that each stream has a
+    // command waiting on it, and the signal comes at another moment after it
+    // goes on in each row: before (the commands come in while it quits), at
+    // once, or while it does them.
+    void commandsWhileTheProgramQuitsAreEachDoneOnce_data()
+    {
+        QTest::addColumn<int>("afterMs"); // from SIGCONT to SIGTERM; -1: SIGTERM first
+        QTest::newRow("signalled while stopped") << -1;
+        for (int ms : {0, 1, 2, 3, 5, 8, 12})
+            QTest::addRow("after %d ms", ms) << ms;
+    }
+    void commandsWhileTheProgramQuitsAreEachDoneOnce()
+    {
+        QFETCH(int, afterMs);
+        QStringList ids;
+        for (const char *node : {"desk", "hdmi", "line_a", "line_b"})
+            ids << outputId(QLatin1String(node));
+        ids << AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("mic"));
+        for (int extra = 1; extra <= 3; ++extra) {
+            const QString node = QStringLiteral("extra_%1").arg(extra);
+            QVERIFY(_server->loadSink(node, QStringLiteral("Extra %1").arg(extra)) >= 0);
+            ids << outputId(node);
+        }
+        constexpr int Count = 6;
+        startApp();
+        std::vector<std::unique_ptr<CommandStream>> streams;
+        for (qsizetype s = 0; s < ids.size(); ++s)
+            streams.push_back(std::make_unique<CommandStream>(
+                environment(),
+                [&ids, s](int n) {
+                    return QStringList{QStringLiteral("rename"), ids[s],
+                                       QStringLiteral("Stream %1 run %2").arg(s).arg(n)};
+                },
+                Count));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->runs.size() >= 2; }); },
+            20000));
+        const pid_t pid = pid_t(_app->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTest::qWait(300); // the next command of each stream sent to it meanwhile
+        if (afterMs < 0)
+            QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        if (afterMs >= 0) {
+            ::usleep(useconds_t(afterMs) * 1000);
+            QCOMPARE(::kill(pid, SIGTERM), 0);
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->ended(); }); }, 60000));
+        QVERIFY(_app->state() == QProcess::NotRunning || _app->waitForFinished(20000));
+        QCOMPARE(_app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(_app->exitCode(), 0);
+        _app.reset();
+        const QString names = _home->storeDir() + QStringLiteral("/devicenames.dolm");
+        for (const auto &stream : streams) {
+            QCOMPARE(stream->runs.size(), Count);
+            for (int i = 0; i < Count; ++i) {
+                const QString what = stream->arguments[i].join(u' ') + QStringLiteral(": ");
+                QVERIFY2(stream->runs[i].code == 0 && stream->runs[i].err.isEmpty(),
+                         qPrintable(what + stream->runs[i].err));
+                QVERIFY2(framesWith(names, stream->arguments[i].last()) == 1,
+                         qPrintable(what + QStringLiteral("not stored once")));
+            }
+        }
+        const QJsonArray devices =
+            QJsonDocument::fromJson(sonalyn({QStringLiteral("list"), QStringLiteral("--json")}).out.toUtf8()).array();
+        for (qsizetype s = 0; s < ids.size(); ++s)
+            QVERIFY(std::any_of(devices.begin(), devices.end(), [&](const QJsonValue &v) {
+                return v[QStringLiteral("id")] == ids[s] &&
+                       v[QStringLiteral("customName")] == streams[size_t(s)]->arguments.last().last();
+            }));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -674,6 +902,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--hold-store") == 0)
         return holdStore();
+    if (argc == 2 && qstrcmp(argv[1], "--flicker-store") == 0)
+        return flickerStore();
     TstCommands test;
     return QTest::qExec(&test, argc, argv);
 }

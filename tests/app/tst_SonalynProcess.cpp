@@ -1,5 +1,6 @@
 // Runs the real program in a prepared HOME, headless.
 #include "core/storage/BoxCodec.h"
+#include "support/StandInProfiler.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -16,9 +17,9 @@
 
 namespace {
 
-QProcess *startSonalyn(const TestHome &home, QObject *parent)
+// The program's environment: HOME, and a private runtime folder in it.
+QProcessEnvironment environmentFor(const TestHome &home)
 {
-    auto *process = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -28,8 +29,14 @@ QProcess *startSonalyn(const TestHome &home, QObject *parent)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         env.remove(QLatin1String(name));
-    process->setProcessEnvironment(env);
-    process->start(QStringLiteral(SONALYN_BINARY), {});
+    return env;
+}
+
+QProcess *startSonalyn(const TestHome &home, QObject *parent, const QStringList &arguments = {})
+{
+    auto *process = new QProcess(parent);
+    process->setProcessEnvironment(environmentFor(home));
+    process->start(QStringLiteral(SONALYN_BINARY), arguments);
     return process;
 }
 
@@ -220,6 +227,35 @@ private slots:
         QVERIFY(
             QString::fromLocal8Bit(app->readAllStandardError()).contains(QStringLiteral("Sonalyn could not start")));
         QCOMPARE(readAll(home.path() + QStringLiteral("/Documents")), before);
+    }
+
+    // A command handed to a copy that has just started, while its first
+    // listing is still under way (the system answers it slowly), gets that
+    // listing's devices: it waits for it instead of listing again, which
+    // the system may by then answer otherwise (here it fails).
+    void aCommandDuringTheFirstListingGetsItsDevices()
+    {
+        TestHome home;
+        seedSettings(home);
+        StandInProfiler profiler;
+        profiler.setReport(StandInProfiler::outputs({QStringLiteral("Desk Speakers"), QStringLiteral("HDMI")}));
+        profiler.setSlow(1.5);
+        QScopedPointer<QProcess> app(startSonalyn(home, nullptr));
+        // Listening comes before the first listing starts.
+        QTRY_VERIFY_WITH_TIMEOUT(profiler.slowAnswerUnderWay(), 30000);
+        profiler.setSlow(0);
+        profiler.setReport({});
+        profiler.setExitCode(1);
+        QScopedPointer<QProcess> command(startSonalyn(home, nullptr, {QStringLiteral("list")}));
+        QVERIFY(command->waitForFinished(30000));
+        const QString out = QString::fromUtf8(command->readAllStandardOutput());
+        QVERIFY2(command->exitCode() == 0, qPrintable(QString::fromUtf8(command->readAllStandardError())));
+        for (const QString &name : {QStringLiteral("Desk Speakers\t"), QStringLiteral("HDMI\t")})
+            QVERIFY2(out.contains(name), qPrintable(out));
+        QVERIFY(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")));
+        QCOMPARE(app->state(), QProcess::Running); // it answered as the running copy
+        app->kill();
+        app->waitForFinished();
     }
 
 #ifdef Q_OS_LINUX

@@ -92,6 +92,38 @@ private slots:
         QVERIFY(!askLocalServer(path, "ping\n", 1s));
     }
 
+    // Once it stops listening, a new peer can't connect (and hears so at
+    // once, having reached no one), while one that connected before is still
+    // heard and answered, and counted until then.
+    void stopsListeningYetAnswersThoseWhoCame()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.sock"));
+        QList<LocalRequestServer::Reply> waiting;
+        LocalRequestServer server;
+        QVERIFY(server.listenLater(path, [&](const QByteArray &request, const LocalRequestServer::Reply &reply) {
+            QCOMPARE(request, QByteArray("ping\n"));
+            waiting << reply;
+        }));
+        const int early = connectRaw(path);
+        QVERIFY(early >= 0);
+        QCOMPARE(::send(early, "ping\n", 5, MSG_NOSIGNAL), 5);
+        server.stopListening();
+        QVERIFY(!QFile::exists(path));
+        bool reached = true;
+        QCOMPARE(askLocalServer(path, "ping\n", 1s, &reached), std::nullopt);
+        QVERIFY(!reached);
+        QVERIFY(server.hasPeers()); // the early one, taken from the queue by this question
+        QTRY_COMPARE(waiting.size(), 1);
+        QVERIFY(server.hasPeers());
+        waiting.first()("pong\n");
+        char answer[16] = {};
+        QCOMPARE(::recv(early, answer, sizeof(answer), 0), 5);
+        QCOMPARE(QByteArray(answer), QByteArray("pong\n"));
+        ::close(early);
+        QTRY_VERIFY(!server.hasPeers());
+    }
+
     // Another user gets nothing, even where the file's mode would let them
     // in: the peer itself is checked. Needs root, to be someone else.
     void dropsPeersOfAnotherUser()

@@ -268,17 +268,6 @@ QString Box::filePath() const
 {
     return _file.path();
 }
-bool Box::isLocked(const QString &homeDir, const QString &boxName)
-{
-    const QString lockPath = homeDir + QLatin1Char('/') + boxName.toLower() + QStringLiteral(".lock");
-    const int fd = ::open(encodedPath(lockPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // and with it a lock this took
-    return locked;
-}
-
 Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
 {
     try {
@@ -315,9 +304,12 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(lockFd);
+        // Said by this refusal itself: a look afterwards could find the
+        // holder gone, and a look that locks could refuse another's open.
         if (error == EWOULDBLOCK)
             return Error{QStringLiteral("Another running copy of Sonalyn is using the store (") +
-                         QDir::toNativeSeparators(lockPath) + QStringLiteral(" is locked)")};
+                             QDir::toNativeSeparators(lockPath) + QStringLiteral(" is locked)"),
+                         Error::Kind::heldElsewhere};
         return fileError(QStringLiteral("Could not lock"), lockPath, error);
     }
     if (::ftruncate(lockFd, 0) != 0) {

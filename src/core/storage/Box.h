@@ -29,11 +29,10 @@ class Box final : public QObject
 
 public:
     // Opens (creating if needed) the box `name` in `homeDir`: takes its lock,
-    // reads the whole file and cuts off a damaged tail.
+    // reads the whole file and cuts off a damaged tail. A lock another
+    // process holds fails with Error::Kind::heldElsewhere.
     static Result<std::unique_ptr<Box>> open(const QString &homeDir, const QString &name);
     ~Box() override;
-    // Whether another open of the box `name` in `homeDir` holds its lock now.
-    static bool isLocked(const QString &homeDir, const QString &name);
 
     QString name() const { return _file.name; }
     QString filePath() const;

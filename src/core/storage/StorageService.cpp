@@ -50,13 +50,6 @@ void StorageService::_watch(Box &box)
     });
 }
 
-bool StorageService::heldElsewhere() const
-{
-    return !_storeDir.isEmpty() && !isOpen() &&
-           (Box::isLocked(_storeDir, QStringLiteral("settings")) ||
-            Box::isLocked(_storeDir, QStringLiteral("deviceNames")));
-}
-
 namespace {
 
 template <typename T> bool holds(const BoxValue &v);

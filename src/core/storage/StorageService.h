@@ -44,13 +44,11 @@ public:
 
     // Opens "settings", then "deviceNames", then "deviceFacts". Fails when
     // there is no documents folder, the store can't be created or read, or
-    // another copy holds it.
+    // another process holds it (the program, or a command of its own): that
+    // failure's kind is Error::Kind::heldElsewhere.
     QCoro::Task<Result<>> init();
     bool isOpen() const { return _settings && _deviceNames && _deviceFacts; }
     QString storeDirectory() const { return _storeDir; }
-    // After a failed init: whether another process holds the store now (the
-    // program, or a command of its own).
-    bool heldElsewhere() const;
 
     // The stored value of `key`, or `defaultValue` when absent; a stored
     // value of another type is an error, never converted.

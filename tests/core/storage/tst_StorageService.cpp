@@ -1,3 +1,4 @@
+#include "core/storage/Box.h"
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
 #include "platform/UserDirs.h"
@@ -204,6 +205,39 @@ private slots:
         QVERIFY(r.error().contains(QStringLiteral("settings.lock")));
         first.reset();
         QVERIFY(wait(second.init()));
+    }
+
+    // A refusal says itself whether another holds the store (what a caller
+    // waits for and tries again on), whichever box was held; other failures
+    // are of no such kind.
+    void aRefusalSaysWhetherTheStoreIsHeld_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("another store") << QStringLiteral("store") << true;
+        QTest::newRow("the names box alone") << QStringLiteral("deviceNames") << true;
+        QTest::newRow("a file where the folder goes") << QStringLiteral("file") << false;
+        QTest::newRow("a folder where a lock goes") << QStringLiteral("settings.lock") << false;
+    }
+    void aRefusalSaysWhetherTheStoreIsHeld()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, held);
+        std::unique_ptr<StorageService> other;
+        std::unique_ptr<Box> box;
+        if (blocker == QLatin1String("store"))
+            other = openStore();
+        else if (blocker == QLatin1String("deviceNames"))
+            box = std::move(Box::open(_home->storeDir(), blocker)).value();
+        else if (blocker == QLatin1String("file"))
+            QVERIFY(writeFile(_home->storeDir(), "a file, not a folder"));
+        else
+            QVERIFY(QDir().mkpath(_home->storeDir() + QLatin1Char('/') + blocker));
+        StorageService storage{&UserDirs::documentsDir};
+        const Result<> r = wait(storage.init());
+        QVERIFY(!r);
+        QCOMPARE(r.toError().kind == Error::Kind::heldElsewhere, held);
+        QVERIFY(!storage.isOpen());
     }
 
     void drainWritesWhatIsQueued()

@@ -211,7 +211,7 @@ std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, 
 bool onlyPlaceholders(const QList<AudioDevice> &devices)
 {
     for (const AudioDevice &d : devices)
-        if (d.detectionMethod() != QLatin1String("stub"))
+        if (!d.isPlaceholder())
             return false;
     return true;
 }

@@ -110,7 +110,7 @@ void DesktopIntegration::_setMenu()
         for (const AudioDeviceType type : {AudioDeviceType::output, AudioDeviceType::input}) {
             QList<Tray::MenuItem> section;
             for (const AudioDevice &device : state.devices()) {
-                if (device.type() != type || device.detectionMethod() == QLatin1String("stub"))
+                if (device.type() != type || device.isPlaceholder())
                     continue;
                 const QString id = device.id(), name = device.displayName();
                 // Hiding a device never hides where the sound goes.

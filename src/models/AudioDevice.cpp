@@ -32,9 +32,9 @@ std::optional<QString> AudioDevice::textFault(QStringView text)
 QList<AudioDevice> AudioDevice::placeholders()
 {
     return {AudioDevice(QStringLiteral("stub-output-default"), QStringLiteral("Default Output Device"), std::nullopt,
-                        AudioDeviceType::output, true, QStringLiteral("stub")),
+                        AudioDeviceType::output, true, QString(PlaceholderMethod)),
             AudioDevice(QStringLiteral("stub-input-default"), QStringLiteral("Default Input Device"), std::nullopt,
-                        AudioDeviceType::input, true, QStringLiteral("stub"))};
+                        AudioDeviceType::input, true, QString(PlaceholderMethod))};
 }
 
 quint64 AudioDevice::nameHash(const QString &text)

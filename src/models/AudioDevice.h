@@ -38,6 +38,7 @@ public:
     // The two placeholders shown when the system reports no device: an
     // output and an input, "stub-output-default" and "stub-input-default".
     static QList<AudioDevice> placeholders();
+    static constexpr QLatin1StringView PlaceholderMethod{"stub"};
     // FNV-1a, 64 bits, over the UTF-8 bytes of `text`.
     static quint64 nameHash(const QString &text);
     // The absolute value of `hash` read as a signed 64-bit integer, in decimal.
@@ -49,6 +50,8 @@ public:
     AudioDeviceType type() const { return _type; }
     bool isDefault() const { return _isDefault; }
     const QString &detectionMethod() const { return _detectionMethod; }
+    // One of placeholders(): it stands in for a device the system did not report.
+    bool isPlaceholder() const { return _detectionMethod == PlaceholderMethod; }
 
     // True when a custom name of at least one character is set (not trimmed).
     bool isRenamed() const { return _customName && !_customName->isEmpty(); }

@@ -255,7 +255,7 @@ void AudioDevicesNotifier::_noteListing(const QList<AudioDevice> &devices)
                 _storeFacts(gone.id(), seen);
             }
     for (const AudioDevice &device : devices) {
-        if (device.detectionMethod() == QLatin1String("stub"))
+        if (device.isPlaceholder())
             continue;
         const DeviceFacts *known = facts.find(device.id());
         if (!known && !names.contains(device.id()))
@@ -283,7 +283,7 @@ void AudioDevicesNotifier::rememberPresent()
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const AudioDevice &device : _listed)
-        if (store.value().names.contains(device.id()) && device.detectionMethod() != QLatin1String("stub")) {
+        if (store.value().names.contains(device.id()) && !device.isPlaceholder()) {
             DeviceFacts seen = factsOf(device, store.value().facts);
             seen.lastSeen = now;
             _storeFacts(device.id(), seen);

@@ -162,7 +162,7 @@ void DeviceCard::_redraw()
     _idLabel->setText(QStringLiteral("ID: ") + _device.id());
     _clear->setVisible(_device.isRenamed());
     // The placeholders stand for no real device: nothing to act on.
-    const bool real = _device.detectionMethod() != QLatin1String("stub");
+    const bool real = !_device.isPlaceholder();
     _makeDefault->setVisible(real && _actions.defaults && !_device.isDefault());
     _testSound->setVisible(real && output && _actions.testSound);
     _showLevel->setVisible(real && !output && _actions.levelMeter);

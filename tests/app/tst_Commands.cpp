@@ -753,6 +753,9 @@ private slots:
             _app->start(QStringLiteral(SONALYN_BINARY), {});
             QVERIFY(command.waitForFinished(20000));
             QCOMPARE(command.exitCode(), 0);
+            // The program may be up before the command is done (it answered
+            // it): its start is heard only now, the wait above being another's.
+            QVERIFY(_app->waitForStarted(20000));
             const QString socket = SingleInstance::socketName(_home->storeDir());
             QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000),
                      qPrintable(QString::fromUtf8(_app->readAllStandardError())));

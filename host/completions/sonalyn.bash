@@ -8,7 +8,7 @@ _sonalyn() {
     fi
     local options kind="" names=1
     case ${COMP_WORDS[1]} in
-    list) options="--json --outputs --inputs --help" names=0 ;;
+    list) options="--json --outputs --inputs --all --help" names=0 ;;
     next) options="--input --quiet --help" names=0 ;;
     default)
         options="--input --quiet --help" kind=--outputs

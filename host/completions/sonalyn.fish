@@ -5,8 +5,9 @@ function __sonalyn_names
 end
 complete -c sonalyn -f
 complete -c sonalyn -n __fish_use_subcommand -a 'list default next rename test-sound'
-complete -c sonalyn -n __fish_use_subcommand -l help -l version
-complete -c sonalyn -n '__fish_seen_subcommand_from list' -l json -l outputs -l inputs
+complete -c sonalyn -l help
+complete -c sonalyn -n __fish_use_subcommand -l version
+complete -c sonalyn -n '__fish_seen_subcommand_from list' -l json -l outputs -l inputs -l all
 complete -c sonalyn -n '__fish_seen_subcommand_from default next' -l input -l quiet
 complete -c sonalyn -n '__fish_seen_subcommand_from rename' -l clear
 complete -c sonalyn -n '__fish_seen_subcommand_from default; and not __fish_contains_opt input' -a '(__sonalyn_names --outputs)'

@@ -13,7 +13,7 @@ class QVBoxLayout;
 // ("Forget", "Show"). A collapsible section opens and closes by its title.
 // Its rows are widgets only while it is open: a closed section holds their
 // data alone, since a long-used store remembers hundreds of devices and each
-// row's widgets cost some 16 KB.
+// row's widgets cost some 17 KB.
 class DeviceSection final : public QWidget
 {
     Q_OBJECT

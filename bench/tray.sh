@@ -1,12 +1,14 @@
 #!/bin/bash
 # Whole-process figures of Sonalyn against a bare Qt window, under Xvfb with a
 # tray host, medians of RUNS alternating runs (default 5):
-#   bench/tray.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
+#   bench/tray.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS] [REMEMBERED]
 # - start: from launch until the window is mapped (bench/mapped.py, which
 #   waits on the X server's map events);
 #   Sonalyn with a stand-in system_profiler, and with a PulseAudio server of
 #   the script's own (the sound-server source); and, for reference, the bare
 #   window with one line of text (the share of the text stack);
+#   and Sonalyn on a store that remembers REMEMBERED devices not connected
+#   now (default 1000; bench/remembered_store), against the empty store;
 # - resident memory a second after mapping, and the peak (VmHWM) then;
 # - Sonalyn hidden in the tray after a tour of its four pages, ten seconds
 #   after hiding; and the time from a tray click to the mapped window;
@@ -18,6 +20,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-5}
 idle=${3:-0}
+remembered=${4:-1000}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -32,10 +35,11 @@ chmod 700 "$work/runtime"
 printf '#!/bin/sh\ncat "%s"\n' "$here/tests/data/system_profiler/normal.json" > "$work/bin/system_profiler"
 chmod +x "$work/bin/system_profiler"
 frame() { python3 -c "import struct,zlib,sys; k=sys.argv[1].encode(); b=struct.pack('<I',len(k)+12)+bytes([1,len(k)])+k+bytes([3,int(sys.argv[2])]); sys.stdout.buffer.write(b+struct.pack('<I',zlib.crc32(b)))" "$1" "$2"; }
-home() { # fresh HOME with autoUpdate off and minimizeToTray on
+home() { # fresh HOME with autoUpdate off and minimizeToTray on; [N] devices remembered
     rm -rf "$work/home"
     mkdir -p "$work/home/Documents/Sonalyn"
     { frame autoUpdate 0; frame minimizeToTray 1; } > "$work/home/Documents/Sonalyn/settings.dolm"
+    [ -z "${1:-}" ] || "$build/bench/remembered_store" "$work/home/Documents" "$1"
 }
 
 Xvfb :94 -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
@@ -84,11 +88,12 @@ finish() { # the last launched process
 median() { sort -n | awk 'NF {a[++n] = $1} END {print a[int((n + 1) / 2)]}'; }
 column() { awk -v c="$1" '{print $c}'; }
 
-bare="" text="" profiler="" server="" hidden="" reshow=""
+bare="" text="" profiler="" server="" hidden="" reshow="" many=""
 for _ in $(seq "$runs"); do
     home; bare+="$(launch bare "$build/bench/minimal_window" --stay)"$'\n'; finish
     home; text+="$(launch bare "$build/bench/minimal_window" --stay --text)"$'\n'; finish
     home; server+="$(launch sound-server "$build/host/sonalyn")"$'\n'; finish
+    home "$remembered"; many+="$(launch profiler "$build/host/sonalyn")"$'\n'; finish
     home; profiler+="$(launch profiler "$build/host/sonalyn")"$'\n'
     pid=$(cat "$work/pid")
     # Its tray icon, once the tray host has taken it.
@@ -131,6 +136,11 @@ report "bare Qt window" "$bare" "$bare"
 report "the same with a line of text" "$text" "$bare"
 report "Sonalyn, system_profiler source" "$profiler" "$bare"
 report "Sonalyn, sound-server source" "$server" "$bare"
+report "Sonalyn, $remembered devices remembered" "$many" "$bare"
+awk -v n="$remembered" -v kb="$(echo "$many" | column 2 | median)" -v pk="$(echo "$many" | column 3 | median)" \
+    -v fkb="$(echo "$profiler" | column 2 | median)" -v fpk="$(echo "$profiler" | column 3 | median)" 'BEGIN {
+    printf "%-34s resident %+6.1f MB (%.2fx)  peak %+6.1f MB (%.2fx), against the empty store\n",
+        n " remembered", (kb - fkb) / 1024, kb / fkb, (pk - fpk) / 1024, pk / fpk }'
 fkb=$(echo "$bare" | column 2 | median)
 hkb=$(echo "$hidden" | median)
 awk -v h="$hkb" -v f="$fkb" 'BEGIN { printf "%-34s resident %6.1f MB (%.2fx the bare window)\n", "Sonalyn hidden after the tour", h / 1024, h / f }'

@@ -59,6 +59,10 @@ void DeviceSection::setExpanded(bool expanded)
     if (_collapsible)
         _toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     _expanded = expanded;
+    if (expanded)
+        _build();
+    else
+        _dropRows();
     _list->setVisible(expanded);
 }
 
@@ -69,13 +73,40 @@ bool DeviceSection::isExpanded() const
 
 void DeviceSection::setRows(const QList<Row> &rows)
 {
+    if (rows == _rows)
+        return;
     _rows = rows;
+    const bool built = _built;
+    _dropRows();
+    if (built)
+        _build();
+}
+
+QList<QPushButton *> DeviceSection::actionButtons()
+{
+    _build();
+    return _buttons;
+}
+
+void DeviceSection::_dropRows()
+{
     while (QLayoutItem *item = _listLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     _buttons.clear();
-    for (const Row &row : rows) {
+    _built = false;
+}
+
+void DeviceSection::_build()
+{
+    if (_built)
+        return;
+    _built = true;
+    // Rows made after the page was put in order would come last in the Tab
+    // order: each goes right after the title, or the row before it.
+    QWidget *previous = _toggle;
+    for (const Row &row : _rows) {
         auto *line = new QFrame;
         Keld::setComponent(line, Keld::Component::card);
         line->setAccessibleName(row.name);
@@ -105,6 +136,8 @@ void DeviceSection::setRows(const QList<Row> &rows)
         lineLayout->addWidget(button, 0, Qt::AlignVCenter);
         _listLayout->addWidget(line);
         _buttons << button;
+        QWidget::setTabOrder(previous, button);
+        previous = button;
     }
 }
 

@@ -11,6 +11,9 @@ class QVBoxLayout;
 // A titled list of devices that have no card: those not connected now, or
 // those the user hid. Each row names its device and offers one action
 // ("Forget", "Show"). A collapsible section opens and closes by its title.
+// Its rows are widgets only while it is open: a closed section holds their
+// data alone, since a long-used store remembers hundreds of devices and each
+// row's widgets cost some 17 KB.
 class DeviceSection final : public QWidget
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
         QString deviceId;
         QString name;
         QString details; // the system's name, when it was last seen
+
+        bool operator==(const Row &) const = default;
     };
 
     DeviceSection(QString actionLabel, bool collapsible, QWidget *parent = nullptr);
@@ -35,8 +40,10 @@ public:
 
     // The title, which opens and closes the list when the section is collapsible.
     QToolButton *toggle() const { return _toggle; }
-    QList<QPushButton *> actionButtons() const { return _buttons; }
-    // The title, then each row's button, in reading order.
+    // Each row's button; asked of a closed section, the rows are built
+    // (hidden) for it.
+    QList<QPushButton *> actionButtons();
+    // The title, then each built row's button, in reading order.
     QList<QWidget *> focusOrder() const;
 
 signals:
@@ -45,6 +52,9 @@ signals:
     void expandedChanged(bool expanded);
 
 private:
+    void _build();
+    void _dropRows();
+
     QString _actionLabel;
     bool _collapsible;
     bool _expanded = true;
@@ -53,5 +63,6 @@ private:
     QWidget *_list;
     QVBoxLayout *_listLayout;
     QList<Row> _rows;
-    QList<QPushButton *> _buttons;
+    QList<QPushButton *> _buttons; // empty until the rows are built
+    bool _built = false;
 };

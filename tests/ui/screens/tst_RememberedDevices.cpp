@@ -12,6 +12,7 @@
 #include "ui/widgets/OverlayDialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -209,6 +210,58 @@ private slots:
         QTRY_VERIFY(card(QStringLiteral("Speakers")));
         QVERIFY(!_page->hiddenSection());
         QVERIFY(!_f->storage().getAllDeviceFacts().value().find(idOf(QStringLiteral("Speakers")))->hidden);
+    }
+
+    // A long-used store remembers many devices: their closed sections make
+    // no rows, and opened, each row is there, named and reached by Tab from
+    // the section's title in list order; closed again, the rows go.
+    void aClosedSectionMakesNoRows()
+    {
+        start();
+        constexpr int Outputs = 60, Inputs = 40;
+        for (int i = 0; i < Outputs + Inputs; ++i) {
+            const QString id = (i < Outputs ? QStringLiteral("linux-out-%1") : QStringLiteral("linux-in-%1")).arg(i);
+            QVERIFY(QCoro::waitFor(_f->storage().setCustomName(id, QStringLiteral("Room %1").arg(i))));
+        }
+        QCoro::waitFor(devices().refresh());
+        QTRY_VERIFY(_page->notConnectedSection(AudioDeviceType::input));
+        DeviceSection *outputs = _page->notConnectedSection(AudioDeviceType::output);
+        DeviceSection *inputs = _page->notConnectedSection(AudioDeviceType::input);
+        QCOMPARE(outputs->title(), QStringLiteral("Not connected (%1)").arg(Outputs));
+        QCOMPARE(inputs->rows().size(), Inputs);
+        const auto rowWidgets = [](DeviceSection *section) {
+            return section->findChildren<QPushButton *>().size() + section->findChildren<QLabel *>().size() +
+                   section->findChildren<QFrame *>().size();
+        };
+        for (DeviceSection *section : {outputs, inputs}) {
+            QVERIFY(!section->isExpanded());
+            QCOMPARE(rowWidgets(section), 0);
+        }
+
+        _page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_page.get()));
+        outputs->toggle()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(outputs->toggle(), Qt::Key_Space);
+        for (DeviceSection *section : {outputs, inputs}) {
+            QVERIFY(section->isExpanded());
+            QCOMPARE(section->findChildren<QPushButton *>().size(), section->rows().size());
+        }
+        for (int i = 0; i < Outputs; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto *forget = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            QVERIFY2(forget && forget->isVisibleTo(_page.get()), qPrintable(QString::number(i)));
+            QCOMPARE(QAccessible::queryAccessibleInterface(forget)->text(QAccessible::Name), QStringLiteral("Forget"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(forget)->text(QAccessible::Description),
+                     outputs->rows().at(i).name);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), inputs->toggle());
+
+        QTest::keyClick(inputs->toggle(), Qt::Key_Space);
+        for (DeviceSection *section : {outputs, inputs}) {
+            QVERIFY(!section->isExpanded());
+            QCOMPARE(rowWidgets(section), 0);
+        }
     }
 
     // "Clear All Names" forgets what was remembered too; and at exit the

@@ -8,6 +8,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -209,6 +210,7 @@ SniToolTip StatusNotifierTray::toolTip() const
     const QString body = end < 0 ? QString() : _toolTip.mid(end + 1);
     return {QString(), {}, title, body.toHtmlEscaped()};
 }
+
 StatusNotifierTray::StatusNotifierTray(QObject *parent)
     : Tray(parent)
     , _notifications(QStringLiteral("Sonalyn"), QGuiApplication::desktopFileName())
@@ -288,6 +290,38 @@ void StatusNotifierTray::_registerWithHost()
         emit availabilityChanged();
     }
     _fallback.hideIcon();
+    // The watcher's protocol version first. Watchers report 0 (KDE's,
+    // waybar's, gtk-sni-tray's); the protocol says nothing of what an item
+    // does with another, or none: that is told, and the item registers all
+    // the same.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << WatcherService << QStringLiteral("ProtocolVersion");
+    auto *asked = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, CallTimeoutMs), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
+        answer->deleteLater();
+        const QDBusPendingReply<QDBusVariant> version = *answer;
+        const QDBusError::ErrorType error = version.isError() ? version.error().type() : QDBusError::NoError;
+        // Only a watcher that answers says it has no version; one that does
+        // not answer yet is the registration's to try again.
+        const bool none = error == QDBusError::UnknownProperty || error == QDBusError::InvalidArgs;
+        if (!_versionTold && (none || error == QDBusError::NoError)) {
+            _versionTold = true;
+            const QVariant value = none ? QVariant() : version.value().variant();
+            const QString said = none ? QStringLiteral("no protocol version")
+                                 : value.metaType() == QMetaType::fromType<int>()
+                                     ? QStringLiteral("protocol version %1").arg(value.toInt())
+                                     : QStringLiteral("protocol version \"%1\", not a number").arg(value.toString());
+            if (said != QLatin1String("protocol version 0"))
+                qWarning("The tray's watcher reports %s; registering with it all the same", qPrintable(said));
+        }
+        if (_registered)
+            _register();
+    });
+}
+
+void StatusNotifierTray::_register()
+{
     auto *pending = new QDBusPendingCallWatcher(_host->RegisterStatusNotifierItem(_serviceName), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
         answer->deleteLater();
@@ -310,6 +344,7 @@ void StatusNotifierTray::_registerWithHost()
 
 void StatusNotifierTray::_hostGone()
 {
+    _versionTold = false; // the next watcher's is told again
     if (!_registered)
         return;
     _registered = false;

@@ -150,6 +150,7 @@ private:
     SniToolTip toolTip() const;
 
     void _registerWithHost();
+    void _register();
     void _hostGone();
     QVariantMap _properties(const Entry &entry, const QStringList &names = {}) const;
     const Entry *_entry(int id) const;
@@ -171,7 +172,8 @@ private:
     QString _toolTip;
     bool _registered = false; // with a watcher, or asked to be
     int _registerTries = 0;
-    QString _activationToken; // the host's, for the next activation
+    bool _versionTold = false; // of this watcher's protocol version
+    QString _activationToken;  // the host's, for the next activation
 
     QList<Entry> _entries;
     QHash<QString, int> _ids; // by entry key, for the program's life

@@ -11,6 +11,8 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include <memory>
+
 // Every libpulse function the program calls.
 #define SONALYN_PULSE_FUNCTIONS(F)                                                                                     \
     F(pa_context_connect)                                                                                              \
@@ -75,3 +77,12 @@ struct SoundServerLibrary
 
 // The loaded library; only after load() has succeeded.
 const SoundServerLibrary &pulse();
+
+// An operation once issued: its callback runs whether or not it is held, so
+// the one who issued it lets it go at the end of the scope. Null when the
+// request could not be issued.
+struct SoundServerOperationUnref
+{
+    void operator()(pa_operation *op) const { pulse().pa_operation_unref(op); }
+};
+using SoundServerOperation = std::unique_ptr<pa_operation, SoundServerOperationUnref>;

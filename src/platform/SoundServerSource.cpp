@@ -168,28 +168,21 @@ struct SoundServerCallbacks
 bool Listing::issue(pa_context *ready)
 {
     pending = 3;
-    pa_operation *ops[] = {pulse().pa_context_get_server_info(ready, SoundServerCallbacks::server, this),
-                           pulse().pa_context_get_sink_info_list(ready, SoundServerCallbacks::sink, this),
-                           pulse().pa_context_get_source_info_list(ready, SoundServerCallbacks::source, this)};
-    bool all = true;
-    for (pa_operation *op : ops) {
-        all = all && op;
-        if (op)
-            pulse().pa_operation_unref(op);
-    }
-    return all;
+    const SoundServerOperation server(pulse().pa_context_get_server_info(ready, SoundServerCallbacks::server, this));
+    const SoundServerOperation sinks(pulse().pa_context_get_sink_info_list(ready, SoundServerCallbacks::sink, this));
+    const SoundServerOperation sources(
+        pulse().pa_context_get_source_info_list(ready, SoundServerCallbacks::source, this));
+    return server && sinks && sources;
 }
 
 bool SettingDefault::issue(pa_context *ready)
 {
     pending = 1;
-    pa_operation *op =
+    const SoundServerOperation op(
         _type == AudioDeviceType::output
             ? pulse().pa_context_set_default_sink(ready, _nodeName.constData(), SoundServerCallbacks::success, this)
-            : pulse().pa_context_set_default_source(ready, _nodeName.constData(), SoundServerCallbacks::success, this);
-    if (op)
-        pulse().pa_operation_unref(op);
-    return op != nullptr;
+            : pulse().pa_context_set_default_source(ready, _nodeName.constData(), SoundServerCallbacks::success, this));
+    return bool(op);
 }
 
 SoundServerSource::SoundServerSource(LogService &log, QObject *parent)

@@ -63,8 +63,7 @@ struct SoundServerStreamCallbacks
         if (self->_written == self->_samples.size() && !self->_draining) {
             self->_draining = true;
             pulse().pa_stream_set_write_callback(stream, nullptr, nullptr);
-            if (pa_operation *op = pulse().pa_stream_drain(stream, drained, self))
-                pulse().pa_operation_unref(op);
+            const SoundServerOperation draining(pulse().pa_stream_drain(stream, drained, self));
         }
     }
 

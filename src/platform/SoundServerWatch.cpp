@@ -26,8 +26,7 @@ struct SoundServerWatchCallbacks
             pulse().pa_context_set_subscribe_callback(context, event, data);
             const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                      PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation *op = pulse().pa_context_subscribe(context, mask, subscribed, data))
-                pulse().pa_operation_unref(op);
+            const SoundServerOperation subscribing(pulse().pa_context_subscribe(context, mask, subscribed, data));
             break;
         }
         case PA_CONTEXT_FAILED:

@@ -1,17 +1,18 @@
 #include "platform/StatusNotifierTray.h"
 
 #include "platform/AppIcon.h"
+#include "platform/dbus/DBusMenuAdaptor.h"
+#include "platform/dbus/StatusNotifierItemAdaptor.h"
+#include "platform/dbus/StatusNotifierWatcherInterface.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPoint>
@@ -20,84 +21,23 @@
 
 #include <unistd.h>
 
-// The wire types of the two interfaces.
-
-struct SniPixmap // (iiay): ARGB32, network byte order
+template <typename T>
+concept WireStruct = requires(T &value)
 {
-    int width = 0;
-    int height = 0;
-    QByteArray argb;
-};
-using SniPixmaps = QList<SniPixmap>;
-
-struct SniToolTip // (sa(iiay)ss)
-{
-    QString iconName;
-    SniPixmaps icon;
-    QString title;
-    QString body;
+    T::fields(value);
 };
 
-struct MenuLayout // (ia{sv}av), the children each a variant of the same
-{
-    int id = 0;
-    QVariantMap properties;
-    QList<MenuLayout> children;
-};
-
-struct MenuItemProperties // (ia{sv})
-{
-    int id = 0;
-    QVariantMap properties;
-};
-
-struct MenuItemRemoved // (ias)
-{
-    int id = 0;
-    QStringList names;
-};
-
-struct MenuEvent // (isvu)
-{
-    int id = 0;
-    QString eventId;
-    QDBusVariant data;
-    uint timestamp = 0;
-};
-
-Q_DECLARE_METATYPE(SniPixmap)
-Q_DECLARE_METATYPE(SniToolTip)
-Q_DECLARE_METATYPE(MenuLayout)
-Q_DECLARE_METATYPE(MenuItemProperties)
-Q_DECLARE_METATYPE(MenuItemRemoved)
-Q_DECLARE_METATYPE(MenuEvent)
-
-QDBusArgument &operator<<(QDBusArgument &arg, const SniPixmap &pixmap)
+template <WireStruct T> QDBusArgument &operator<<(QDBusArgument &arg, const T &value)
 {
     arg.beginStructure();
-    arg << pixmap.width << pixmap.height << pixmap.argb;
+    std::apply([&arg](const auto &...field) { (arg << ... << field); }, T::fields(value));
     arg.endStructure();
     return arg;
 }
-const QDBusArgument &operator>>(const QDBusArgument &arg, SniPixmap &pixmap)
+template <WireStruct T> const QDBusArgument &operator>>(const QDBusArgument &arg, T &value)
 {
     arg.beginStructure();
-    arg >> pixmap.width >> pixmap.height >> pixmap.argb;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument &operator<<(QDBusArgument &arg, const SniToolTip &tip)
-{
-    arg.beginStructure();
-    arg << tip.iconName << tip.icon << tip.title << tip.body;
-    arg.endStructure();
-    return arg;
-}
-const QDBusArgument &operator>>(const QDBusArgument &arg, SniToolTip &tip)
-{
-    arg.beginStructure();
-    arg >> tip.iconName >> tip.icon >> tip.title >> tip.body;
+    std::apply([&arg](auto &...field) { (arg >> ... >> field); }, T::fields(value));
     arg.endStructure();
     return arg;
 }
@@ -128,54 +68,10 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, MenuLayout &item)
     return arg;
 }
 
-QDBusArgument &operator<<(QDBusArgument &arg, const MenuItemProperties &item)
-{
-    arg.beginStructure();
-    arg << item.id << item.properties;
-    arg.endStructure();
-    return arg;
-}
-const QDBusArgument &operator>>(const QDBusArgument &arg, MenuItemProperties &item)
-{
-    arg.beginStructure();
-    arg >> item.id >> item.properties;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument &operator<<(QDBusArgument &arg, const MenuItemRemoved &item)
-{
-    arg.beginStructure();
-    arg << item.id << item.names;
-    arg.endStructure();
-    return arg;
-}
-const QDBusArgument &operator>>(const QDBusArgument &arg, MenuItemRemoved &item)
-{
-    arg.beginStructure();
-    arg >> item.id >> item.names;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument &operator<<(QDBusArgument &arg, const MenuEvent &event)
-{
-    arg.beginStructure();
-    arg << event.id << event.eventId << event.data << event.timestamp;
-    arg.endStructure();
-    return arg;
-}
-const QDBusArgument &operator>>(const QDBusArgument &arg, MenuEvent &event)
-{
-    arg.beginStructure();
-    arg >> event.id >> event.eventId >> event.data >> event.timestamp;
-    arg.endStructure();
-    return arg;
-}
-
 namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
 constexpr int CallTimeoutMs = 2000;
@@ -190,11 +86,11 @@ void registerWireTypes()
         qDBusRegisterMetaType<SniToolTip>();
         qDBusRegisterMetaType<MenuLayout>();
         qDBusRegisterMetaType<MenuItemProperties>();
-        qDBusRegisterMetaType<QList<MenuItemProperties>>();
+        qDBusRegisterMetaType<MenuItemPropertiesList>();
         qDBusRegisterMetaType<MenuItemRemoved>();
-        qDBusRegisterMetaType<QList<MenuItemRemoved>>();
+        qDBusRegisterMetaType<MenuItemRemovedList>();
         qDBusRegisterMetaType<MenuEvent>();
-        qDBusRegisterMetaType<QList<MenuEvent>>();
+        qDBusRegisterMetaType<MenuEventList>();
         return true;
     }();
     Q_UNUSED(once);
@@ -223,169 +119,97 @@ SniPixmaps pixmapsOf(const QImage &image)
 
 } // namespace
 
-// org.kde.StatusNotifierItem at /StatusNotifierItem.
-class StatusNotifierItemObject final : public QObject
+// The menu's answers: what a host reads of the tray's entries.
+
+StatusNotifierMenu::StatusNotifierMenu(StatusNotifierTray &tray)
+    : _tray(tray)
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
-    Q_PROPERTY(QString Category READ category)
-    Q_PROPERTY(QString Id READ id)
-    Q_PROPERTY(QString Title READ title)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ empty)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
-    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QString IconName READ empty)
-    Q_PROPERTY(QList<SniPixmap> IconPixmap READ iconPixmap)
-    Q_PROPERTY(QString OverlayIconName READ empty)
-    Q_PROPERTY(QList<SniPixmap> OverlayIconPixmap READ noPixmaps)
-    Q_PROPERTY(QString AttentionIconName READ empty)
-    Q_PROPERTY(QList<SniPixmap> AttentionIconPixmap READ noPixmaps)
-    Q_PROPERTY(QString AttentionMovieName READ empty)
-    Q_PROPERTY(SniToolTip ToolTip READ toolTip)
+    setProperty("Version", 3U);
+    setProperty("TextDirection",
+                QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+    setProperty("Status", QStringLiteral("normal"));
+}
 
-public:
-    explicit StatusNotifierItemObject(StatusNotifierTray &tray)
-        : _tray(tray)
-    {}
-
-    QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QGuiApplication::desktopFileName(); }
-    QString title() const { return _tray._title; }
-    QString status() const { return QStringLiteral("Active"); }
-    int windowId() const { return 0; }
-    QString empty() const { return {}; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(MenuPath); }
-    bool itemIsMenu() const { return false; }
-    SniPixmaps iconPixmap() const
-    {
-        if (_pixmaps.isEmpty())
-            _pixmaps = pixmapsOf(_tray._icon);
-        return _pixmaps;
-    }
-    SniPixmaps noPixmaps() const { return {}; }
-    SniToolTip toolTip() const
-    {
-        // The first line is the title; the rest, the body, may be read as
-        // markup by the host: names are shown as typed.
-        const qsizetype end = _tray._toolTip.indexOf(QLatin1Char('\n'));
-        const QString title = end < 0 ? _tray._toolTip : _tray._toolTip.left(end);
-        const QString body = end < 0 ? QString() : _tray._toolTip.mid(end + 1);
-        return {QString(), {}, title, body.toHtmlEscaped()};
-    }
-
-public slots:
-    void Activate(int, int) { _tray._activate(0); }
-    void SecondaryActivate(int, int) {}
-    void ContextMenu(int x, int y) { _tray._contextMenu(x, y); }
-    void Scroll(int, const QString &) {}
-    // Hosts on Wayland hand this over just before Activate.
-    void ProvideXdgActivationToken(const QString &token) { _tray._activationToken = token; }
-
-signals:
-    void NewTitle();
-    void NewIcon();
-    void NewAttentionIcon();
-    void NewOverlayIcon();
-    void NewToolTip();
-    void NewStatus(const QString &status);
-
-private:
-    StatusNotifierTray &_tray;
-    mutable SniPixmaps _pixmaps;
-};
-
-// com.canonical.dbusmenu at /MenuBar: one level of entries under the root (0).
-class DBusMenuObject final : public QObject, protected QDBusContext
+uint StatusNotifierMenu::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                   MenuLayout &layout)
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
-    Q_PROPERTY(uint Version READ version)
-    Q_PROPERTY(QString TextDirection READ textDirection)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+    if (parentId == 0) {
+        layout.id = 0;
+        layout.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+        if (recursionDepth != 0)
+            for (const StatusNotifierTray::Entry &entry : std::as_const(_tray._entries))
+                layout.children.append({entry.id, _tray._properties(entry, propertyNames), {}});
+    } else if (const StatusNotifierTray::Entry *entry = _tray._entry(parentId)) {
+        layout = {entry->id, _tray._properties(*entry, propertyNames), {}};
+    } else {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu entry %1").arg(parentId));
+    }
+    return _tray._revision;
+}
 
-public:
-    explicit DBusMenuObject(StatusNotifierTray &tray)
-        : _tray(tray)
-    {}
+MenuItemPropertiesList StatusNotifierMenu::GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames)
+{
+    MenuItemPropertiesList out;
+    for (const int id : ids)
+        if (const StatusNotifierTray::Entry *entry = _tray._entry(id))
+            out.append({id, _tray._properties(*entry, propertyNames)});
+    return out;
+}
 
-    uint version() const { return 3; }
-    QString textDirection() const
-    {
-        return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
-    }
-    QString status() const { return QStringLiteral("normal"); }
-    QStringList iconThemePath() const { return {}; }
+QDBusVariant StatusNotifierMenu::GetProperty(int id, const QString &name)
+{
+    const StatusNotifierTray::Entry *entry = _tray._entry(id);
+    const QVariantMap properties = entry ? _tray._properties(*entry, {name}) : QVariantMap();
+    if (!properties.contains(name))
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No property %1 on entry %2").arg(name).arg(id));
+    return QDBusVariant(properties.value(name));
+}
 
-public slots:
-    uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames, MenuLayout &layout)
-    {
-        if (parentId == 0) {
-            layout.id = 0;
-            layout.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
-            if (recursionDepth != 0)
-                for (const StatusNotifierTray::Entry &entry : std::as_const(_tray._entries))
-                    layout.children.append({entry.id, _tray._properties(entry, propertyNames), {}});
-        } else if (const StatusNotifierTray::Entry *entry = _tray._entry(parentId)) {
-            layout = {entry->id, _tray._properties(*entry, propertyNames), {}};
-        } else {
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu entry %1").arg(parentId));
-        }
-        return _tray._revision;
-    }
-    QList<MenuItemProperties> GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames)
-    {
-        QList<MenuItemProperties> out;
-        for (const int id : ids)
-            if (const StatusNotifierTray::Entry *entry = _tray._entry(id))
-                out.append({id, _tray._properties(*entry, propertyNames)});
-        return out;
-    }
-    QDBusVariant GetProperty(int id, const QString &name)
-    {
-        const StatusNotifierTray::Entry *entry = _tray._entry(id);
-        const QVariantMap properties = entry ? _tray._properties(*entry, {name}) : QVariantMap();
-        if (!properties.contains(name))
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No property %1 on entry %2").arg(name).arg(id));
-        return QDBusVariant(properties.value(name));
-    }
-    void Event(int id, const QString &eventId, const QDBusVariant &, uint)
-    {
-        // The root is no entry: a click there is the host's, not the user's.
-        if (eventId == QLatin1String("clicked") && id != 0)
-            _tray._activate(id);
-    }
-    QList<int> EventGroup(const QList<MenuEvent> &events)
-    {
-        QList<int> unknown;
-        for (const MenuEvent &event : events) {
-            if (!_tray._entry(event.id))
-                unknown.append(event.id);
-            else
-                Event(event.id, event.eventId, event.data, event.timestamp);
-        }
-        return unknown;
-    }
-    bool AboutToShow(int) { return false; }
-    QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
-    {
-        for (const int id : ids)
-            if (id != 0 && !_tray._entry(id))
-                idErrors.append(id);
-        return {};
-    }
+void StatusNotifierMenu::Event(int id, const QString &eventId, const QDBusVariant &, uint)
+{
+    // The root is no entry: a click there is the host's, not the user's.
+    if (eventId == QLatin1String("clicked") && id != 0)
+        _tray._activate(id);
+}
 
-signals:
-    void ItemsPropertiesUpdated(const QList<MenuItemProperties> &updatedProps,
-                                const QList<MenuItemRemoved> &removedProps);
-    void LayoutUpdated(uint revision, int parent);
-    void ItemActivationRequested(int id, uint timestamp);
+QList<int> StatusNotifierMenu::EventGroup(const MenuEventList &events)
+{
+    QList<int> unknown;
+    for (const MenuEvent &event : events) {
+        if (!_tray._entry(event.id))
+            unknown.append(event.id);
+        else
+            Event(event.id, event.eventId, event.data, event.timestamp);
+    }
+    return unknown;
+}
 
-private:
-    StatusNotifierTray &_tray;
-};
+QList<int> StatusNotifierMenu::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
+{
+    for (const int id : ids)
+        if (id != 0 && !_tray._entry(id))
+            idErrors.append(id);
+    return {};
+}
+
+// The item's properties that change.
+
+SniPixmaps StatusNotifierTray::iconPixmap() const
+{
+    if (_pixmaps.isEmpty())
+        _pixmaps = pixmapsOf(_icon);
+    return _pixmaps;
+}
+
+SniToolTip StatusNotifierTray::toolTip() const
+{
+    // The first line is the title; the rest, the body, may be read as
+    // markup by the host: names are shown as typed.
+    const qsizetype end = _toolTip.indexOf(QLatin1Char('\n'));
+    const QString title = end < 0 ? _toolTip : _toolTip.left(end);
+    const QString body = end < 0 ? QString() : _toolTip.mid(end + 1);
+    return {QString(), {}, title, body.toHtmlEscaped()};
+}
 
 StatusNotifierTray::StatusNotifierTray(QObject *parent)
     : Tray(parent)
@@ -429,13 +253,19 @@ Result<> StatusNotifierTray::initialise(const QString &title, const QString &ico
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && !_item) {
         registerWireTypes();
-        _item = std::make_unique<StatusNotifierItemObject>(*this);
-        _menu = std::make_unique<DBusMenuObject>(*this);
+        setProperty("Category", QStringLiteral("ApplicationStatus"));
+        setProperty("Id", QGuiApplication::desktopFileName());
+        setProperty("Status", QStringLiteral("Active"));
+        setProperty("Menu", QVariant::fromValue(QDBusObjectPath(MenuPath)));
+        _item = new StatusNotifierItemAdaptor(this);
+        _menu = std::make_unique<StatusNotifierMenu>(*this);
+        _menuAdaptor = new DBusMenuAdaptor(_menu.get());
+        _host = std::make_unique<StatusNotifierWatcherInterface>(WatcherService, WatcherPath, bus);
+        _host->setTimeout(CallTimeoutMs);
         _serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid());
-        const auto exported =
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
-        if (bus.registerObject(ItemPath, _item.get(), exported) &&
-            bus.registerObject(MenuPath, _menu.get(), exported) && bus.registerService(_serviceName)) {
+        if (bus.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors) &&
+            bus.registerObject(MenuPath, _menu.get(), QDBusConnection::ExportAdaptors) &&
+            bus.registerService(_serviceName)) {
             // A host's watcher that starts later (or again) gets the item then.
             _watcher = new QDBusServiceWatcher(WatcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
             connect(_watcher, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierTray::_registerWithHost);
@@ -453,9 +283,6 @@ Result<> StatusNotifierTray::initialise(const QString &title, const QString &ico
 
 void StatusNotifierTray::_registerWithHost()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                       WatcherService, QStringLiteral("RegisterStatusNotifierItem"));
-    call << _serviceName;
     // Not waited for: a watcher may ask the item for its properties before
     // it answers. Shown meanwhile; one icon only, so the XEmbed one goes.
     if (!_registered) {
@@ -463,7 +290,39 @@ void StatusNotifierTray::_registerWithHost()
         emit availabilityChanged();
     }
     _fallback.hideIcon();
-    auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, CallTimeoutMs), this);
+    // The watcher's protocol version first. Watchers report 0 (KDE's,
+    // waybar's, gtk-sni-tray's); the protocol says nothing of what an item
+    // does with another, or none: that is told, and the item registers all
+    // the same.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << WatcherService << QStringLiteral("ProtocolVersion");
+    auto *asked = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, CallTimeoutMs), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
+        answer->deleteLater();
+        const QDBusPendingReply<QDBusVariant> version = *answer;
+        const QDBusError::ErrorType error = version.isError() ? version.error().type() : QDBusError::NoError;
+        // Only a watcher that answers says it has no version; one that does
+        // not answer yet is the registration's to try again.
+        const bool none = error == QDBusError::UnknownProperty || error == QDBusError::InvalidArgs;
+        if (!_versionTold && (none || error == QDBusError::NoError)) {
+            _versionTold = true;
+            const QVariant value = none ? QVariant() : version.value().variant();
+            const QString said = none ? QStringLiteral("no protocol version")
+                                 : value.metaType() == QMetaType::fromType<int>()
+                                     ? QStringLiteral("protocol version %1").arg(value.toInt())
+                                     : QStringLiteral("protocol version \"%1\", not a number").arg(value.toString());
+            if (said != QLatin1String("protocol version 0"))
+                qWarning("The tray's watcher reports %s; registering with it all the same", qPrintable(said));
+        }
+        if (_registered)
+            _register();
+    });
+}
+
+void StatusNotifierTray::_register()
+{
+    auto *pending = new QDBusPendingCallWatcher(_host->RegisterStatusNotifierItem(_serviceName), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
         answer->deleteLater();
         if (!answer->isError()) {
@@ -485,6 +344,7 @@ void StatusNotifierTray::_registerWithHost()
 
 void StatusNotifierTray::_hostGone()
 {
+    _versionTold = false; // the next watcher's is told again
     if (!_registered)
         return;
     _registered = false;
@@ -529,7 +389,7 @@ Result<> StatusNotifierTray::setContextMenu(const QList<MenuItem> &items)
 {
     const QStringList keys = keysOf(items);
     QList<Entry> entries;
-    QList<MenuItemProperties> changed;
+    MenuItemPropertiesList changed;
     for (qsizetype i = 0; i < items.size(); ++i) {
         int &id = _ids[keys[i]];
         if (id == 0)
@@ -546,11 +406,11 @@ Result<> StatusNotifierTray::setContextMenu(const QList<MenuItem> &items)
     for (qsizetype i = 0; !reordered && i < entries.size(); ++i)
         reordered = entries[i].id != _entries[i].id;
     _entries = std::move(entries);
-    if (_menu) {
+    if (_menuAdaptor) {
         if (!changed.isEmpty())
-            emit _menu->ItemsPropertiesUpdated(changed, {});
+            emit _menuAdaptor->ItemsPropertiesUpdated(changed, {});
         if (reordered)
-            emit _menu->LayoutUpdated(++_revision, 0);
+            emit _menuAdaptor->LayoutUpdated(++_revision, 0);
     }
     return _fallback.setContextMenu(items);
 }
@@ -591,8 +451,8 @@ void StatusNotifierTray::_activate(int id)
         return;
     // A host may tick what was clicked by itself: the tick stays what the
     // system says until it says otherwise.
-    if (entry->item.checked && _menu)
-        emit _menu->ItemsPropertiesUpdated({{id, _properties(*entry)}}, {});
+    if (entry->item.checked && _menuAdaptor)
+        emit _menuAdaptor->ItemsPropertiesUpdated({{id, _properties(*entry)}}, {});
     // After the host's call has had its answer.
     QTimer::singleShot(0, this, [handler = entry->item.handler] { handler(); });
 }
@@ -610,5 +470,3 @@ void StatusNotifierTray::_contextMenu(int x, int y)
     else
         _fallback.popUpContextMenuAt(QPoint(x, y));
 }
-
-#include "StatusNotifierTray.moc"

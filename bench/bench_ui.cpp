@@ -8,7 +8,6 @@
 #include "platform/SystemProfilerSource.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "ui/screens/LogScreen.h"
 
 #include <QApplication>
@@ -61,8 +60,7 @@ void BM_DeviceCheckTick(benchmark::State &state)
     StorageService storage{&UserDirs::documentsDir};
     (void)QCoro::waitFor(storage.init());
     SystemProfilerSource source(log);
-    AudioDeviceService service(source, log);
-    AudioDevicesNotifier holder(service, storage, log, std::chrono::hours(1));
+    AudioDevicesNotifier holder(source, storage, log, std::chrono::hours(1));
     QCoro::waitFor(holder._checkForDeviceChanges()); // the first check only records
     for (auto _ : state) {
         const double before = processCpuSeconds();

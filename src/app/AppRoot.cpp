@@ -15,7 +15,6 @@
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/FocusRing.h"
 
@@ -129,8 +128,8 @@ Result<> AppRoot::_prepareWindow()
 void AppRoot::_buildServices()
 {
     _deviceSource = _options.deviceSource ? _options.deviceSource(_log) : DeviceSource::forThisSystem(_log);
-    _deviceService = std::make_unique<AudioDeviceService>(*_deviceSource, _log, _options.enumerationTimeLimit);
-    _devices = std::make_unique<AudioDevicesNotifier>(*_deviceService, _storage, _log, _options.deviceCheckPeriod);
+    _devices = std::make_unique<AudioDevicesNotifier>(*_deviceSource, _storage, _log, _options.deviceCheckPeriod,
+                                                      _options.enumerationTimeLimit);
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
     _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);
     _theme = std::make_unique<ThemeNotifier>();

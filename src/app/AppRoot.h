@@ -19,7 +19,6 @@
 #include <memory>
 
 class AppShell;
-class AudioDeviceService;
 class AudioDevicesNotifier;
 class DeviceSource;
 class FileChooser;
@@ -103,7 +102,6 @@ private:
     WidgetUpdatePrompter _prompter;
     // Made by start(), once the store and the log are open, in this order.
     std::unique_ptr<DeviceSource> _deviceSource;
-    std::unique_ptr<AudioDeviceService> _deviceService;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<LoginItem> _loginItem;
     std::unique_ptr<SettingsNotifier> _settings;

@@ -4,7 +4,6 @@
 #include "core/logging/LoggedTask.h"
 #include "core/storage/SettingsKeys.h"
 #include "core/storage/StorageService.h"
-#include "services/AudioDeviceService.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,14 +31,17 @@ QSet<QString> idsOf(const QList<AudioDevice> &devices)
 }
 } // namespace
 
-AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
-                                           std::chrono::milliseconds checkPeriod, QObject *parent)
+AudioDevicesNotifier::AudioDevicesNotifier(DeviceSource &source, StorageService &storage, LogService &log,
+                                           std::chrono::milliseconds checkPeriod, std::chrono::milliseconds timeLimit,
+                                           QObject *parent)
     : StateHolder(DeviceListState::loading(), parent)
-    , _service(service)
+    , _source(source)
     , _storage(storage)
     , _log(log)
     , _checkPeriod(checkPeriod)
+    , _timeLimit(timeLimit)
 {
+    // Quitting never waits for, or leaves behind, a running listing.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDevicesNotifier::dispose);
 }
@@ -59,13 +61,22 @@ void AudioDevicesNotifier::dispose()
     _disposed = true;
     if (_deviceCheckTimer)
         _deviceCheckTimer->stop();
+    _source.stop();
+}
+
+QCoro::Task<QList<AudioDevice>> AudioDevicesNotifier::list()
+{
+    // A server that stays away is told once by the source, not at each try.
+    if (!_source.isFailing())
+        _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
+    co_return co_await _source.listDevices(_timeLimit);
 }
 
 QCoro::Task<> AudioDevicesNotifier::refresh()
 {
     setState(DeviceListState::loading());
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     if (!self)
         co_return;
     // A clear of all names issued before this read has emptied the store first.
@@ -92,7 +103,7 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
 QCoro::Task<> AudioDevicesNotifier::listingDone()
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const QDeadlineTimer deadline(_service.timeLimit());
+    const QDeadlineTimer deadline(_timeLimit);
     // Each refresh assigns a loading state of its own: wait through all of them.
     while (self && state()->isLoading() && !deadline.hasExpired())
         (void)co_await qCoro(this, &StateNotifier::stateChanged, std::chrono::milliseconds(deadline.remainingTime()));
@@ -114,7 +125,7 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     if (_disposed)
         co_return;
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     // While loading or after an error, the next list shows the defaults anyway.
     if (!self || !state()->isData())
         co_return;
@@ -130,18 +141,18 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
 
 DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
 {
-    return _service.capabilities();
+    return _source.capabilities();
 }
 
 DeviceSource::Facts AudioDevicesNotifier::sourceFacts() const
 {
-    return _service.facts();
+    return _source.facts();
 }
 
 QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const Result<> made = co_await _service.makeDefault(deviceId);
+    const Result<> made = co_await _source.makeDefault(deviceId);
     if (!self)
         co_return made;
     if (!made) {
@@ -157,7 +168,7 @@ QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 QCoro::Task<Result<>> AudioDevicesNotifier::playTestSound(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const Result<> played = co_await _service.playTestSound(deviceId);
+    const Result<> played = co_await _source.playTestSound(deviceId);
     if (self && !played)
         _log.error(Source, QStringLiteral("Could not play the test sound on ") + deviceId, played.error());
     co_return played;
@@ -165,7 +176,7 @@ QCoro::Task<Result<>> AudioDevicesNotifier::playTestSound(QString deviceId)
 
 Result<std::unique_ptr<LevelMeter>> AudioDevicesNotifier::startLevelMeter(const QString &deviceId)
 {
-    Result<std::unique_ptr<LevelMeter>> meter = _service.startLevelMeter(deviceId);
+    Result<std::unique_ptr<LevelMeter>> meter = _source.startLevelMeter(deviceId);
     if (!meter)
         _log.error(Source, QStringLiteral("Could not show the level of ") + deviceId, meter.error());
     return meter;
@@ -379,7 +390,7 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
     _deviceCheckTimer->start(_checkPeriod);
     // While the system reports changes as they happen, the periodic check
     // would only repeat them: it rests, and comes back when the reports stop.
-    connect(&_service, &AudioDeviceService::watchingChanged, this, [this](bool watching) {
+    connect(&_source, &DeviceSource::watchingChanged, this, [this](bool watching) {
         if (_disposed)
             return;
         if (watching) {
@@ -389,10 +400,10 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
         _deviceCheckTimer->start(_checkPeriod);
         _onSystemReport(); // at once: the list falls back without waiting for a tick
     });
-    if (_service.isWatchingForChanges())
+    if (_source.isWatchingForChanges())
         _deviceCheckTimer->stop();
-    connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
-    connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { followDefaults(); });
+    connect(&_source, &DeviceSource::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
+    connect(&_source, &DeviceSource::defaultsChanged, this, [this] { followDefaults(); });
 }
 
 void AudioDevicesNotifier::_onSystemReport()
@@ -409,7 +420,7 @@ void AudioDevicesNotifier::_onSystemReport()
 QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     if (!self)
         co_return;
     QSet<QString> ids = idsOf(devices);

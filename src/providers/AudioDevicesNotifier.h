@@ -13,7 +13,6 @@
 
 #include <chrono>
 
-class AudioDeviceService;
 class LogService;
 class QTimer;
 
@@ -30,9 +29,12 @@ class AudioDevicesNotifier final : public StateHolder<DeviceListState>
 
 public:
     static constexpr std::chrono::milliseconds DefaultCheckPeriod{5000};
+    static constexpr std::chrono::milliseconds DefaultTimeLimit{10000};
 
-    AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
-                         std::chrono::milliseconds checkPeriod = DefaultCheckPeriod, QObject *parent = nullptr);
+    // `timeLimit`: how long one listing may take before the source gives up on it.
+    AudioDevicesNotifier(DeviceSource &source, StorageService &storage, LogService &log,
+                         std::chrono::milliseconds checkPeriod = DefaultCheckPeriod,
+                         std::chrono::milliseconds timeLimit = DefaultTimeLimit, QObject *parent = nullptr);
     ~AudioDevicesNotifier() override;
 
     // The first refresh and the change listener; made apart from the
@@ -40,6 +42,9 @@ public:
     void start();
     // Loading, then the devices (or the error). Never fails.
     QCoro::Task<> refresh();
+    // The devices the system has now, without names. Never fails and never
+    // empty: the source falls back to two placeholders.
+    QCoro::Task<QList<AudioDevice>> list();
     // Completes once no listing is under way (the first one, while the
     // program has just started, or one a change set off), or after a
     // listing's own time limit.
@@ -83,7 +88,7 @@ public:
     // A live level meter of that input, owned by the caller; a failure is logged.
     Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId);
 
-    // Stops the change listener.
+    // Stops the change listener and ends a listing still running (at quit).
     void dispose();
 
     // One check of the change listener; the timer runs these.
@@ -101,10 +106,11 @@ private:
     void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
     static QList<AudioDevice> _named(const QList<AudioDevice> &devices, const CustomNamesMap &names);
 
-    AudioDeviceService &_service;
+    DeviceSource &_source;
     StorageService &_storage;
     LogService &_log;
     std::chrono::milliseconds _checkPeriod;
+    std::chrono::milliseconds _timeLimit;
     QTimer *_deviceCheckTimer = nullptr;
     QSet<QString> _lastDeviceIds;
     QList<AudioDevice> _listed; // the last listing, without names

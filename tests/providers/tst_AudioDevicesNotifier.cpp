@@ -3,7 +3,6 @@
 #include "platform/DeviceSource.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 
 #ifdef Q_OS_LINUX
@@ -58,11 +57,10 @@ class TstAudioDevicesNotifier : public QObject
     std::unique_ptr<LogService> _log;
     std::unique_ptr<StorageService> _storage;
     std::unique_ptr<DeviceSource> _source;
-    std::unique_ptr<AudioDeviceService> _service;
 
     std::unique_ptr<AudioDevicesNotifier> makeHolder(std::chrono::milliseconds period = 1h)
     {
-        auto holder = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, period);
+        auto holder = std::make_unique<AudioDevicesNotifier>(*_source, *_storage, *_log, period);
         holder->start();
         if (!QTest::qWaitFor([&holder] { return !holder->state()->isLoading(); }, 10000))
             qWarning("the first refresh did not end");
@@ -83,13 +81,11 @@ class TstAudioDevicesNotifier : public QObject
             return failure;
         if (server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) < 0)
             return QStringLiteral("the sink could not be made");
-        _service.reset();
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
         holder = makeHolder(period);
         if (shown(*holder) != QStringList{QStringLiteral("Speakers")})
             return QStringLiteral("listed: ") + shown(*holder).join(u',');
-        if (!QTest::qWaitFor([this] { return _service->isWatchingForChanges(); }, 5000))
+        if (!QTest::qWaitFor([this] { return _source->isWatchingForChanges(); }, 5000))
             return QStringLiteral("no subscription to the server's reports");
         return {};
     }
@@ -105,11 +101,9 @@ private slots:
         _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
     }
     void cleanup()
     {
-        _service.reset();
         _source.reset();
         _storage.reset();
         _log.reset();
@@ -121,7 +115,7 @@ private slots:
     {
         QVERIFY(QCoro::waitFor(_storage->setCustomName(idOf(QStringLiteral("Headphones")), QStringLiteral(" Cans "))));
         QVERIFY(QCoro::waitFor(_storage->setCustomName(QStringLiteral("macos-out-gone"), QStringLiteral("Old"))));
-        AudioDevicesNotifier holder(*_service, *_storage, *_log, 1h);
+        AudioDevicesNotifier holder(*_source, *_storage, *_log, 1h);
         QVERIFY(holder.state()->isLoading());
         QTest::qWait(50);
         QVERIFY(messages(*_log, QStringLiteral("AudioDeviceService")).isEmpty()); // made, not started
@@ -165,7 +159,7 @@ private slots:
     void aRenameWhileInErrorStoresButLeavesTheState()
     {
         StorageService unopened{&UserDirs::documentsDir};
-        AudioDevicesNotifier holder(*_service, unopened, *_log, 1h);
+        AudioDevicesNotifier holder(*_source, unopened, *_log, 1h);
         holder.start();
         QTRY_VERIFY(holder.state()->isError());
         QCOMPARE(holder.state()->error(), QStringLiteral("The store is not open"));
@@ -338,8 +332,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(_log->entries().size(), lines);
         holder.reset();
-        _service.reset(); // before the server goes
-        _source.reset();
+        _source.reset(); // before the server goes
     }
 
     // While the server reports changes, the periodic check rests: nothing is
@@ -365,7 +358,7 @@ private slots:
             server.stop();
             QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Default Output Device"),
                                                       QStringLiteral("Default Input Device")}));
-            QVERIFY(!_service->isWatchingForChanges());
+            QVERIFY(!_source->isWatchingForChanges());
             QVERIFY2(server.start().isEmpty(), "the server did not start again");
             QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
             QElapsedTimer back;
@@ -375,15 +368,14 @@ private slots:
                                       qPrintable(QStringLiteral("round %1 shows [%2]; watching: %3; log: %4")
                                                      .arg(round + 1)
                                                      .arg(shown(*holder).join(QStringLiteral(", ")))
-                                                     .arg(_service->isWatchingForChanges())
+                                                     .arg(_source->isWatchingForChanges())
                                                      .arg(lastLines(*_log))),
                                       3000);
             QVERIFY2(back.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
             qInfo("round %d: the devices were back %lld ms after the server", round + 1, back.elapsed());
-            QTRY_VERIFY(_service->isWatchingForChanges());
+            QTRY_VERIFY(_source->isWatchingForChanges());
         }
         holder.reset();
-        _service.reset();
         _source.reset();
     }
 #endif

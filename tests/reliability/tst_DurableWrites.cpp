@@ -10,7 +10,6 @@
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 #include "support/TestSupport.h"
 
@@ -163,7 +162,6 @@ class TstDurableWrites : public QObject
     std::unique_ptr<LogService> _log;
     std::unique_ptr<StorageService> _storage;
     std::unique_ptr<DeviceSource> _source;
-    std::unique_ptr<AudioDeviceService> _service;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<SettingsNotifier> _settings;
 
@@ -183,8 +181,7 @@ private slots:
         _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
-        _devices = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, 1h);
+        _devices = std::make_unique<AudioDevicesNotifier>(*_source, *_storage, *_log, 1h);
         _settings = std::make_unique<SettingsNotifier>(*_storage);
         QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Before"))));
     }
@@ -195,7 +192,6 @@ private slots:
         failFolderSync({});
         _settings.reset();
         _devices.reset();
-        _service.reset();
         _source.reset();
         _storage.reset();
         _log.reset();

@@ -2,7 +2,6 @@
 #include "core/storage/BoxCodec.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "support/FakeDeviceSource.h"
 #include "support/ShellFixture.h"
 #include "ui/screens/HomeScreen.h"
@@ -104,9 +103,8 @@ private slots:
         FakeDeviceSource source;
         source.devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
         LogService log([] { return QString(); });
-        AudioDeviceService service(source, log);
         StorageService storage(&UserDirs::documentsDir);
-        AudioDevicesNotifier devices(service, storage, log);
+        AudioDevicesNotifier devices(source, storage, log);
         devices.start();
         _page = std::make_unique<HomeScreen>(devices, log);
         _page->show();

@@ -128,6 +128,6 @@ QWidget *AppShell::_makePage(int index)
     case 3:
         return new LogScreen(p.log, p.theme);
     default:
-        return new HomeScreen(p.devices, p.log);
+        return new HomeScreen(p.devices, p.settings, p.log);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
-#include "core/storage/SettingsKeys.h"
 #include "core/storage/StorageService.h"
 
 #include <QCoreApplication>
@@ -357,19 +356,6 @@ QCoro::Task<Result<>> AudioDevicesNotifier::restore(Forgotten forgotten)
     _log.info(Source, QStringLiteral("Remembered ") + forgotten.deviceId + QStringLiteral(" again"));
     _compose();
     co_return {};
-}
-
-bool AudioDevicesNotifier::notConnectedOpen() const
-{
-    const Result<bool> open =
-        _storage.getSetting<bool>(SettingsKeys::notConnectedOpen.key(), SettingsKeys::notConnectedOpen.fallback);
-    return open && open.value();
-}
-
-void AudioDevicesNotifier::setNotConnectedOpen(bool open)
-{
-    startLogged(_storage.setSetting(SettingsKeys::notConnectedOpen.key(), open), _log, Source,
-                QStringLiteral("Saving the Not connected section's state failed"));
 }
 
 void AudioDevicesNotifier::clearAllNames()

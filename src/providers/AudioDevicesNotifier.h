@@ -71,9 +71,6 @@ public:
     QCoro::Task<Result<>> restore(Forgotten forgotten);
     // Marks every named device connected now as last seen now: at exit.
     void rememberPresent();
-    // Whether the page's "Not connected" sections are open (stored).
-    bool notConnectedOpen() const;
-    void setNotConnectedOpen(bool open);
 
     // What the system can do with a device (the UI offers only that).
     DeviceSource::Capabilities capabilities() const;

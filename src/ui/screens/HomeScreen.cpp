@@ -3,6 +3,7 @@
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/DeviceSection.h"
 #include "ui/widgets/IconButton.h"
@@ -52,9 +53,10 @@ QWidget *centred(std::initializer_list<QWidget *> widgets)
 
 } // namespace
 
-HomeScreen::HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent)
+HomeScreen::HomeScreen(AudioDevicesNotifier &devices, SettingsNotifier &settings, LogService &log, QWidget *parent)
     : QWidget(parent)
     , _devices(devices)
+    , _settings(settings)
     , _log(log)
     , _meters(
           devices, [this](const QString &deviceId) { return _card(deviceId); }, *this)
@@ -249,13 +251,14 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         }
         if (!section) {
             section = new DeviceSection(QStringLiteral("Forget"), true);
-            section->setExpanded(_devices.notConnectedOpen());
+            section->setExpanded(_settings.state()->notConnectedOpen());
             connect(section, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
             connect(section, &DeviceSection::expandedChanged, this, [this](bool open) {
                 for (DeviceSection *s : {_awayOutputs, _awayInputs})
                     if (s)
                         s->setExpanded(open);
-                _devices.setNotConnectedOpen(open);
+                startLogged(_settings.setNotConnectedOpen(open), _log, Source,
+                            QStringLiteral("Saving the Not connected section's state failed"));
             });
         }
         section->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));

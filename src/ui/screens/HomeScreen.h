@@ -20,6 +20,7 @@ class LogService;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
+class SettingsNotifier;
 
 // The devices page: the device list holder's state, drawn again on each
 // change. Its cards' level meters are `LevelMeters`'.
@@ -29,7 +30,7 @@ class HomeScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(HomeScreen)
 
 public:
-    HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent = nullptr);
+    HomeScreen(AudioDevicesNotifier &devices, SettingsNotifier &settings, LogService &log, QWidget *parent = nullptr);
 
     // What the body shows now.
     enum class Body { loading, error, empty, devices };
@@ -72,6 +73,7 @@ private:
     QString _shownName(const QString &deviceId) const;
 
     AudioDevicesNotifier &_devices;
+    SettingsNotifier &_settings;
     LogService &_log;
     Body _body = Body::loading;
     IconButton *_refresh = nullptr;

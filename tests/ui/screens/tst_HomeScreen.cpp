@@ -42,7 +42,7 @@ class TstHomeScreen : public QObject
     {
         if (!_f->root)
             _f->start();
-        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->log());
+        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->root->settings(), _f->log());
         _page->resize(width, 700);
         _page->show();
     }
@@ -105,8 +105,9 @@ private slots:
         LogService log([] { return QString(); });
         StorageService storage(&UserDirs::documentsDir);
         AudioDevicesNotifier devices(source, storage, log);
+        SettingsNotifier settings(storage);
         devices.start();
-        _page = std::make_unique<HomeScreen>(devices, log);
+        _page = std::make_unique<HomeScreen>(devices, settings, log);
         _page->show();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::error);
         QCOMPARE(_page->errorText(), QStringLiteral("The store is not open"));

@@ -20,6 +20,7 @@
 
 class AppShell;
 class AudioDevicesNotifier;
+class DeviceMemory;
 class DeviceSource;
 class FileChooser;
 class LoginItem;
@@ -77,6 +78,7 @@ public:
     // What start() made, for the host and for tests.
     StorageService &storage() { return _storage; }
     LogService &log() { return _log; }
+    DeviceMemory &memory() { return *_memory; }
     AudioDevicesNotifier &devices() { return *_devices; }
     SettingsNotifier &settings() { return *_settings; }
     ThemeNotifier &theme() { return *_theme; }
@@ -102,6 +104,7 @@ private:
     WidgetUpdatePrompter _prompter;
     // Made by start(), once the store and the log are open, in this order.
     std::unique_ptr<DeviceSource> _deviceSource;
+    std::unique_ptr<DeviceMemory> _memory;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<LoginItem> _loginItem;
     std::unique_ptr<SettingsNotifier> _settings;

@@ -2,6 +2,7 @@
 #include "core/storage/StorageService.h"
 #include "platform/SystemProfilerSource.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "support/StandInProfiler.h"
 
 #ifdef Q_OS_LINUX
@@ -54,7 +55,9 @@ class TstDeviceListing : public QObject
 {
     Q_OBJECT
 
-    StorageService _unopened;
+    LogService _quiet{[] { return QString(); }};
+    StorageService _store;
+    DeviceMemory _unopened{_store, _quiet}; // over a store never opened
 
     // One enumeration, from the source the program would choose now.
     QList<AudioDevice> enumerate(LogService &log, std::chrono::milliseconds limit = std::chrono::seconds(10))

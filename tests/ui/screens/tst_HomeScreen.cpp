@@ -42,7 +42,7 @@ class TstHomeScreen : public QObject
     {
         if (!_f->root)
             _f->start();
-        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->root->settings(), _f->log());
+        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->root->memory(), _f->root->settings(), _f->log());
         _page->resize(width, 700);
         _page->show();
     }
@@ -104,10 +104,11 @@ private slots:
         source.devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
         LogService log([] { return QString(); });
         StorageService storage(&UserDirs::documentsDir);
-        AudioDevicesNotifier devices(source, storage, log);
+        DeviceMemory memory(storage, log);
+        AudioDevicesNotifier devices(source, memory, log);
         SettingsNotifier settings(storage);
         devices.start();
-        _page = std::make_unique<HomeScreen>(devices, settings, log);
+        _page = std::make_unique<HomeScreen>(devices, memory, settings, log);
         _page->show();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::error);
         QCOMPARE(_page->errorText(), QStringLiteral("The store is not open"));

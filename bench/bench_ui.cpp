@@ -8,7 +8,7 @@
 #include "platform/SystemProfilerSource.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
+#include "providers/DeviceMemory.h"
 #include "ui/screens/LogScreen.h"
 
 #include <QApplication>
@@ -61,8 +61,8 @@ void BM_DeviceCheckTick(benchmark::State &state)
     StorageService storage{&UserDirs::documentsDir};
     (void)QCoro::waitFor(storage.init());
     SystemProfilerSource source(log);
-    AudioDeviceService service(source, log);
-    AudioDevicesNotifier holder(service, storage, log, std::chrono::hours(1));
+    DeviceMemory memory(storage, log);
+    AudioDevicesNotifier holder(source, memory, log, std::chrono::hours(1));
     QCoro::waitFor(holder._checkForDeviceChanges()); // the first check only records
     for (auto _ : state) {
         const double before = processCpuSeconds();

@@ -14,8 +14,8 @@
 #include "platform/UserDirs.h"
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "providers/SettingsNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/FocusRing.h"
 
@@ -129,8 +129,9 @@ Result<> AppRoot::_prepareWindow()
 void AppRoot::_buildServices()
 {
     _deviceSource = _options.deviceSource ? _options.deviceSource(_log) : DeviceSource::forThisSystem(_log);
-    _deviceService = std::make_unique<AudioDeviceService>(*_deviceSource, _log, _options.enumerationTimeLimit);
-    _devices = std::make_unique<AudioDevicesNotifier>(*_deviceService, _storage, _log, _options.deviceCheckPeriod);
+    _memory = std::make_unique<DeviceMemory>(_storage, _log);
+    _devices = std::make_unique<AudioDevicesNotifier>(*_deviceSource, *_memory, _log, _options.deviceCheckPeriod,
+                                                      _options.enumerationTimeLimit);
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
     _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);
     _theme = std::make_unique<ThemeNotifier>();
@@ -149,9 +150,10 @@ void AppRoot::_buildUi()
     // each widget is styled once, as it is first shown.
     _app = new SonalynApp(*_theme);
     _platform.setContent(_app);
-    auto *shell = new AppShell(
-        {*_devices, *_settings, *_theme, *_appearance, *_updates, _platform.opener, _platform.files, _storage, _log},
-        _app);
+    const QString documents = orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir))();
+    auto *shell = new AppShell({*_devices, *_memory, *_settings, *_theme, *_appearance, *_updates, _platform.opener,
+                                _platform.files, documents, _log},
+                               _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
     new HiddenMemoryReclaimer(*_app, *shell);
@@ -190,7 +192,8 @@ SingleInstance::CommandHandler AppRoot::_commandsForAnother()
         auto announce = [&tray](const QString &text, const QString &tag) {
             tray.showMessage(QStringLiteral("Sonalyn"), text, tag);
         };
-        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, announce, false}, std::move(reply));
+        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, *_memory, announce, false},
+               std::move(reply));
     };
 }
 
@@ -209,8 +212,8 @@ AppShell *AppRoot::shell() const
 
 void AppRoot::finish()
 {
-    if (_devices)
-        _devices->rememberPresent();
+    if (_memory)
+        _memory->rememberPresent();
     _storage.drain(std::chrono::seconds(5));
     _log.flush();
 }

@@ -19,8 +19,8 @@
 #include <memory>
 
 class AppShell;
-class AudioDeviceService;
 class AudioDevicesNotifier;
+class DeviceMemory;
 class DeviceSource;
 class FileChooser;
 class LoginItem;
@@ -78,6 +78,7 @@ public:
     // What start() made, for the host and for tests.
     StorageService &storage() { return _storage; }
     LogService &log() { return _log; }
+    DeviceMemory &memory() { return *_memory; }
     AudioDevicesNotifier &devices() { return *_devices; }
     SettingsNotifier &settings() { return *_settings; }
     ThemeNotifier &theme() { return *_theme; }
@@ -103,7 +104,7 @@ private:
     WidgetUpdatePrompter _prompter;
     // Made by start(), once the store and the log are open, in this order.
     std::unique_ptr<DeviceSource> _deviceSource;
-    std::unique_ptr<AudioDeviceService> _deviceService;
+    std::unique_ptr<DeviceMemory> _memory;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<LoginItem> _loginItem;
     std::unique_ptr<SettingsNotifier> _settings;

@@ -122,12 +122,13 @@ QWidget *AppShell::_makePage(int index)
     const Parts &p = _parts;
     switch (index) {
     case 1:
-        return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log, {p.storage, p.files});
+        return new SettingsScreen(p.theme, p.appearance, p.settings, p.devices, p.updates, p.log,
+                                  {p.memory, p.files, p.documentsDir});
     case 2:
         return new AboutScreen(p.opener, p.devices.sourceFacts());
     case 3:
         return new LogScreen(p.log, p.theme);
     default:
-        return new HomeScreen(p.devices, p.log);
+        return new HomeScreen(p.devices, p.memory, p.settings, p.log);
     }
 }

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 class AudioDevicesNotifier;
+class DeviceMemory;
 class FileChooser;
 class LogService;
 class SettingsNotifier;
-class StorageService;
 class ThemeNotifier;
 class ThemePreferences;
 class UpdateService;
@@ -30,13 +30,14 @@ public:
     struct Parts
     {
         AudioDevicesNotifier &devices;
+        DeviceMemory &memory;
         SettingsNotifier &settings;
         ThemeNotifier &theme;
         ThemePreferences &appearance;
         UpdateService &updates;
         UrlOpener &opener;
         FileChooser &files;
-        StorageService &storage;
+        QString documentsDir; // where the file dialogs open
         LogService &log;
     };
 

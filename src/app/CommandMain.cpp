@@ -8,7 +8,7 @@
 #include "platform/LocalRequests.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
+#include "providers/DeviceMemory.h"
 #ifdef Q_OS_LINUX
 #include "platform/DesktopNotifications.h"
 #endif
@@ -64,9 +64,9 @@ QCoro::Task<Commands::Outcome> runHere(Commands::Request request, StorageService
 {
     LogService log([] { return QString(); }); // the program's log files are the program's
     std::unique_ptr<DeviceSource> source = DeviceSource::forThisSystem(log);
-    AudioDeviceService service(*source, log);
-    AudioDevicesNotifier devices(service, storage, log, std::chrono::hours(1));
-    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, &announce, true});
+    DeviceMemory memory(storage, log);
+    AudioDevicesNotifier devices(*source, memory, log, std::chrono::hours(1));
+    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, memory, &announce, true});
     source->stop();
     co_return outcome;
 }

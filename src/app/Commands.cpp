@@ -3,6 +3,7 @@
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
+#include "providers/DeviceMemory.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -404,7 +405,7 @@ QCoro::Task<Outcome> run(Request request, Context context)
     case Request::Kind::makeDefault:
         co_return co_await switchTo(device, request, context);
     case Request::Kind::rename: {
-        const Result<> renamed = co_await devices.renameDevice(device.id(), request.newName);
+        const Result<> renamed = co_await context.memory.renameDevice(device.id(), request.newName);
         if (!renamed)
             co_return Outcome{failed,
                               {},
@@ -414,7 +415,7 @@ QCoro::Task<Outcome> run(Request request, Context context)
         co_return Outcome{};
     }
     case Request::Kind::clearName: {
-        const Result<> cleared = co_await devices.clearName(device.id());
+        const Result<> cleared = co_await context.memory.clearName(device.id());
         if (!cleared)
             co_return Outcome{failed,
                               {},

@@ -13,6 +13,7 @@
 #include <variant>
 
 class AudioDevicesNotifier;
+class DeviceMemory;
 
 // The command line's sub-commands (`sonalyn list`, `sonalyn default NAME`…):
 // what each asks, parsed, and the same work done against the device list
@@ -75,6 +76,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 struct Context
 {
     AudioDevicesNotifier &devices;
+    DeviceMemory &memory; // renames and clears
     std::function<void(const QString &text, const QString &tag)> announce;
     // Whether the devices must be listed anew first (the command's own
     // process); the running copy's list follows the system already.

@@ -1,13 +1,9 @@
 #include "providers/AudioDevicesNotifier.h"
 
 #include "core/logging/LogService.h"
-#include "core/logging/LoggedTask.h"
-#include "core/storage/SettingsKeys.h"
-#include "core/storage/StorageService.h"
-#include "services/AudioDeviceService.h"
+#include "providers/DeviceMemory.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
@@ -16,12 +12,6 @@
 
 namespace {
 const QString Source = QStringLiteral("AudioDevicesNotifier");
-
-// What the store remembers of `device`, or what its listing says of it.
-DeviceFacts factsOf(const AudioDevice &device, const DeviceFactsMap &known)
-{
-    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
-}
 
 QSet<QString> idsOf(const QList<AudioDevice> &devices)
 {
@@ -32,14 +22,19 @@ QSet<QString> idsOf(const QList<AudioDevice> &devices)
 }
 } // namespace
 
-AudioDevicesNotifier::AudioDevicesNotifier(AudioDeviceService &service, StorageService &storage, LogService &log,
-                                           std::chrono::milliseconds checkPeriod, QObject *parent)
+AudioDevicesNotifier::AudioDevicesNotifier(DeviceSource &source, DeviceMemory &memory, LogService &log,
+                                           std::chrono::milliseconds checkPeriod, std::chrono::milliseconds timeLimit,
+                                           QObject *parent)
     : StateHolder(DeviceListState::loading(), parent)
-    , _service(service)
-    , _storage(storage)
+    , _source(source)
+    , _memory(memory)
     , _log(log)
     , _checkPeriod(checkPeriod)
+    , _timeLimit(timeLimit)
 {
+    connect(&_memory, &DeviceMemory::changed, this, [this] { _compose(); });
+    connect(&_memory, &DeviceMemory::replaced, this, [this] { refresh(); });
+    // Quitting never waits for, or leaves behind, a running listing.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &AudioDevicesNotifier::dispose);
 }
@@ -59,24 +54,33 @@ void AudioDevicesNotifier::dispose()
     _disposed = true;
     if (_deviceCheckTimer)
         _deviceCheckTimer->stop();
+    _source.stop();
+}
+
+QCoro::Task<QList<AudioDevice>> AudioDevicesNotifier::list()
+{
+    // A server that stays away is told once by the source, not at each try.
+    if (!_source.isFailing())
+        _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
+    co_return co_await _source.listDevices(_timeLimit);
 }
 
 QCoro::Task<> AudioDevicesNotifier::refresh()
 {
     setState(DeviceListState::loading());
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     if (!self)
         co_return;
     // A clear of all names issued before this read has emptied the store first.
-    co_await _storage.customNamesSettled();
+    co_await _memory.settled();
     if (!self)
         co_return;
     // Read only now, so a name stored while the enumeration ran is included.
-    const Result<CustomNamesMap> names = _storage.getAllCustomNames();
-    if (!names) {
-        setState(DeviceListState::error(names.error()));
-        _log.error(Source, QStringLiteral("Failed to load devices"), names.error());
+    const Result<KnownDevices> known = _memory.known();
+    if (!known) {
+        setState(DeviceListState::error(known.error()));
+        _log.error(Source, QStringLiteral("Failed to load devices"), known.error());
         co_return;
     }
     // Once the listener keeps a set, it is the set shown: a refresh that saw
@@ -84,7 +88,8 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     // failed and left the placeholders) is then put right by the next check.
     if (!_lastDeviceIds.isEmpty())
         _lastDeviceIds = idsOf(devices);
-    _noteListing(devices);
+    _memory.noteListing(devices);
+    _listed = devices;
     _compose(true);
     _log.info(Source, QStringLiteral("Loaded %1 devices").arg(devices.size()));
 }
@@ -92,7 +97,7 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
 QCoro::Task<> AudioDevicesNotifier::listingDone()
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const QDeadlineTimer deadline(_service.timeLimit());
+    const QDeadlineTimer deadline(_timeLimit);
     // Each refresh assigns a loading state of its own: wait through all of them.
     while (self && state()->isLoading() && !deadline.hasExpired())
         (void)co_await qCoro(this, &StateNotifier::stateChanged, std::chrono::milliseconds(deadline.remainingTime()));
@@ -114,7 +119,7 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     if (_disposed)
         co_return;
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     // While loading or after an error, the next list shows the defaults anyway.
     if (!self || !state()->isData())
         co_return;
@@ -124,24 +129,25 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     }
     // The same devices: the list changes in place, without a loading state,
     // so the page keeps its cards (and what is typed in them).
-    _noteListing(devices);
+    _memory.noteListing(devices);
+    _listed = devices;
     _compose();
 }
 
 DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
 {
-    return _service.capabilities();
+    return _source.capabilities();
 }
 
 DeviceSource::Facts AudioDevicesNotifier::sourceFacts() const
 {
-    return _service.facts();
+    return _source.facts();
 }
 
 QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const Result<> made = co_await _service.makeDefault(deviceId);
+    const Result<> made = co_await _source.makeDefault(deviceId);
     if (!self)
         co_return made;
     if (!made) {
@@ -157,7 +163,7 @@ QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 QCoro::Task<Result<>> AudioDevicesNotifier::playTestSound(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const Result<> played = co_await _service.playTestSound(deviceId);
+    const Result<> played = co_await _source.playTestSound(deviceId);
     if (self && !played)
         _log.error(Source, QStringLiteral("Could not play the test sound on ") + deviceId, played.error());
     co_return played;
@@ -165,47 +171,18 @@ QCoro::Task<Result<>> AudioDevicesNotifier::playTestSound(QString deviceId)
 
 Result<std::unique_ptr<LevelMeter>> AudioDevicesNotifier::startLevelMeter(const QString &deviceId)
 {
-    Result<std::unique_ptr<LevelMeter>> meter = _service.startLevelMeter(deviceId);
+    Result<std::unique_ptr<LevelMeter>> meter = _source.startLevelMeter(deviceId);
     if (!meter)
         _log.error(Source, QStringLiteral("Could not show the level of ") + deviceId, meter.error());
     return meter;
 }
 
-QCoro::Task<Result<>> AudioDevicesNotifier::renameDevice(QString deviceId, QString newName)
-{
-    const QString name = newName.trimmed();
-    if (name.isEmpty())
-        co_return {};
-    if (const std::optional<QString> fault = AudioDevice::textFault(name))
-        co_return Error{QStringLiteral("the name ") + *fault};
-    QPointer<AudioDevicesNotifier> self(this);
-    // Stored first: the list shows only what the store has accepted.
-    const Result<> stored = co_await _storage.setCustomName(deviceId, name);
-    if (!stored || !self)
-        co_return stored;
-    _log.info(Source, QStringLiteral("Renamed ") + deviceId + QStringLiteral(" to \"") + name + QLatin1Char('"'));
-    _noteListing(_listed); // a named device is remembered from now on
-    _compose();
-    co_return {};
-}
-
-QCoro::Task<Result<>> AudioDevicesNotifier::clearName(QString deviceId)
-{
-    QPointer<AudioDevicesNotifier> self(this);
-    const Result<> removed = co_await _storage.removeCustomName(deviceId);
-    if (!removed || !self)
-        co_return removed;
-    _log.info(Source, QStringLiteral("Cleared custom name for ") + deviceId);
-    _compose();
-    co_return {};
-}
-
 void AudioDevicesNotifier::_compose(bool afterListing)
 {
     // While loading or after an error the next refresh shows the change.
-    if ((!afterListing && !state()->isData()) || !_haveListed)
+    if (!afterListing && !state()->isData())
         return;
-    const Result<KnownDevices> known = _storage.knownDevices();
+    const Result<KnownDevices> known = _memory.known();
     if (!known) {
         if (afterListing) {
             setState(DeviceListState::error(known.error()));
@@ -237,140 +214,6 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     setState(DeviceListState::data(_named(_listed, names), std::move(away), std::move(hidden)));
 }
 
-void AudioDevicesNotifier::_noteListing(const QList<AudioDevice> &devices)
-{
-    const Result<KnownDevices> store = _storage.knownDevices();
-    if (!store)
-        return;
-    const CustomNamesMap &names = store.value().names;
-    const DeviceFactsMap &facts = store.value().facts;
-    const QSet<QString> now = idsOf(devices);
-    // Written when a device goes away (and at exit), not while it stays:
-    // the store doesn't grow with every listing.
-    if (_haveListed)
-        for (const AudioDevice &gone : _listed)
-            if (!now.contains(gone.id()) && (names.contains(gone.id()) || facts.contains(gone.id()))) {
-                DeviceFacts seen = factsOf(gone, facts);
-                seen.lastSeen = QDateTime::currentMSecsSinceEpoch();
-                _storeFacts(gone.id(), seen);
-            }
-    for (const AudioDevice &device : devices) {
-        if (device.isPlaceholder())
-            continue;
-        const DeviceFacts *known = facts.find(device.id());
-        if (!known && !names.contains(device.id()))
-            continue;
-        DeviceFacts current = known ? *known : DeviceFacts{};
-        current.systemName = device.systemName();
-        current.type = toText(device.type());
-        if (!known || current != *known)
-            _storeFacts(device.id(), current);
-    }
-    _listed = devices;
-    _haveListed = true;
-}
-
-void AudioDevicesNotifier::_storeFacts(const QString &deviceId, const DeviceFacts &facts)
-{
-    startLogged(_storage.setDeviceFacts(deviceId, facts), _log, Source,
-                QStringLiteral("Could not remember ") + deviceId);
-}
-
-void AudioDevicesNotifier::rememberPresent()
-{
-    const Result<KnownDevices> store = _storage.knownDevices();
-    if (!store || !_haveListed)
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const AudioDevice &device : _listed)
-        if (store.value().names.contains(device.id()) && !device.isPlaceholder()) {
-            DeviceFacts seen = factsOf(device, store.value().facts);
-            seen.lastSeen = now;
-            _storeFacts(device.id(), seen);
-        }
-}
-
-QCoro::Task<Result<>> AudioDevicesNotifier::setHidden(QString deviceId, bool hidden)
-{
-    QPointer<AudioDevicesNotifier> self(this);
-    const Result<DeviceFactsMap> all = _storage.getAllDeviceFacts();
-    if (!all)
-        co_return all.toError();
-    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{});
-    for (const AudioDevice &device : _listed)
-        if (device.id() == deviceId)
-            facts = factsOf(device, all.value());
-    facts.hidden = hidden;
-    const Result<> stored = co_await _storage.setDeviceFacts(deviceId, facts);
-    if (!stored || !self)
-        co_return stored;
-    _log.info(Source, (hidden ? QStringLiteral("Hid ") : QStringLiteral("Showed ")) + deviceId);
-    _compose();
-    co_return {};
-}
-
-QCoro::Task<Result<AudioDevicesNotifier::Forgotten>> AudioDevicesNotifier::forget(QString deviceId)
-{
-    QPointer<AudioDevicesNotifier> self(this);
-    const Result<KnownDevices> store = _storage.knownDevices();
-    if (!store)
-        co_return store.toError();
-    Forgotten forgotten{deviceId, store.value().names.value(deviceId), store.value().facts.value(deviceId)};
-    // The facts first: a name whose facts are gone is still a name; facts
-    // without a name would be remembered for nothing.
-    if (const Result<> removed = co_await _storage.removeDeviceFacts(deviceId); !removed)
-        co_return removed.toError();
-    if (const Result<> removed = co_await _storage.removeCustomName(deviceId); !removed) {
-        if (forgotten.facts)
-            (void)co_await _storage.setDeviceFacts(deviceId, *forgotten.facts);
-        co_return removed.toError();
-    }
-    if (!self)
-        co_return forgotten;
-    _log.info(Source, QStringLiteral("Forgot ") + deviceId);
-    _compose();
-    co_return forgotten;
-}
-
-QCoro::Task<Result<>> AudioDevicesNotifier::restore(Forgotten forgotten)
-{
-    QPointer<AudioDevicesNotifier> self(this);
-    if (forgotten.customName)
-        if (const Result<> stored = co_await _storage.setCustomName(forgotten.deviceId, *forgotten.customName); !stored)
-            co_return stored;
-    if (forgotten.facts)
-        if (const Result<> stored = co_await _storage.setDeviceFacts(forgotten.deviceId, *forgotten.facts); !stored)
-            co_return stored;
-    if (!self)
-        co_return {};
-    _log.info(Source, QStringLiteral("Remembered ") + forgotten.deviceId + QStringLiteral(" again"));
-    _compose();
-    co_return {};
-}
-
-bool AudioDevicesNotifier::notConnectedOpen() const
-{
-    const Result<bool> open =
-        _storage.getSetting<bool>(SettingsKeys::notConnectedOpen.key(), SettingsKeys::notConnectedOpen.fallback);
-    return open && open.value();
-}
-
-void AudioDevicesNotifier::setNotConnectedOpen(bool open)
-{
-    startLogged(_storage.setSetting(SettingsKeys::notConnectedOpen.key(), open), _log, Source,
-                QStringLiteral("Saving the Not connected section's state failed"));
-}
-
-void AudioDevicesNotifier::clearAllNames()
-{
-    // The refresh reads the names only once the clear has emptied the store,
-    // so no removed name comes back.
-    startLogged(_storage.clearAllCustomNames(), _log, Source, QStringLiteral("Clearing all custom names failed"));
-    startLogged(_storage.clearAllDeviceFacts(), _log, Source,
-                QStringLiteral("Clearing what was remembered of the devices failed"));
-    refresh();
-}
-
 void AudioDevicesNotifier::_startDeviceChangeListener()
 {
     _deviceCheckTimer = new QTimer(this);
@@ -379,7 +222,7 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
     _deviceCheckTimer->start(_checkPeriod);
     // While the system reports changes as they happen, the periodic check
     // would only repeat them: it rests, and comes back when the reports stop.
-    connect(&_service, &AudioDeviceService::watchingChanged, this, [this](bool watching) {
+    connect(&_source, &DeviceSource::watchingChanged, this, [this](bool watching) {
         if (_disposed)
             return;
         if (watching) {
@@ -389,10 +232,10 @@ void AudioDevicesNotifier::_startDeviceChangeListener()
         _deviceCheckTimer->start(_checkPeriod);
         _onSystemReport(); // at once: the list falls back without waiting for a tick
     });
-    if (_service.isWatchingForChanges())
+    if (_source.isWatchingForChanges())
         _deviceCheckTimer->stop();
-    connect(&_service, &AudioDeviceService::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
-    connect(&_service, &AudioDeviceService::defaultsChanged, this, [this] { followDefaults(); });
+    connect(&_source, &DeviceSource::devicesChanged, this, &AudioDevicesNotifier::_onSystemReport);
+    connect(&_source, &DeviceSource::defaultsChanged, this, [this] { followDefaults(); });
 }
 
 void AudioDevicesNotifier::_onSystemReport()
@@ -409,7 +252,7 @@ void AudioDevicesNotifier::_onSystemReport()
 QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await _service.getDevices();
+    const QList<AudioDevice> devices = co_await list();
     if (!self)
         co_return;
     QSet<QString> ids = idsOf(devices);

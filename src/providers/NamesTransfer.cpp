@@ -168,41 +168,6 @@ std::optional<QString> repeatedField(const QByteArray &json)
     return std::nullopt;
 }
 
-// One change to undo: the box, the id, and what it held before.
-struct Undo
-{
-    bool isName;
-    QString id;
-    std::optional<QString> name;
-    std::optional<DeviceFacts> facts;
-};
-
-QCoro::Task<Result<>> undo(StorageService &storage, Undo u)
-{
-    // Each co_await stands alone: GCC 12 miscompiles one inside a conditional operator.
-    Result<> r;
-    if (u.isName && u.name)
-        r = co_await storage.setCustomName(u.id, *u.name);
-    else if (u.isName)
-        r = co_await storage.removeCustomName(u.id);
-    else if (u.facts)
-        r = co_await storage.setDeviceFacts(u.id, *u.facts);
-    else
-        r = co_await storage.removeDeviceFacts(u.id);
-    co_return r;
-}
-
-// Writes back, newest first, what an import had written before `error`.
-QCoro::Task<Result<Outcome>> rollBack(StorageService &storage, QList<Undo> done, QString error)
-{
-    for (auto it = done.crbegin(); it != done.crend(); ++it) {
-        const Result<> undone = co_await undo(storage, *it);
-        if (!undone)
-            co_return Error{QStringLiteral("%1; and it could not all be undone: %2").arg(error, undone.error())};
-    }
-    co_return Error{error};
-}
-
 } // namespace
 
 QString Plan::summary() const
@@ -237,14 +202,6 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
     root.insert(QLatin1String("exported"), now.toUTC().toString(Qt::ISODate));
     root.insert(QLatin1String("devices"), list);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
-
-Result<QByteArray> exportNames(const StorageService &storage)
-{
-    const Result<KnownDevices> known = storage.knownDevices();
-    if (!known)
-        return known.toError();
-    return exportNames(known.value().names, known.value().facts, QDateTime::currentDateTimeUtc());
 }
 
 Result<File> parseImport(const QByteArray &bytes)
@@ -309,52 +266,6 @@ Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file)
     }
     p.file = std::move(file);
     return p;
-}
-
-Result<Plan> plan(const StorageService &storage, File file)
-{
-    const Result<KnownDevices> known = storage.knownDevices();
-    if (!known)
-        return known.toError();
-    return plan(known.value().names, known.value().facts, std::move(file));
-}
-
-QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Choices choices)
-{
-    // Decided against the store as it is now, not as it was planned.
-    const Result<KnownDevices> known = storage.knownDevices();
-    if (!known)
-        co_return known.toError();
-    const CustomNamesMap &names = known.value().names;
-    const DeviceFactsMap &facts = known.value().facts;
-
-    Outcome outcome;
-    QList<Undo> done;
-
-    for (const Device &device : plan.file.devices) {
-        if (!device.facts || facts.contains(device.id))
-            continue;
-        const Result<> written = co_await storage.setDeviceFacts(device.id, *device.facts);
-        if (!written)
-            co_return co_await rollBack(storage, done, written.error());
-        done.append({false, device.id, std::nullopt, std::nullopt});
-        ++outcome.facts;
-    }
-    for (const Device &device : plan.file.devices) {
-        if (!device.customName)
-            continue;
-        const std::optional<QString> current = names.value(device.id);
-        if (current == device.customName)
-            continue;
-        if (current && choices.value(device.id, Choice::keepCurrent) != Choice::takeFile)
-            continue;
-        const Result<> written = co_await storage.setCustomName(device.id, *device.customName);
-        if (!written)
-            co_return co_await rollBack(storage, done, written.error());
-        done.append({true, device.id, current, std::nullopt});
-        ++outcome.names;
-    }
-    co_return outcome;
 }
 
 Result<> writeFile(const QString &path, const QByteArray &bytes)

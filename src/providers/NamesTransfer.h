@@ -9,14 +9,12 @@
 #include <QList>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include <optional>
 
 // The user's names and what is remembered of each device, written to a file
 // and read back ("sonalyn-names", docs/names-file.md). An import is read and
-// checked whole, shown as a plan, and only then written; a write that fails
-// is undone, so the store ends as it began.
+// checked whole and shown as a plan; `DeviceMemory::importNames` writes it.
+// Nothing here touches the store.
 namespace NamesTransfer {
 
 inline constexpr qint64 MaxFileSize = 1024 * 1024;
@@ -70,18 +68,11 @@ struct Outcome
 
 // Every device with a custom name or facts, by id, indented UTF-8 JSON.
 QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now);
-Result<QByteArray> exportNames(const StorageService &storage);
 
 // The whole file checked; a refusal says why in plain words.
 Result<File> parseImport(const QByteArray &bytes);
 
 Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file);
-Result<Plan> plan(const StorageService &storage, File file);
-
-// Facts first (only for devices the store knows nothing of), then names (new
-// ones, and conflicts chosen so). On a failure what was written is written
-// back, and the error says so.
-QCoro::Task<Result<Outcome>> applyImport(StorageService &storage, Plan plan, Choices choices);
 
 // Atomically (QSaveFile).
 Result<> writeFile(const QString &path, const QByteArray &bytes);

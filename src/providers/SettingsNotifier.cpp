@@ -34,7 +34,7 @@ void SettingsNotifier::_load()
         return stored ? stored.value() : setting.fallback;
     };
     setState(std::make_shared<const AppSettings>(read(SettingsKeys::runAtStartup), read(SettingsKeys::minimizeToTray),
-                                                 read(SettingsKeys::autoUpdate)));
+                                                 read(SettingsKeys::autoUpdate), read(SettingsKeys::notConnectedOpen)));
 }
 
 QCoro::Task<Result<>> SettingsNotifier::_set(QString key, bool value, AppSettings::Changes changes)
@@ -79,4 +79,9 @@ QCoro::Task<Result<>> SettingsNotifier::setMinimizeToTray(bool value)
 QCoro::Task<Result<>> SettingsNotifier::setAutoUpdate(bool value)
 {
     return _set(SettingsKeys::autoUpdate.key(), value, {.autoUpdate = value});
+}
+
+QCoro::Task<Result<>> SettingsNotifier::setNotConnectedOpen(bool open)
+{
+    return _set(SettingsKeys::notConnectedOpen.key(), open, {.notConnectedOpen = open});
 }

@@ -10,7 +10,8 @@ class LogService;
 class LoginItem;
 class StorageService;
 
-// Holds the behaviour switches: read from the store at construction, and
+// Holds the behaviour switches (and the devices page's remembered "Not
+// connected" sections): read from the store at construction, and
 // changed only by storing first, then showing. Given a login item, a stored
 // "Run at Startup" also adds or removes the program's start-at-login entry.
 class SettingsNotifier final : public StateHolder<AppSettings>
@@ -25,6 +26,7 @@ public:
     QCoro::Task<Result<>> setRunAtStartup(bool value);
     QCoro::Task<Result<>> setMinimizeToTray(bool value);
     QCoro::Task<Result<>> setAutoUpdate(bool value);
+    QCoro::Task<Result<>> setNotConnectedOpen(bool open);
 
 private:
     void _load();

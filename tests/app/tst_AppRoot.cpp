@@ -197,7 +197,7 @@ private slots:
         QTRY_VERIFY(root.devices().state()->isData());
         const QString id = root.devices().state()->devices().first().id();
         const QString names = f.home.storeDir() + QStringLiteral("/devicenames.dolm");
-        auto pending = root.devices().renameDevice(id, QStringLiteral("Desk")); // not awaited
+        auto pending = root.memory().renameDevice(id, QStringLiteral("Desk")); // not awaited
         QVERIFY2(!readAll(names).contains("Desk"), "written at once: nothing left to test here");
         root.finish(); // what the program does once its loop has ended
         f.root.reset();

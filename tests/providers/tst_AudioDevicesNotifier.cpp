@@ -3,7 +3,7 @@
 #include "platform/DeviceSource.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
+#include "providers/DeviceMemory.h"
 #include "support/StandInProfiler.h"
 
 #ifdef Q_OS_LINUX
@@ -57,12 +57,12 @@ class TstAudioDevicesNotifier : public QObject
     std::unique_ptr<StandInProfiler> _profiler;
     std::unique_ptr<LogService> _log;
     std::unique_ptr<StorageService> _storage;
+    std::unique_ptr<DeviceMemory> _memory;
     std::unique_ptr<DeviceSource> _source;
-    std::unique_ptr<AudioDeviceService> _service;
 
     std::unique_ptr<AudioDevicesNotifier> makeHolder(std::chrono::milliseconds period = 1h)
     {
-        auto holder = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, period);
+        auto holder = std::make_unique<AudioDevicesNotifier>(*_source, *_memory, *_log, period);
         holder->start();
         if (!QTest::qWaitFor([&holder] { return !holder->state()->isLoading(); }, 10000))
             qWarning("the first refresh did not end");
@@ -83,13 +83,11 @@ class TstAudioDevicesNotifier : public QObject
             return failure;
         if (server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) < 0)
             return QStringLiteral("the sink could not be made");
-        _service.reset();
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
         holder = makeHolder(period);
         if (shown(*holder) != QStringList{QStringLiteral("Speakers")})
             return QStringLiteral("listed: ") + shown(*holder).join(u',');
-        if (!QTest::qWaitFor([this] { return _service->isWatchingForChanges(); }, 5000))
+        if (!QTest::qWaitFor([this] { return _source->isWatchingForChanges(); }, 5000))
             return QStringLiteral("no subscription to the server's reports");
         return {};
     }
@@ -104,13 +102,13 @@ private slots:
         _log = std::make_unique<LogService>([] { return QString(); });
         _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
+        _memory = std::make_unique<DeviceMemory>(*_storage, *_log);
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
     }
     void cleanup()
     {
-        _service.reset();
         _source.reset();
+        _memory.reset();
         _storage.reset();
         _log.reset();
         _profiler.reset();
@@ -121,7 +119,7 @@ private slots:
     {
         QVERIFY(QCoro::waitFor(_storage->setCustomName(idOf(QStringLiteral("Headphones")), QStringLiteral(" Cans "))));
         QVERIFY(QCoro::waitFor(_storage->setCustomName(QStringLiteral("macos-out-gone"), QStringLiteral("Old"))));
-        AudioDevicesNotifier holder(*_service, *_storage, *_log, 1h);
+        AudioDevicesNotifier holder(*_source, *_memory, *_log, 1h);
         QVERIFY(holder.state()->isLoading());
         QTest::qWait(50);
         QVERIFY(messages(*_log, QStringLiteral("AudioDeviceService")).isEmpty()); // made, not started
@@ -137,7 +135,7 @@ private slots:
         auto holder = makeHolder();
         QSignalSpy changes(holder.get(), &StateNotifier::stateChanged);
         const qint64 size = QFileInfo(_home->storeDir() + QStringLiteral("/devicenames.dolm")).size();
-        QVERIFY(QCoro::waitFor(holder->renameDevice(idOf(QStringLiteral("Speakers")), QStringLiteral(" \t "))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(idOf(QStringLiteral("Speakers")), QStringLiteral(" \t "))));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(messages(*_log).size(), 1);
         QCOMPARE(QFileInfo(_home->storeDir() + QStringLiteral("/devicenames.dolm")).size(), size);
@@ -148,7 +146,7 @@ private slots:
         auto holder = makeHolder();
         const QString id = idOf(QStringLiteral("Speakers"));
         const auto before = holder->state();
-        QVERIFY(QCoro::waitFor(holder->renameDevice(id, QStringLiteral("  Desk speakers \n"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(id, QStringLiteral("  Desk speakers \n"))));
         QCOMPARE(*_storage->getAllCustomNames().value().find(id), QStringLiteral("Desk speakers"));
         QCOMPARE(messages(*_log).last(), QStringLiteral("Renamed ") + id + QStringLiteral(" to \"Desk speakers\""));
         QVERIFY(holder->state() != before);
@@ -165,7 +163,8 @@ private slots:
     void aRenameWhileInErrorStoresButLeavesTheState()
     {
         StorageService unopened{&UserDirs::documentsDir};
-        AudioDevicesNotifier holder(*_service, unopened, *_log, 1h);
+        DeviceMemory memory(unopened, *_log);
+        AudioDevicesNotifier holder(*_source, memory, *_log, 1h);
         holder.start();
         QTRY_VERIFY(holder.state()->isError());
         QCOMPARE(holder.state()->error(), QStringLiteral("The store is not open"));
@@ -176,7 +175,7 @@ private slots:
         QVERIFY(QCoro::waitFor(unopened.init()));
         const auto errorState = holder.state();
         const QString id = idOf(QStringLiteral("Speakers"));
-        QVERIFY(QCoro::waitFor(holder.renameDevice(id, QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(memory.renameDevice(id, QStringLiteral("Desk"))));
         QCOMPARE(holder.state(), errorState);
         QVERIFY(messages(*_log).last().startsWith(QStringLiteral("Renamed ")));
         QCoro::waitFor(holder.refresh());
@@ -188,7 +187,8 @@ private slots:
         auto holder = makeHolder();
         const auto before = holder->state();
         // A name too long for the store's key limit can't be written: use an id that long.
-        const Result<> r = QCoro::waitFor(holder->renameDevice(QString(300, QLatin1Char('x')), QStringLiteral("Name")));
+        const Result<> r =
+            QCoro::waitFor(_memory->renameDevice(QString(300, QLatin1Char('x')), QStringLiteral("Name")));
         QVERIFY(!r);
         QCOMPARE(holder->state(), before);
         QCOMPARE(messages(*_log).size(), 1);
@@ -198,8 +198,8 @@ private slots:
     {
         auto holder = makeHolder();
         const QString id = idOf(QStringLiteral("Headphones"));
-        QVERIFY(QCoro::waitFor(holder->renameDevice(id, QStringLiteral("Cans"))));
-        QVERIFY(QCoro::waitFor(holder->clearName(id)));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(id, QStringLiteral("Cans"))));
+        QVERIFY(QCoro::waitFor(_memory->clearName(id)));
         QVERIFY(!_storage->getAllCustomNames().value().contains(id));
         QCOMPARE(messages(*_log).last(), QStringLiteral("Cleared custom name for ") + id);
         QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
@@ -207,18 +207,30 @@ private slots:
 
         // Clearing a device that has no name still logs and assigns a new list.
         QSignalSpy changes(holder.get(), &StateNotifier::stateChanged);
-        QVERIFY(QCoro::waitFor(holder->clearName(idOf(QStringLiteral("Speakers")))));
+        QVERIFY(QCoro::waitFor(_memory->clearName(idOf(QStringLiteral("Speakers")))));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(messages(*_log).last(), QStringLiteral("Cleared custom name for ") + idOf(QStringLiteral("Speakers")));
+    }
+
+    // The list follows the device memory, whoever changed it: an import shows
+    // its names without anyone asking the list to refresh.
+    void anImportThroughTheMemoryShowsInTheList()
+    {
+        auto holder = makeHolder();
+        NamesTransfer::File file{{{idOf(QStringLiteral("Speakers")), QStringLiteral("Desk"), std::nullopt}}};
+        const Result<NamesTransfer::Plan> plan = _memory->planImport(std::move(file));
+        QVERIFY(plan);
+        QVERIFY(QCoro::waitFor(_memory->importNames(plan.value(), {})));
+        QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Desk"), QStringLiteral("Headphones")}));
     }
 
     void devicesSharingAnIdShareTheName()
     {
         _profiler->setReport(StandInProfiler::outputs({QStringLiteral("Twin"), QStringLiteral("Twin")}));
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->renameDevice(idOf(QStringLiteral("Twin")), QStringLiteral("Pair"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(idOf(QStringLiteral("Twin")), QStringLiteral("Pair"))));
         QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Pair"), QStringLiteral("Pair")}));
-        QVERIFY(QCoro::waitFor(holder->clearName(idOf(QStringLiteral("Twin")))));
+        QVERIFY(QCoro::waitFor(_memory->clearName(idOf(QStringLiteral("Twin")))));
         QCOMPARE(shown(*holder), (QStringList{QStringLiteral("Twin"), QStringLiteral("Twin")}));
     }
 
@@ -338,8 +350,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(_log->entries().size(), lines);
         holder.reset();
-        _service.reset(); // before the server goes
-        _source.reset();
+        _source.reset(); // before the server goes
     }
 
     // While the server reports changes, the periodic check rests: nothing is
@@ -365,7 +376,7 @@ private slots:
             server.stop();
             QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Default Output Device"),
                                                       QStringLiteral("Default Input Device")}));
-            QVERIFY(!_service->isWatchingForChanges());
+            QVERIFY(!_source->isWatchingForChanges());
             QVERIFY2(server.start().isEmpty(), "the server did not start again");
             QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
             QElapsedTimer back;
@@ -375,15 +386,14 @@ private slots:
                                       qPrintable(QStringLiteral("round %1 shows [%2]; watching: %3; log: %4")
                                                      .arg(round + 1)
                                                      .arg(shown(*holder).join(QStringLiteral(", ")))
-                                                     .arg(_service->isWatchingForChanges())
+                                                     .arg(_source->isWatchingForChanges())
                                                      .arg(lastLines(*_log))),
                                       3000);
             QVERIFY2(back.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
             qInfo("round %d: the devices were back %lld ms after the server", round + 1, back.elapsed());
-            QTRY_VERIFY(_service->isWatchingForChanges());
+            QTRY_VERIFY(_source->isWatchingForChanges());
         }
         holder.reset();
-        _service.reset();
         _source.reset();
     }
 #endif

@@ -1,7 +1,9 @@
+#include "core/logging/LogService.h"
 #include "core/storage/Box.h"
 #include "core/storage/StorageService.h"
 #include "models/AudioDevice.h"
 #include "platform/UserDirs.h"
+#include "providers/DeviceMemory.h"
 #include "providers/NamesTransfer.h"
 #include "support/TestSupport.h"
 
@@ -70,6 +72,7 @@ class TstNamesTransfer : public QObject
 
     std::unique_ptr<TestHome> _home;
     std::unique_ptr<StorageService> _store;
+    LogService _log{[] { return QString(); }};
 
     QString storeFile(const char *name) { return _home->storeDir() + QLatin1Char('/') + QLatin1String(name); }
     QList<QByteArray> storeBytes()
@@ -107,7 +110,7 @@ private slots:
     void aRoundTripIntoAnEmptyStoreGivesTheSameNames()
     {
         fillStore(*_store);
-        const Result<QByteArray> exported = NamesTransfer::exportNames(*_store);
+        const Result<QByteArray> exported = DeviceMemory(*_store, _log).exportNames();
         QVERIFY(exported);
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("names.json"));
@@ -122,10 +125,10 @@ private slots:
         QVERIFY(bytes);
         const Result<NamesTransfer::File> file = NamesTransfer::parseImport(bytes.value());
         QVERIFY2(file, qPrintable(file ? QString() : file.error()));
-        const Result<NamesTransfer::Plan> plan = NamesTransfer::plan(*_store, file.value());
+        const Result<NamesTransfer::Plan> plan = DeviceMemory(*_store, _log).planImport(file.value());
         QVERIFY(plan);
         QCOMPARE(plan.value().summary(), QStringLiteral("2 new, 1 the same, 0 different"));
-        const Result<NamesTransfer::Outcome> done = wait(NamesTransfer::applyImport(*_store, plan.value(), {}));
+        const Result<NamesTransfer::Outcome> done = wait(DeviceMemory(*_store, _log).importNames(plan.value(), {}));
         QVERIFY2(done, qPrintable(done ? QString() : done.error()));
         QCOMPARE(done.value().names, 2);
         QCOMPARE(done.value().facts, 3);
@@ -143,7 +146,7 @@ private slots:
         QCOMPARE(sorted(_store->getAllDeviceFacts().value()), sorted(known));
         // A second export of the same store says the same (but for its date).
         const auto devices = [](const QByteArray &json) { return QJsonDocument::fromJson(json)[u"devices"_s]; };
-        QCOMPARE(devices(NamesTransfer::exportNames(*_store).value()), devices(exported.value()));
+        QCOMPARE(devices(DeviceMemory(*_store, _log).exportNames().value()), devices(exported.value()));
     }
 
     void theExportIsTheDocumentedFormat()
@@ -324,7 +327,7 @@ private slots:
                                    {u"lastSeen"_s, QJsonValue()},
                                    {u"hidden"_s, true}}}));
         QVERIFY2(file, qPrintable(file ? QString() : file.error()));
-        const NamesTransfer::Plan plan = NamesTransfer::plan(*_store, file.value()).value();
+        const NamesTransfer::Plan plan = DeviceMemory(*_store, _log).planImport(file.value()).value();
         QCOMPARE(plan.added, 2);
         QCOMPARE(plan.same, 2);
         QCOMPARE(plan.conflicts.size(), 1);
@@ -354,11 +357,11 @@ private slots:
                 namesFile({named(Headset, QStringLiteral("Podcast mic")), named(Dock, QStringLiteral("Other dock")),
                            named(Speakers, QStringLiteral("Desk"))}))
                 .value();
-        const NamesTransfer::Plan plan = NamesTransfer::plan(*_store, file).value();
+        const NamesTransfer::Plan plan = DeviceMemory(*_store, _log).planImport(file).value();
         QCOMPARE(plan.conflicts.size(), 2);
         // Only the headset is chosen; the dock, unchosen, keeps its name.
         const Result<NamesTransfer::Outcome> done =
-            wait(NamesTransfer::applyImport(*_store, plan, {{Headset, NamesTransfer::Choice(choice)}}));
+            wait(DeviceMemory(*_store, _log).importNames(plan, {{Headset, NamesTransfer::Choice(choice)}}));
         QVERIFY(done);
         QCOMPARE(done.value().names, expected == QLatin1String("Mic") ? 1 : 2);
         _store.reset();
@@ -395,7 +398,7 @@ private slots:
         // Two facts, then three names (a new one, a new one, a conflict taken).
         const NamesTransfer::File file =
             NamesTransfer::parseImport(namesFile({headset, dock, named(Speakers, QStringLiteral("Other"))})).value();
-        const NamesTransfer::Plan plan = NamesTransfer::plan(*_store, file).value();
+        const NamesTransfer::Plan plan = DeviceMemory(*_store, _log).planImport(file).value();
         QCOMPARE(plan.summary(), QStringLiteral("2 new, 0 the same, 1 different"));
 
         int appends = 0;
@@ -403,7 +406,7 @@ private slots:
             return op == Box::FileOperation::append && ++appends == failingWrite ? ENOSPC : 0;
         });
         const Result<NamesTransfer::Outcome> done =
-            wait(NamesTransfer::applyImport(*_store, plan, {{Speakers, NamesTransfer::Choice::takeFile}}));
+            wait(DeviceMemory(*_store, _log).importNames(plan, {{Speakers, NamesTransfer::Choice::takeFile}}));
         QVERIFY(!done);
         QVERIFY2(done.error().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(done.error()));
         QVERIFY(appends >= failingWrite);

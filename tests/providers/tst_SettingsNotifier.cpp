@@ -96,6 +96,23 @@ private slots:
         QCOMPARE(*SettingsNotifier(*_storage).state(), AppSettings(true, true, false));
     }
 
+    // Whether the devices page's "Not connected" sections are open is kept
+    // as the switches are: stored first, then shown, and read back at start.
+    void theNotConnectedSectionsAreASetting()
+    {
+        SettingsNotifier holder(*_storage);
+        QVERIFY(!holder.state()->notConnectedOpen());
+        auto pending = holder.setNotConnectedOpen(true);
+        QVERIFY(!holder.state()->notConnectedOpen()); // not before the write
+        QVERIFY(QCoro::waitFor(std::move(pending)));
+        QVERIFY(holder.state()->notConnectedOpen());
+        QVERIFY(
+            readAll(settingsFile()).endsWith(BoxCodec::encodePut(QStringLiteral("notConnectedOpen"), true).value()));
+        _storage.reset();
+        openStore();
+        QCOMPARE(*SettingsNotifier(*_storage).state(), AppSettings(false, false, true, true));
+    }
+
     void aFailedWriteKeepsTheOldState()
     {
         SettingsNotifier holder(*_storage);

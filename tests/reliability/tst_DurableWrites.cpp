@@ -9,8 +9,8 @@
 #include "platform/DeviceSource.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "providers/SettingsNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "support/StandInProfiler.h"
 #include "support/TestSupport.h"
 
@@ -163,7 +163,7 @@ class TstDurableWrites : public QObject
     std::unique_ptr<LogService> _log;
     std::unique_ptr<StorageService> _storage;
     std::unique_ptr<DeviceSource> _source;
-    std::unique_ptr<AudioDeviceService> _service;
+    std::unique_ptr<DeviceMemory> _memory;
     std::unique_ptr<AudioDevicesNotifier> _devices;
     std::unique_ptr<SettingsNotifier> _settings;
 
@@ -183,10 +183,10 @@ private slots:
         _storage = std::make_unique<StorageService>(&UserDirs::documentsDir);
         QVERIFY(QCoro::waitFor(_storage->init()));
         _source = DeviceSource::forThisSystem(*_log);
-        _service = std::make_unique<AudioDeviceService>(*_source, *_log);
-        _devices = std::make_unique<AudioDevicesNotifier>(*_service, *_storage, *_log, 1h);
+        _memory = std::make_unique<DeviceMemory>(*_storage, *_log);
+        _devices = std::make_unique<AudioDevicesNotifier>(*_source, *_memory, *_log, 1h);
         _settings = std::make_unique<SettingsNotifier>(*_storage);
-        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Before"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Before"))));
     }
     void cleanup()
     {
@@ -195,7 +195,7 @@ private slots:
         failFolderSync({});
         _settings.reset();
         _devices.reset();
-        _service.reset();
+        _memory.reset();
         _source.reset();
         _storage.reset();
         _log.reset();
@@ -213,12 +213,12 @@ private slots:
         QTest::addColumn<Done>("done");
         QTest::addColumn<QString>("box");
         QTest::newRow("rename") << Change([](TstDurableWrites &t) {
-            return t._devices->renameDevice(t.deviceId(), QStringLiteral("Desk"));
+            return t._memory->renameDevice(t.deviceId(), QStringLiteral("Desk"));
         }) << Done([](TstDurableWrites &t) {
             return logged(*t._log, QStringLiteral("Renamed ") + t.deviceId() + QStringLiteral(" to \"Desk\""));
         }) << QStringLiteral("devicenames");
         QTest::newRow("clear a name") << Change([](TstDurableWrites &t) {
-            return t._devices->clearName(t.deviceId());
+            return t._memory->clearName(t.deviceId());
         }) << Done([](TstDurableWrites &t) {
             return logged(*t._log, QStringLiteral("Cleared custom name for ") + t.deviceId());
         }) << QStringLiteral("devicenames");
@@ -274,13 +274,13 @@ private slots:
     {
         const QByteArray acknowledged = readAll(file(QStringLiteral("devicenames")));
         disk().failWith = EIO;
-        const Result<> renamed = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk")));
+        const Result<> renamed = QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk")));
         QVERIFY(!renamed);
         QVERIFY2(renamed.error().contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(renamed.error()));
         QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Before"));
         QCOMPARE(readAll(file(QStringLiteral("devicenames"))), acknowledged);
         disk().failWith = 0;
-        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk"))));
         QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk"));
     }
 
@@ -346,6 +346,7 @@ private slots:
         QFETCH(bool, restore);
         _settings.reset();
         _devices.reset();
+        _memory.reset();
         _storage.reset();
         const QString names = file(QStringLiteral("devicenames"));
         if (restore) {
@@ -375,11 +376,11 @@ private slots:
     void aFailedFolderSyncAfterACompaction()
     {
         for (int i = 0; i < 60; ++i) // with "Before", 60 superseded
-            QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Name %1").arg(i))));
+            QVERIFY(QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Name %1").arg(i))));
         QSignalSpy warned(_storage.get(), &StorageService::warning);
         failFolderSync(QStringLiteral("Sonalyn"));
         takeFolderSyncs();
-        const Result<> renamed = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk")));
+        const Result<> renamed = QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk")));
         QVERIFY2(renamed, qPrintable(renamed ? QString() : renamed.error()));
         QCOMPARE(takeFolderSyncs().size(), 1);
         QCOMPARE(warned.count(), 1);
@@ -390,18 +391,19 @@ private slots:
                  qPrintable(told));
 
         failFolderSync(QStringLiteral("Sonalyn"));
-        const Result<> next = QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 2")));
+        const Result<> next = QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk 2")));
         QVERIFY(!next);
         QVERIFY2(next.error().contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(next.error()));
         QCOMPARE(_storage->getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk"));
-        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 3"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk 3"))));
         QCOMPARE(takeFolderSyncs().size(), 2); // behind each of the two changes, the second time with success
-        QVERIFY(QCoro::waitFor(_devices->renameDevice(deviceId(), QStringLiteral("Desk 4"))));
+        QVERIFY(QCoro::waitFor(_memory->renameDevice(deviceId(), QStringLiteral("Desk 4"))));
         QCOMPARE(takeFolderSyncs(), QStringList()); // synced: no more
         QCOMPARE(warned.count(), 1);
 
         _settings.reset();
         _devices.reset();
+        _memory.reset();
         _storage.reset();
         StorageService reopened{&UserDirs::documentsDir};
         QVERIFY(QCoro::waitFor(reopened.init()));
@@ -427,6 +429,7 @@ private slots:
         QCOMPARE(_storage->getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
         _settings.reset();
         _devices.reset();
+        _memory.reset();
         _storage.reset();
         StorageService reopened{&UserDirs::documentsDir};
         QVERIFY(QCoro::waitFor(reopened.init()));

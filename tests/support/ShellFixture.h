@@ -6,6 +6,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "core/theme/ThemePreferences.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "providers/SettingsNotifier.h"
 #include "support/FakeFileChooser.h"
 #include "support/FakeTray.h"

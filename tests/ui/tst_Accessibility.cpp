@@ -143,8 +143,8 @@ private slots:
         QTRY_COMPARE(home()->cards().size(), size_t(2));
         // Renamed, the card is heard with its custom name, its system name,
         // the default badge and its id; section titles with their counts.
-        QVERIFY(QCoro::waitFor(
-            _f->root->devices().renameDevice(home()->cards()[0]->device().id(), QStringLiteral("Desk"))));
+        QVERIFY(
+            QCoro::waitFor(_f->root->memory().renameDevice(home()->cards()[0]->device().id(), QStringLiteral("Desk"))));
         QTRY_COMPARE(home()->cards()[0]->device().displayName(), QStringLiteral("Desk"));
         QAccessibleInterface *card = accessible(home()->cards()[0]);
         QCOMPARE(card->role(), QAccessible::Grouping);

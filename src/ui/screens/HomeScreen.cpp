@@ -3,6 +3,7 @@
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/SettingsNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/DeviceSection.h"
 #include "ui/widgets/IconButton.h"
@@ -52,9 +53,12 @@ QWidget *centred(std::initializer_list<QWidget *> widgets)
 
 } // namespace
 
-HomeScreen::HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent)
+HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, SettingsNotifier &settings, LogService &log,
+                       QWidget *parent)
     : QWidget(parent)
     , _devices(devices)
+    , _memory(memory)
+    , _settings(settings)
     , _log(log)
     , _meters(
           devices, [this](const QString &deviceId) { return _card(deviceId); }, *this)
@@ -249,13 +253,14 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         }
         if (!section) {
             section = new DeviceSection(QStringLiteral("Forget"), true);
-            section->setExpanded(_devices.notConnectedOpen());
+            section->setExpanded(_settings.state()->notConnectedOpen());
             connect(section, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
             connect(section, &DeviceSection::expandedChanged, this, [this](bool open) {
                 for (DeviceSection *s : {_awayOutputs, _awayInputs})
                     if (s)
                         s->setExpanded(open);
-                _devices.setNotConnectedOpen(open);
+                startLogged(_settings.setNotConnectedOpen(open), _log, Source,
+                            QStringLiteral("Saving the Not connected section's state failed"));
             });
         }
         section->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));
@@ -341,7 +346,7 @@ void HomeScreen::_confirmForget(const QString &deviceId)
 QCoro::Task<> HomeScreen::_forget(QString deviceId, QString name)
 {
     QPointer<HomeScreen> self(this);
-    Result<AudioDevicesNotifier::Forgotten> forgotten = co_await _devices.forget(deviceId);
+    Result<DeviceMemory::Forgotten> forgotten = co_await _memory.forget(deviceId);
     if (!self)
         co_return;
     if (!forgotten) {
@@ -358,10 +363,10 @@ QCoro::Task<> HomeScreen::_forget(QString deviceId, QString name)
     MessageBar::show(this, QStringLiteral("Forgot \u201c%1\u201d.").arg(name), options);
 }
 
-QCoro::Task<> HomeScreen::_undoForget(AudioDevicesNotifier::Forgotten forgotten, QString name)
+QCoro::Task<> HomeScreen::_undoForget(DeviceMemory::Forgotten forgotten, QString name)
 {
     QPointer<HomeScreen> self(this);
-    const Result<> restored = co_await _devices.restore(std::move(forgotten));
+    const Result<> restored = co_await _memory.restore(std::move(forgotten));
     if (self && !restored)
         _tell(QStringLiteral("%1 could not be brought back: %2").arg(name, restored.error()), true);
 }
@@ -370,7 +375,7 @@ QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
 {
     QPointer<HomeScreen> self(this);
     const QString name = hidden ? _shownName(deviceId) : deviceId;
-    const Result<> stored = co_await _devices.setHidden(deviceId, hidden);
+    const Result<> stored = co_await _memory.setHidden(deviceId, hidden);
     if (self && !stored)
         _tell((hidden ? QStringLiteral("%1 was not hidden: %2") : QStringLiteral("%1 was not shown again: %2"))
                   .arg(name, stored.error()),
@@ -381,7 +386,7 @@ void HomeScreen::_rename(const QString &deviceId, const QString &name)
 {
     // The card keeps showing the old name: the bar says why.
     startLogged(
-        _devices.renameDevice(deviceId, name), _log, Source,
+        _memory.renameDevice(deviceId, name), _log, Source,
         QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
         [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId), name = name.trimmed()](const QString &error) {
             if (self)
@@ -391,7 +396,7 @@ void HomeScreen::_rename(const QString &deviceId, const QString &name)
 
 void HomeScreen::_clear(const QString &deviceId)
 {
-    startLogged(_devices.clearName(deviceId), _log, Source,
+    startLogged(_memory.clearName(deviceId), _log, Source,
                 QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"),
                 [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId)](const QString &error) {
                     if (self)

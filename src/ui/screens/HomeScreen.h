@@ -2,6 +2,7 @@
 
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
+#include "providers/DeviceMemory.h"
 #include "ui/widgets/LevelMeters.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 class AudioDevicesNotifier;
 class DeviceCard;
+class DeviceMemory;
 class DeviceSection;
 class QDateTime;
 class IconButton;
@@ -20,6 +22,7 @@ class LogService;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
+class SettingsNotifier;
 
 // The devices page: the device list holder's state, drawn again on each
 // change. Its cards' level meters are `LevelMeters`'.
@@ -29,7 +32,8 @@ class HomeScreen final : public QWidget
     Q_DISABLE_COPY_MOVE(HomeScreen)
 
 public:
-    HomeScreen(AudioDevicesNotifier &devices, LogService &log, QWidget *parent = nullptr);
+    HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, SettingsNotifier &settings, LogService &log,
+               QWidget *parent = nullptr);
 
     // What the body shows now.
     enum class Body { loading, error, empty, devices };
@@ -58,7 +62,7 @@ private:
     void _drawDevices(const DeviceListState &state);
     void _confirmForget(const QString &deviceId);
     QCoro::Task<> _forget(QString deviceId, QString name);
-    QCoro::Task<> _undoForget(AudioDevicesNotifier::Forgotten forgotten, QString name);
+    QCoro::Task<> _undoForget(DeviceMemory::Forgotten forgotten, QString name);
     QCoro::Task<> _setHidden(QString deviceId, bool hidden);
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
@@ -72,6 +76,8 @@ private:
     QString _shownName(const QString &deviceId) const;
 
     AudioDevicesNotifier &_devices;
+    DeviceMemory &_memory;
+    SettingsNotifier &_settings;
     LogService &_log;
     Body _body = Body::loading;
     IconButton *_refresh = nullptr;

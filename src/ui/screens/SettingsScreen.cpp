@@ -5,8 +5,8 @@
 #include "core/theme/ThemeNotifier.h"
 #include "core/theme/ThemePreferences.h"
 #include "platform/FileChooser.h"
-#include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "providers/SettingsNotifier.h"
 #include "services/UpdateService.h"
 #include "ui/widgets/IconView.h"
@@ -75,7 +75,6 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     , _themeNotifier(theme)
     , _settings(settings)
     , _updates(updates)
-    , _devices(devices)
     , _log(log)
     , _names(names)
 {
@@ -202,7 +201,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     dataCard->addWidget(warning);
     _clearAll = outlinedButton(QStringLiteral("Clear All Names"), Keld::Tone::danger);
     _clearAll->setIcon(Icons::icon(Icon::deleteForever, ColorRole::danger));
-    connect(_clearAll, &QPushButton::clicked, this, [this, &devices] { _confirmClearAll(devices); });
+    connect(_clearAll, &QPushButton::clicked, this, [this] { _confirmClearAll(); });
     auto *clearRow = new QHBoxLayout;
     clearRow->addWidget(_clearAll);
     clearRow->addStretch();
@@ -282,12 +281,12 @@ QCoro::Task<> SettingsScreen::_manualUpdateCheck()
     MessageBar::show(self, QStringLiteral("You are running the latest version."), options);
 }
 
-void SettingsScreen::_confirmClearAll(AudioDevicesNotifier &devices)
+void SettingsScreen::_confirmClearAll()
 {
     OverlayDialog::confirm(this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear All Custom Names?"),
                            QStringLiteral("This cannot be undone. All your custom device names will be removed."),
                            QStringLiteral("Clear All"), QStringLiteral("clearAll"),
-                           [&devices] { devices.clearAllNames(); });
+                           [&memory = _names.memory] { memory.clearAllNames(); });
 }
 
 void SettingsScreen::_tellNotSaved(const QString &what, const QString &error)
@@ -308,18 +307,18 @@ QString count(int n, const char *one, const char *many)
 
 void SettingsScreen::_exportNames()
 {
-    const QString path = _names.files.saveFileName(
-        QStringLiteral("Export Names"), UserDirs::documentsDir() + QStringLiteral("/Sonalyn Names.json"), NamesFilter);
+    const QString path = _names.files.saveFileName(QStringLiteral("Export Names"),
+                                                   _names.folder + QStringLiteral("/Sonalyn Names.json"), NamesFilter);
     if (path.isEmpty())
         return; // cancelled
-    const Result<QByteArray> bytes = NamesTransfer::exportNames(_names.storage);
+    const Result<QByteArray> bytes = _names.memory.exportNames();
     const Result<> written = bytes ? NamesTransfer::writeFile(path, bytes.value()) : Result<>(bytes.toError());
     if (!written) {
         _log.error(Source, QStringLiteral("Exporting the names failed: ") + written.error());
         MessageBar::showFailure(this, QStringLiteral("Nothing was exported: ") + written.error());
         return;
     }
-    const int names = int(_names.storage.getAllCustomNames().value().size());
+    const int names = int(_names.memory.known().value().names.size());
     _log.info(Source, QStringLiteral("Exported %1 to %2").arg(count(names, "name", "names"), path));
     MessageBar::show(
         this, QStringLiteral("Exported %1 to %2.").arg(count(names, "name", "names"), QFileInfo(path).fileName()));
@@ -337,8 +336,7 @@ void SettingsScreen::_importNames()
         plan = bytes.toError();
     } else {
         Result<NamesTransfer::File> file = NamesTransfer::parseImport(bytes.value());
-        plan = file ? NamesTransfer::plan(_names.storage, std::move(file).value())
-                    : Result<NamesTransfer::Plan>(file.toError());
+        plan = file ? _names.memory.planImport(std::move(file).value()) : Result<NamesTransfer::Plan>(file.toError());
     }
     if (!plan) {
         _log.warn(Source, QStringLiteral("Refused to import %1: %2").arg(path, plan.error()));
@@ -357,8 +355,8 @@ void SettingsScreen::_importNames()
 QCoro::Task<> SettingsScreen::_applyImport(NamesTransfer::Plan plan, NamesTransfer::Choices choices)
 {
     QPointer<SettingsScreen> self(this);
-    StorageService &storage = _names.storage;
-    const Result<NamesTransfer::Outcome> done = co_await NamesTransfer::applyImport(storage, plan, choices);
+    // The device list follows the memory: the cards show the new names.
+    const Result<NamesTransfer::Outcome> done = co_await _names.memory.importNames(plan, choices);
     if (!self)
         co_return;
     if (!done) {
@@ -377,5 +375,4 @@ QCoro::Task<> SettingsScreen::_applyImport(NamesTransfer::Plan plan, NamesTransf
     self->_log.info(Source, QStringLiteral("Imported %1 and the facts of %2")
                                 .arg(count(outcome.names, "name", "names"), count(outcome.facts, "device", "devices")));
     MessageBar::show(self, text);
-    self->_devices.refresh(); // the cards show the new names
 }

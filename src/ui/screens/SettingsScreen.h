@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class AudioDevicesNotifier;
+class DeviceMemory;
 class FileChooser;
 class LogService;
 class QButtonGroup;
@@ -15,7 +16,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class SettingsNotifier;
-class StorageService;
 class SwitchRow;
 class ThemeNotifier;
 class ThemePreferences;
@@ -31,11 +31,13 @@ class SettingsScreen final : public QWidget
 public:
     static constexpr int ScaleSteps = 30; // 0.5 to 2.0 in steps of 0.05
 
-    // What "Export Names…" and "Import Names…" read, write and ask with.
+    // What "Clear All Custom Names", "Export Names…" and "Import Names…"
+    // change, ask with, and the folder the dialogs open in.
     struct NamesFiles
     {
-        StorageService &storage;
+        DeviceMemory &memory;
         FileChooser &files;
+        QString folder;
     };
 
     SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearance, SettingsNotifier &settings,
@@ -61,7 +63,7 @@ public:
 
 private:
     QCoro::Task<> _manualUpdateCheck();
-    void _confirmClearAll(AudioDevicesNotifier &devices);
+    void _confirmClearAll();
     void _exportNames();
     void _importNames();
     QCoro::Task<> _applyImport(NamesTransfer::Plan plan, NamesTransfer::Choices choices);
@@ -72,7 +74,6 @@ private:
     ThemeNotifier &_themeNotifier;
     SettingsNotifier &_settings;
     UpdateService &_updates;
-    AudioDevicesNotifier &_devices;
     LogService &_log;
     NamesFiles _names;
     QComboBox *_theme;

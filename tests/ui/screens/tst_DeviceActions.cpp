@@ -173,7 +173,7 @@ private slots:
         startOnServer();
         const QString name = QStringLiteral("Kopfh\u00f6rer \"Studio\" $1");
         const QString id = card(QStringLiteral("Headset"))->device().id();
-        QVERIFY(QCoro::waitFor(_f->root->devices().renameDevice(id, name)));
+        QVERIFY(QCoro::waitFor(_f->root->memory().renameDevice(id, name)));
         QTRY_COMPARE(card(QStringLiteral("Headset"))->device().displayName(), name);
         QPushButton *copy = card(QStringLiteral("Headset"))->copyCommandButton();
         QVERIFY(copy->isVisible());
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(_f->tray.toolTip, QStringLiteral("Sonalyn\nSpeakers"));
 
         const QString headset = card(QStringLiteral("Headset"))->device().id();
-        QVERIFY(QCoro::waitFor(_f->root->devices().renameDevice(headset, QStringLiteral("Desk Cans"))));
+        QVERIFY(QCoro::waitFor(_f->root->memory().renameDevice(headset, QStringLiteral("Desk Cans"))));
         QCOMPARE(_f->tray.lines(), expected(QStringLiteral("Desk Cans"), false));
 
         _f->tray.choose(QStringLiteral("Desk Cans"));
@@ -322,11 +322,11 @@ private slots:
         startOnServer();
         QTRY_VERIFY(_f->tray.lines().contains(QStringLiteral("[x] Speakers")));
         const QString speakers = card(QStringLiteral("Speakers"))->device().id();
-        QVERIFY(QCoro::waitFor(_f->root->devices().setHidden(speakers, true)));
+        QVERIFY(QCoro::waitFor(_f->root->memory().setHidden(speakers, true)));
         QTRY_VERIFY(!_f->tray.lines().join(u'|').contains(QStringLiteral("Speakers")));
         QVERIFY(_f->tray.lines().contains(QStringLiteral("[ ] Headset")));
         QCOMPARE(_f->tray.toolTip, QStringLiteral("Sonalyn\nSpeakers"));
-        QVERIFY(QCoro::waitFor(_f->root->devices().setHidden(speakers, false)));
+        QVERIFY(QCoro::waitFor(_f->root->memory().setHidden(speakers, false)));
         QTRY_VERIFY(_f->tray.lines().contains(QStringLiteral("[x] Speakers")));
     }
 };

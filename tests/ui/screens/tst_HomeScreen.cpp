@@ -2,7 +2,6 @@
 #include "core/storage/BoxCodec.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
-#include "services/AudioDeviceService.h"
 #include "support/FakeDeviceSource.h"
 #include "support/ShellFixture.h"
 #include "ui/screens/HomeScreen.h"
@@ -43,7 +42,7 @@ class TstHomeScreen : public QObject
     {
         if (!_f->root)
             _f->start();
-        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->log());
+        _page = std::make_unique<HomeScreen>(_f->root->devices(), _f->root->memory(), _f->root->settings(), _f->log());
         _page->resize(width, 700);
         _page->show();
     }
@@ -104,11 +103,12 @@ private slots:
         FakeDeviceSource source;
         source.devices = {device(QStringLiteral("Speakers"), AudioDeviceType::output)};
         LogService log([] { return QString(); });
-        AudioDeviceService service(source, log);
         StorageService storage(&UserDirs::documentsDir);
-        AudioDevicesNotifier devices(service, storage, log);
+        DeviceMemory memory(storage, log);
+        AudioDevicesNotifier devices(source, memory, log);
+        SettingsNotifier settings(storage);
         devices.start();
-        _page = std::make_unique<HomeScreen>(devices, log);
+        _page = std::make_unique<HomeScreen>(devices, memory, settings, log);
         _page->show();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::error);
         QCOMPARE(_page->errorText(), QStringLiteral("The store is not open"));

@@ -36,8 +36,9 @@ class TstRememberedDevices : public QObject
         _f->profiler.setReport(StandInProfiler::outputs({QStringLiteral("Speakers"), QStringLiteral("Headphones")}));
         _f->start();
         QTRY_VERIFY(devices().state()->isData());
-        QVERIFY(QCoro::waitFor(devices().renameDevice(idOf(QStringLiteral("Headphones")), QStringLiteral("Cans"))));
-        _page = std::make_unique<HomeScreen>(devices(), _f->log());
+        QVERIFY(QCoro::waitFor(
+            _f->root->memory().renameDevice(idOf(QStringLiteral("Headphones")), QStringLiteral("Cans"))));
+        _page = std::make_unique<HomeScreen>(devices(), _f->root->memory(), _f->root->settings(), _f->log());
         _page->resize(900, 900);
         _page->show();
         QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
@@ -96,10 +97,10 @@ private slots:
         away->toggle()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(away->toggle(), Qt::Key_Space);
         QVERIFY(away->isExpanded());
-        QTRY_VERIFY(devices().notConnectedOpen());
+        QTRY_VERIFY(_f->root->settings().state()->notConnectedOpen());
         QCOMPARE(QAccessible::queryAccessibleInterface(away->toggle())->text(QAccessible::Name),
                  QStringLiteral("Not connected (1)"));
-        _page = std::make_unique<HomeScreen>(devices(), _f->log());
+        _page = std::make_unique<HomeScreen>(devices(), _f->root->memory(), _f->root->settings(), _f->log());
         _page->show();
         QTRY_VERIFY(_page->notConnectedSection(AudioDeviceType::output));
         QVERIFY(_page->notConnectedSection(AudioDeviceType::output)->isExpanded());
@@ -273,7 +274,7 @@ private slots:
         _f->root->finish();
         QTRY_VERIFY(_f->storage().getAllDeviceFacts().value().value(idOf(QStringLiteral("Headphones")))->lastSeen >=
                     before);
-        devices().clearAllNames();
+        _f->root->memory().clearAllNames();
         QTRY_VERIFY(_f->storage().getAllDeviceFacts().value().isEmpty());
         QTRY_VERIFY(_f->storage().getAllCustomNames().value().isEmpty());
     }

@@ -35,7 +35,7 @@ class TstSettingsScreen : public QObject
             _f->start();
         AppRoot &r = *_f->root;
         _page = std::make_unique<SettingsScreen>(r.theme(), r.appearance(), r.settings(), r.devices(), r.updates(),
-                                                 r.log(), SettingsScreen::NamesFiles{r.storage(), _f->files});
+                                                 r.log(), SettingsScreen::NamesFiles{r.memory(), _f->files, QString()});
         _page->resize(900, 1200);
         _page->show();
         QVERIFY(QTest::qWaitForWindowExposed(_page.get()));
@@ -274,6 +274,19 @@ private slots:
         QVERIFY(told().isEmpty());
     }
 
+    // The page looks no folder up: the export dialog offers the one it was handed.
+    void theExportDialogOpensInTheFolderHandedIn()
+    {
+        _f->start();
+        AppRoot &r = *_f->root;
+        _page = std::make_unique<SettingsScreen>(
+            r.theme(), r.appearance(), r.settings(), r.devices(), r.updates(), r.log(),
+            SettingsScreen::NamesFiles{r.memory(), _f->files, QStringLiteral("/srv/shared")});
+        _page->exportButton()->click(); // and cancelled
+        QCOMPARE(_f->files.suggested, QStringList{QStringLiteral("/srv/shared/Sonalyn Names.json")});
+        QVERIFY(told().isEmpty());
+    }
+
     // Exported through the chooser, the names cleared, imported back: the
     // preview first, the names only after "Import", and the cards show them.
     void exportThenImportThroughThePage()
@@ -289,7 +302,7 @@ private slots:
         QCOMPARE(told(), QStringList{QStringLiteral("Exported 2 names to names.json.")});
         QVERIFY(readAll(_f->files.savePath).contains("\"Desk\""));
 
-        _f->root->devices().clearAllNames();
+        _f->root->memory().clearAllNames();
         QTRY_COMPARE(shownName(speakers), QStringLiteral("MacBook Pro Speakers"));
         _f->files.openPath = _f->files.savePath;
         QTest::mouseClick(_page->importButton(), Qt::LeftButton);

@@ -1,6 +1,8 @@
 #include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
 #include "platform/SystemProfilerSource.h"
-#include "services/AudioDeviceService.h"
+#include "providers/AudioDevicesNotifier.h"
+#include "providers/DeviceMemory.h"
 #include "support/StandInProfiler.h"
 
 #ifdef Q_OS_LINUX
@@ -47,16 +49,22 @@ const QStringList Stubs{QStringLiteral("out:stub"), QStringLiteral("in:stub")};
 
 } // namespace
 
-class TstAudioDeviceService : public QObject
+// The device list holder's listings, as the system answers them: the
+// store has no part in a listing, so it is left unopened.
+class TstDeviceListing : public QObject
 {
     Q_OBJECT
+
+    LogService _quiet{[] { return QString(); }};
+    StorageService _store;
+    DeviceMemory _unopened{_store, _quiet}; // over a store never opened
 
     // One enumeration, from the source the program would choose now.
     QList<AudioDevice> enumerate(LogService &log, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         const auto source = DeviceSource::forThisSystem(log);
-        AudioDeviceService service(*source, log, limit);
-        return QCoro::waitFor(service.getDevices());
+        AudioDevicesNotifier devices(*source, _unopened, log, std::chrono::hours(1), limit);
+        return QCoro::waitFor(devices.list());
     }
 
 private slots:
@@ -209,14 +217,14 @@ private slots:
         profiler.setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}) + QByteArray(64 * 1024, ' '));
         LogService log([] { return QString(); });
         SystemProfilerSource source(log, 16 * 1024);
-        AudioDeviceService service(source, log);
-        QCOMPARE(describe(QCoro::waitFor(service.getDevices())), Stubs);
+        AudioDevicesNotifier devices(source, _unopened, log);
+        QCOMPARE(describe(QCoro::waitFor(devices.list())), Stubs);
         QCOMPARE(logLines(log).mid(2), (QStringList{QStringLiteral("ERROR macOS enumeration failed | system_profiler "
                                                                    "wrote more than 16384 bytes"),
                                                     UseStubs}));
         // Just under the limit is a report like any other.
         profiler.setReport(StandInProfiler::outputs({QStringLiteral("Speakers")}) + QByteArray(8 * 1024, ' '));
-        QCOMPARE(describe(QCoro::waitFor(service.getDevices())), QStringList{QStringLiteral("out:Speakers")});
+        QCOMPARE(describe(QCoro::waitFor(devices.list())), QStringList{QStringLiteral("out:Speakers")});
     }
 
     void aCrashOrAMissingToolFails_data()
@@ -257,24 +265,24 @@ private slots:
         profiler.setReportFile(QStringLiteral("normal.json"));
         LogService log([] { return QString(); });
         SystemProfilerSource source(log);
-        AudioDeviceService service(source, log);
-        auto first = service.getDevices();
-        auto second = service.getDevices();
+        AudioDevicesNotifier devices(source, _unopened, log);
+        auto first = devices.list();
+        auto second = devices.list();
         QCOMPARE(QCoro::waitFor(std::move(first)).size(), 2);
         QCOMPARE(QCoro::waitFor(std::move(second)).size(), 2);
         QCOMPARE(logLines(log).count(QStringLiteral("INFO Found 2 macOS audio device(s) via system_profiler")), 2);
     }
 
-    void stopChildrenEndsARunningChild()
+    void disposingEndsARunningChild()
     {
         StandInProfiler profiler;
         profiler.setSleep(30);
         LogService log([] { return QString(); });
         SystemProfilerSource source(log);
-        AudioDeviceService service(source, log);
-        auto devices = service.getDevices();
+        AudioDevicesNotifier holder(source, _unopened, log);
+        auto devices = holder.list();
         QTRY_VERIFY(profiler.lastPid() > 0);
-        service.stopChildren();
+        holder.dispose();
         QCOMPARE(describe(QCoro::waitFor(std::move(devices))), Stubs);
         QTRY_VERIFY(::kill(pid_t(profiler.lastPid()), 0) != 0);
     }
@@ -404,7 +412,7 @@ private slots:
         PrivateSoundServer server;
         LogService log([] { return QString(); });
         const auto source = DeviceSource::forThisSystem(log);
-        AudioDeviceService service(*source, log, std::chrono::seconds(2));
+        AudioDevicesNotifier devices(*source, _unopened, log, std::chrono::hours(1), std::chrono::seconds(2));
         const QString enumerating = QStringLiteral("INFO Enumerating Linux audio devices via the sound server");
         const QString failed = QStringLiteral("ERROR Sound server enumeration failed | ");
         const QString useStubs = QStringLiteral("WARN No Linux devices found, using stubs");
@@ -413,7 +421,7 @@ private slots:
         const auto listings = [&](int times) {
             const qsizetype from = log.entries().size();
             for (int i = 0; i < times; ++i)
-                QCoro::waitFor(service.getDevices());
+                QCoro::waitFor(devices.list());
             QStringList lines = logLines(log).mid(from);
             for (QString &line : lines)
                 if (line.startsWith(failed))
@@ -446,5 +454,5 @@ private slots:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TstAudioDeviceService)
-#include "tst_AudioDeviceService.moc"
+QTEST_GUILESS_MAIN(TstDeviceListing)
+#include "tst_DeviceListing.moc"

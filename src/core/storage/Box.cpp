@@ -202,11 +202,12 @@ QThreadPool &storeThread()
     return pool;
 }
 
+// On standard error: a command opens the store too, and its standard output
+// is what it was asked for (`sonalyn list --json`).
 void printLine(const char *line)
 {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fputs(line, stderr);
+    std::fputc('\n', stderr);
 }
 
 } // namespace

@@ -163,7 +163,7 @@ private slots:
         if (damage == 1)
             two[9] = char(two[9] ^ 0x01);
         writeFile(boxFile(), one + two + (damage == 0 ? three.chopped(1) : three));
-        StdoutCapture out;
+        OutputCapture out(stderr);
         auto box = open();
         QVERIFY(out.text().contains("Recovering corrupted box.\n"));
         QList<BoxKey> keys;
@@ -174,7 +174,7 @@ private slots:
         // Appends go on from the cut.
         QVERIFY(wait(box->put(QStringLiteral("three"), 3.0)));
         box.reset();
-        StdoutCapture again;
+        OutputCapture again(stderr);
         QCOMPARE(open()->count(), survivors.size() + 1);
         QVERIFY(!again.text().contains("Recovering"));
     }
@@ -345,7 +345,7 @@ private slots:
         writeFile(dir() + QStringLiteral("/settings.dolmc"), compacted);
         if (boxFileToo)
             writeFile(boxFile(), original);
-        StdoutCapture out;
+        OutputCapture out(stderr);
         auto box = open();
         QCOMPARE(out.text().contains("Restoring compacted file."), !boxFileToo);
         QVERIFY(!QFileInfo::exists(dir() + QStringLiteral("/settings.dolmc")));

@@ -420,6 +420,29 @@ private slots:
         QVERIFY(box->value(QStringLiteral("a")) == BoxValue(2.0));
     }
 
+    // A change issued behind a pending clear that fails brings back the one
+    // written after the clear, not what the clear removed, nor nothing.
+    void aFailedChangeAfterAClearBringsBackWhatFollowedIt()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("cleared"))));
+        QByteArray written;
+        {
+            FileSizeLimit limit(100);
+            auto cleared = box->clear();
+            auto kept = box->put(Key, QStringLiteral("kept"));
+            auto failed = box->put(Key, QString(1000, QLatin1Char('x')));
+            QVERIFY(wait(std::move(cleared)));
+            QVERIFY(wait(std::move(kept)));
+            QVERIFY(!wait(std::move(failed)));
+            written = readAll(boxFile());
+        }
+        QCOMPARE(written, frameOf(Key, QStringLiteral("kept")));
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
+        box.reset();
+        QVERIFY(open()->value(Key) == BoxValue(QStringLiteral("kept")));
+    }
+
     // A real short write: memory goes back, the file keeps no partial frame,
     // and once the fault is gone the next put succeeds.
     void aFailedAppendRollsBack()

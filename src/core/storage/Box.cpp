@@ -506,13 +506,16 @@ std::shared_ptr<Box::Job> Box::_nextJob()
         // Whatever was issued before the compaction is settled now: the frames
         // to keep are the live ones in the file, and those a pending change
         // would bring back if it failed.
-        std::map<quint64, QByteArray> kept;
+        std::vector<std::pair<quint64, QByteArray>> kept;
+        kept.reserve(_entries.size());
         for (const auto &[key, entry] : _entries)
             if (entry.seq < front.seq)
-                kept.emplace(entry.seq, entry.frame);
+                kept.emplace_back(entry.seq, entry.frame);
         for (const auto &op : _queue)
             if (op->previous && op->previous->seq < front.seq)
-                kept.emplace(op->previous->seq, op->previous->frame);
+                kept.emplace_back(op->previous->seq, op->previous->frame);
+        std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        job->frames.reserve(kept.size());
         for (auto &item : kept)
             job->frames.push_back(std::move(item.second));
     }
@@ -755,7 +758,11 @@ void Box::Job::runCompact(File &file)
         result = fileError(QStringLiteral("Could not write to"), compactPath, error);
     };
     // The frames are the stored bytes: the file is them, one after another.
+    qsizetype total = 0;
+    for (const QByteArray &frame : frames)
+        total += frame.size();
     QByteArray bytes;
+    bytes.reserve(total);
     for (const QByteArray &frame : frames)
         bytes += frame;
     if (injected(FileOperation::writeCompaction) || !writeAll(out, bytes.constData(), bytes.size()))

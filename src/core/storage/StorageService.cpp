@@ -106,7 +106,7 @@ template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Conver
     BoxCopy<V> map;
     for (const BoxKey &key : box.keys())
         if (std::optional<V> value = convert(box.value(key)))
-            map.insert(key.toString(), std::move(*value));
+            map.insert(map.cend(), key.toString(), std::move(*value)); // in order: at the end
     return map;
 }
 

@@ -139,8 +139,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    for (const BoxKey &key : box.entries.keys()) {
-        const BoxValue value = box.entries.valueOf(*box.entries.find(key));
+    for (const auto &[key, entry] : box.entries) {
+        const BoxValue &value = entry.value;
         const QJsonObject line{{QStringLiteral("key"), keyJson(key)},
                                {QStringLiteral("type"), int(value.type())},
                                {QStringLiteral("value"), valueJson(value)}};

@@ -108,7 +108,7 @@ QList<AudioDevice> AudioDevicesNotifier::_named(const QList<AudioDevice> &device
     QList<AudioDevice> list;
     list.reserve(devices.size());
     for (const AudioDevice &device : devices) {
-        const QString *name = names.find(device.id());
+        const QString *name = valueIn(names, device.id());
         list.append(name ? device.copyWith(*name) : device);
     }
     return list;
@@ -194,11 +194,11 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     const DeviceFactsMap &facts = known.value().facts;
     const QSet<QString> present = idsOf(_listed);
     QList<AwayDevice> away;
-    for (const QString &id : names.keys()) {
+    for (const auto &[id, name] : names.asKeyValueRange()) {
         if (present.contains(id))
             continue;
-        AwayDevice device{id, *names.find(id), {}, AudioDeviceType::output, 0};
-        if (const DeviceFacts *remembered = facts.find(id)) {
+        AwayDevice device{id, name, {}, AudioDeviceType::output, 0};
+        if (const DeviceFacts *remembered = valueIn(facts, id)) {
             device.systemName = remembered->systemName;
             device.lastSeen = remembered->lastSeen;
             device.type = remembered->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
@@ -208,8 +208,8 @@ void AudioDevicesNotifier::_compose(bool afterListing)
         away << device;
     }
     QSet<QString> hidden;
-    for (const QString &id : facts.keys())
-        if (facts.find(id)->hidden)
+    for (const auto &[id, remembered] : facts.asKeyValueRange())
+        if (remembered.hidden)
             hidden.insert(id);
     setState(DeviceListState::data(_named(_listed, names), std::move(away), std::move(hidden)));
 }

@@ -179,7 +179,7 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
     for (const AudioDevice &device : devices) {
         if (device.isPlaceholder())
             continue;
-        const DeviceFacts *known = facts.find(device.id());
+        const DeviceFacts *known = valueIn(facts, device.id());
         if (!known && !names.contains(device.id()))
             continue;
         DeviceFacts current = known ? *known : DeviceFacts{};

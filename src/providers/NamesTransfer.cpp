@@ -178,9 +178,9 @@ QString Plan::summary() const
 QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now)
 {
     std::map<QString, Device> devices; // sorted by id, so two exports of one store compare equal
-    for (const auto &[id, name] : names)
+    for (const auto &[id, name] : names.asKeyValueRange())
         devices[id].customName = name;
-    for (const auto &[id, f] : facts)
+    for (const auto &[id, f] : facts.asKeyValueRange())
         devices[id].facts = f;
     QJsonArray list;
     for (const auto &[id, device] : devices) {
@@ -253,13 +253,13 @@ Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file)
 {
     Plan p;
     for (const Device &device : file.devices) {
-        const QString *current = names.find(device.id);
+        const QString *current = valueIn(names, device.id);
         if (!device.customName || (current && *current == *device.customName)) {
             ++p.same;
         } else if (!current) {
             ++p.added;
         } else {
-            const DeviceFacts *known = facts.find(device.id);
+            const DeviceFacts *known = valueIn(facts, device.id);
             const QString systemName = known ? known->systemName : device.facts ? device.facts->systemName : QString();
             p.conflicts.append({device.id, systemName, *current, *device.customName});
         }

@@ -399,6 +399,27 @@ private slots:
         QCOMPARE(hdmi[QStringLiteral("default")], QJsonValue(false));
     }
 
+    // The command opens the store itself and cuts a damaged tail off: what
+    // it says of that goes to standard error, and standard output stays JSON.
+    void aRepairAtOpenLeavesTheJsonAlone()
+    {
+        const QString id = outputId(QStringLiteral("hdmi"));
+        const QByteArray kept = BoxCodec::encodePut(id, QStringLiteral("TV")).value();
+        const QByteArray torn = BoxCodec::encodePut(id, QStringLiteral("Lost")).value().chopped(3);
+        QVERIFY(writeFile(_home->storeDir() + QStringLiteral("/devicenames.dolm"), kept + torn));
+        const Run json = sonalyn({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json.code, 0);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && document.isArray(), qPrintable(json.out));
+        QVERIFY2(json.err.contains(QStringLiteral("Recovering corrupted box.\n")), qPrintable(json.err));
+        QStringList names;
+        for (const QJsonValue &v : document.array())
+            names << v[QStringLiteral("name")].toString();
+        QVERIFY2(names.contains(QStringLiteral("TV")), qPrintable(names.join(QLatin1Char(','))));
+        QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm")), kept);
+    }
+
     // NAME as a custom name, a system name, an id, in any case, or a prefix.
     void defaultFindsTheDeviceByName_data()
     {

@@ -11,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto scan = BoxScan::scan(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (scan) {
         // Whatever the scan accepted must be writable again.
-        scan.value().entries.forEach([](const BoxKey &key, BoxIndex::Entry &entry) {
+        for (const auto &[key, entry] : scan.value().entries)
             if (!BoxCodec::encodePut(key, entry.value))
                 std::abort();
-        });
     }
     return 0;
 }

@@ -133,7 +133,9 @@ private slots:
         QCOMPARE(done.value().names, 2);
         QCOMPARE(done.value().facts, 3);
         const auto sorted = [](auto map) {
-            auto items = map.items();
+            QList<std::pair<QString, typename decltype(map)::mapped_type>> items;
+            for (const auto &[key, value] : map.asKeyValueRange())
+                items.append({key, value});
             std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             return items;
         };

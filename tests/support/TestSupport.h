@@ -133,18 +133,20 @@ private:
     rlimit _saved;
 };
 
-// Collects what this process writes to standard output while it lives.
-class StdoutCapture
+// Collects what this process writes to `stream` (stdout, stderr) while it lives.
+class OutputCapture
 {
 public:
-    StdoutCapture()
+    explicit OutputCapture(FILE *stream)
+        : _stream(stream)
+        , _fd(::fileno(stream))
     {
-        std::fflush(stdout);
-        _saved = ::dup(STDOUT_FILENO);
+        std::fflush(_stream);
+        _saved = ::dup(_fd);
         _file.open();
-        ::dup2(_file.handle(), STDOUT_FILENO);
+        ::dup2(_file.handle(), _fd);
     }
-    ~StdoutCapture() { restore(); }
+    ~OutputCapture() { restore(); }
     QByteArray text()
     {
         restore();
@@ -156,11 +158,13 @@ private:
     {
         if (_saved < 0)
             return;
-        std::fflush(stdout);
-        ::dup2(_saved, STDOUT_FILENO);
+        std::fflush(_stream);
+        ::dup2(_saved, _fd);
         ::close(_saved);
         _saved = -1;
     }
+    FILE *_stream;
+    int _fd;
     QTemporaryFile _file;
     int _saved = -1;
 };

@@ -3,6 +3,7 @@
 #include "core/storage/BoxCodec.h"
 #include "core/storage/BoxScan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,19 +12,19 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <qcoro/qcorofuture.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <future>
 
 namespace {
 
-constexpr qsizetype CopyBufferSize = 64000;
 // Changes queued while the disk is busy go out together, behind one sync.
 constexpr size_t MaxFramesPerJob = 256;
 
@@ -101,12 +102,12 @@ bool writeAll(int fd, const char *data, qsizetype size, qint64 offset = -1)
     return true;
 }
 
-// Reads up to `size` bytes at `offset`; the count read, or -1 on error.
-qsizetype readAt(int fd, char *data, qsizetype size, qint64 offset)
+// Reads up to `size` bytes from the start; the count read, or -1 on error.
+qsizetype readAll(int fd, char *data, qsizetype size)
 {
     qsizetype total = 0;
     while (total < size) {
-        const ssize_t n = ::pread(fd, data + total, size_t(size - total), off_t(offset + total));
+        const ssize_t n = ::pread(fd, data + total, size_t(size - total), off_t(total));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -202,11 +203,20 @@ QThreadPool &storeThread()
     return pool;
 }
 
+// On standard error: a command opens the store too, and its standard output
+// is what it was asked for (`sonalyn list --json`).
+QFuture<Result<int>> finished(Result<int> result)
+{
+    QPromise<Result<int>> done;
+    done.addResult(std::move(result));
+    done.finish();
+    return done.future();
+}
+
 void printLine(const char *line)
 {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fputs(line, stderr);
+    std::fputc('\n', stderr);
 }
 
 } // namespace
@@ -216,20 +226,15 @@ void printLine(const char *line)
 // the store's (or the owner's, when draining), finished on the owner's.
 struct Box::Job
 {
-    enum class Kind { Append, Clear, Compact };
-    Kind kind = Kind::Append;
-    std::vector<QByteArray> frames;                 // Append
-    std::vector<std::pair<qint64, quint32>> copies; // Compact: offset and length, in file order
-    int supersededBefore = 0;                       // Compact
+    Op::Kind kind = Op::Kind::Append;
+    std::vector<QByteArray> frames; // Append: one a change; Compact: the frames kept, in file order
+    int supersededBefore = 0;       // Compact
 
-    std::vector<Result<qint64>> written; // Append: each frame's offset, or why it isn't there
-    Result<qint64> result = 0;           // Clear, Compact
-    bool renamed = false;                // Compact: the compacted file took the box file's place
-    bool cut = false;                    // Clear: the file is empty
-    qint64 writeOffset = 0;              // the file's, once done
-
-    std::promise<void> finished;
-    std::shared_future<void> done = finished.get_future().share();
+    std::vector<Result<>> written; // Append: each frame in the file and synced, or why not
+    Result<> result;               // Clear, Compact
+    bool renamed = false;          // Compact: the compacted file took the box file's place
+    bool cut = false;              // Clear: the file is empty
+    qint64 size = 0;               // the file's, once done
 
     void run(File &file);
     void runAppends(File &file);
@@ -252,7 +257,11 @@ Box::~Box()
     // Owners drain at exit; this only finishes what is left, within bounds.
     drain(std::chrono::seconds(5));
     if (_inFlight)
-        _inFlight->done.wait(); // it writes into _file
+        storeThread().waitForDone(); // it writes into _file
+    for (const auto &op : _queue) {
+        op->done.addResult(Error{QStringLiteral("The store closed before the change was saved")});
+        op->done.finish();
+    }
     if (_file.fd >= 0)
         ::close(_file.fd);
     if (_lockFd >= 0)
@@ -268,6 +277,7 @@ QString Box::filePath() const
 {
     return _file.path();
 }
+
 Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &boxName)
 {
     try {
@@ -276,7 +286,6 @@ Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &bo
         return Error{QStringLiteral("Not enough memory to load the store box \"") + boxName + QStringLiteral("\"")};
     }
 }
-
 Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &boxName)
 {
     if (homeDir.isEmpty())
@@ -348,38 +357,49 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (!S_ISREG(st.st_mode))
         return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(" is not a regular file")};
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    const qsizetype size = readAt(fd, data.data(), data.size(), 0);
+    const qsizetype size = readAll(fd, data.data(), data.size());
     if (size < 0)
         return fileError(QStringLiteral("Could not read"), boxPath, errno);
     data.truncate(size);
 
-    auto scan = BoxScan::scan(std::move(data));
+    auto scan = BoxScan::scan(data);
     if (!scan)
         return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(": ") + scan.error()};
     box->_entries = std::move(scan.value().entries);
     box->_superseded = scan.value().superseded;
+    box->_nextSeq = quint64(scan.value().goodFrames) + 1;
     const qint64 pos = scan.value().intactLength;
     if (scan.value().badFrame) {
         printLine("Recovering corrupted box.");
         if (::ftruncate(fd, off_t(pos)) != 0)
             return fileError(QStringLiteral("Could not repair"), boxPath, errno);
     }
-    box->_file.writeOffset = pos;
+    box->_file.size = pos;
     box->_writeOffset = pos;
     return box;
 }
 
 BoxValue Box::value(const BoxKey &key, const BoxValue &defaultValue) const
 {
-    const Entry *entry = _entries.find(key);
-    return entry ? _entries.valueOf(*entry) : defaultValue;
+    const auto it = _entries.find(key);
+    return it == _entries.end() ? defaultValue : it->second.value;
 }
 
+QList<BoxKey> Box::keys() const
+{
+    QList<BoxKey> keys;
+    keys.reserve(count());
+    for (const auto &item : _entries)
+        keys.append(item.first);
+    return keys;
+}
+
+// Each awaits its future as a named variable: GCC 12 destroys a temporary
+// operand of co_await twice.
 QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
 {
-    const std::shared_ptr<Completion> completion = _enqueueChange(std::move(key), std::move(value));
-    Awaiter awaiter{completion.get()};
-    const Result<int> result = co_await awaiter;
+    const QFuture<Result<int>> done = _change(std::move(key), std::move(value));
+    const Result<int> result = co_await done;
     if (!result)
         co_return result.toError();
     co_return {};
@@ -387,9 +407,8 @@ QCoro::Task<Result<>> Box::put(BoxKey key, BoxValue value)
 
 QCoro::Task<Result<>> Box::remove(BoxKey key)
 {
-    const std::shared_ptr<Completion> completion = _enqueueChange(std::move(key), std::nullopt);
-    Awaiter awaiter{completion.get()};
-    const Result<int> result = co_await awaiter;
+    const QFuture<Result<int>> done = _change(std::move(key), std::nullopt);
+    const Result<int> result = co_await done;
     if (!result)
         co_return result.toError();
     co_return {};
@@ -399,71 +418,52 @@ QCoro::Task<Result<int>> Box::clear()
 {
     auto op = std::make_unique<Op>();
     op->kind = Op::Kind::Clear;
-    op->id = _nextOpId++;
-    op->completion = std::make_shared<Completion>();
-    const std::shared_ptr<Completion> completion = op->completion;
-    _queue.push_back(std::move(op));
-    ++_pendingClears;
-    _schedule();
-    Awaiter awaiter{completion.get()};
-    co_return co_await awaiter;
+    _lastClear = _enqueue(std::move(op));
+    const QFuture<Result<int>> done = _lastClear;
+    co_return co_await done;
 }
 
 QCoro::Task<> Box::clearsDone()
 {
-    if (_pendingClears == 0)
-        co_return;
-    auto op = std::make_unique<Op>();
-    op->kind = Op::Kind::Barrier;
-    op->id = _nextOpId++;
-    op->completion = std::make_shared<Completion>();
-    const std::shared_ptr<Completion> completion = op->completion;
-    _queue.push_back(std::move(op));
-    _schedule();
-    Awaiter awaiter{completion.get()};
-    (void)co_await awaiter; // a barrier carries no result of its own
+    // The file's work runs in call order: once the last clear is done, all are.
+    const QFuture<Result<int>> last = _lastClear;
+    if (!last.isFinished())
+        (void)co_await last;
 }
 
-std::shared_ptr<Box::Completion> Box::_enqueueChange(BoxKey key, std::optional<BoxValue> value)
+QFuture<Result<int>> Box::_enqueue(std::unique_ptr<Op> op)
 {
-    auto completion = std::make_shared<Completion>();
-    Entry *entry = _entries.find(key);
-    if (!value && !entry) {
-        completion->done = true; // nothing to delete, nothing to write
-        return completion;
-    }
-    auto frame = value ? BoxCodec::encodePut(key, *value) : BoxCodec::encodeDelete(key);
-    if (!frame) {
-        completion->done = true;
-        completion->result = frame.toError();
-        return completion;
-    }
-
-    auto op = std::make_unique<Op>();
-    op->kind = Op::Kind::Append;
-    op->id = _nextOpId++;
-    op->key = key;
-    op->isDelete = !value;
-    op->frame = std::move(frame).value();
-    op->completion = completion;
-    if (entry) {
-        op->hadPrevious = true;
-        op->previous = *entry;
-        ++_superseded;
-    }
-    // Memory changes now; readers see the change before it is written.
-    if (value) {
-        Entry next{std::move(*value), quint32(op->frame.size()), -1, op->id};
-        if (entry)
-            *entry = std::move(next);
-        else
-            _entries.insert(key, std::move(next));
-    } else {
-        _entries.remove(key);
-    }
+    op->seq = _nextSeq++;
+    QFuture<Result<int>> done = op->done.future();
     _queue.push_back(std::move(op));
     _schedule();
-    return completion;
+    return done;
+}
+
+QFuture<Result<int>> Box::_change(BoxKey key, std::optional<BoxValue> value)
+{
+    const auto it = _entries.find(key);
+    if (!value && it == _entries.end())
+        return finished(0); // nothing to delete, nothing to write
+    Result<QByteArray> frame = value ? BoxCodec::encodePut(key, *value) : BoxCodec::encodeDelete(key);
+    if (!frame)
+        return finished(frame.toError());
+
+    auto op = std::make_unique<Op>();
+    Op &change = *op;
+    change.key = std::move(key);
+    change.frame = std::move(frame).value();
+    if (it != _entries.end()) {
+        change.previous = std::move(it->second);
+        ++_superseded;
+    }
+    QFuture<Result<int>> done = _enqueue(std::move(op));
+    // Memory changes now; readers see the change before it is written.
+    if (value)
+        _entries.insert_or_assign(change.key, BoxEntry{std::move(*value), change.frame, change.seq});
+    else
+        _entries.erase(it);
+    return done;
 }
 
 void Box::_schedule()
@@ -478,71 +478,46 @@ void Box::_schedule()
 void Box::_startNext()
 {
     _scheduled = false;
-    if (_inFlight)
+    if (_inFlight || _queue.empty())
         return;
-    std::shared_ptr<Job> job = _nextJob();
-    if (job) {
-        _inFlight = job;
-        storeThread().start([this, job] {
-            job->run(_file);
-            // Posted before `done` is set: the destructor waits for `done`, and
-            // takes a call posted to it along when it goes.
-            QMetaObject::invokeMethod(
-                this,
-                [this, job] {
-                    _finish(job);
-                    _resumeReady();
-                },
-                Qt::QueuedConnection);
-            job->finished.set_value();
-        });
-    }
-    _resumeReady();
+    _inFlight = _nextJob();
+    storeThread().start([this, job = _inFlight] {
+        job->run(_file);
+        // The destructor waits for this thread, and a call posted to a box
+        // goes with it.
+        QMetaObject::invokeMethod(
+            this, [this, job] { _finish(job); }, Qt::QueuedConnection);
+    });
 }
 
 std::shared_ptr<Box::Job> Box::_nextJob()
 {
-    // A barrier at the front has nothing left before it.
-    while (!_queue.empty() && _queue.front()->kind == Op::Kind::Barrier) {
-        const std::shared_ptr<Completion> completion = _queue.front()->completion;
-        _queue.pop_front();
-        _complete(completion, 0);
-    }
-    if (_queue.empty())
-        return {};
     auto job = std::make_shared<Job>();
     const Op &front = *_queue.front();
-    switch (front.kind) {
-    case Op::Kind::Append:
-        job->kind = Job::Kind::Append;
+    job->kind = front.kind;
+    if (front.kind == Op::Kind::Append) {
         for (const auto &op : _queue) {
             if (op->kind != Op::Kind::Append || job->frames.size() == MaxFramesPerJob)
                 break;
             job->frames.push_back(op->frame);
         }
-        break;
-    case Op::Kind::Clear:
-        job->kind = Job::Kind::Clear;
-        break;
-    case Op::Kind::Compact: {
-        job->kind = Job::Kind::Compact;
+    } else if (front.kind == Op::Kind::Compact) {
         job->supersededBefore = _superseded;
-        // Frames to keep: every written live entry, and every written entry
-        // that a pending change may still have to restore.
-        _entries.forEach([&job](const BoxKey &, Entry &entry) {
-            if (entry.pendingOp == 0 && entry.offset >= 0)
-                job->copies.emplace_back(entry.offset, entry.frameLength);
-        });
-        for (auto &later : _queue)
-            if (later->kind == Op::Kind::Append && later->hadPrevious && later->previous.pendingOp == 0 &&
-                later->previous.offset >= 0)
-                job->copies.emplace_back(later->previous.offset, later->previous.frameLength);
-        std::sort(job->copies.begin(), job->copies.end());
-        job->copies.erase(std::unique(job->copies.begin(), job->copies.end()), job->copies.end());
-        break;
-    }
-    case Op::Kind::Barrier:
-        Q_UNREACHABLE();
+        // Whatever was issued before the compaction is settled now: the frames
+        // to keep are the live ones in the file, and those a pending change
+        // would bring back if it failed.
+        std::vector<std::pair<quint64, QByteArray>> kept;
+        kept.reserve(_entries.size());
+        for (const auto &[key, entry] : _entries)
+            if (entry.seq < front.seq)
+                kept.emplace_back(entry.seq, entry.frame);
+        for (const auto &op : _queue)
+            if (op->previous && op->previous->seq < front.seq)
+                kept.emplace_back(op->previous->seq, op->previous->frame);
+        std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        job->frames.reserve(kept.size());
+        for (auto &item : kept)
+            job->frames.push_back(std::move(item.second));
     }
     return job;
 }
@@ -552,110 +527,138 @@ void Box::_finish(const std::shared_ptr<Job> &job)
     if (job != _inFlight)
         return; // already finished by drain
     _inFlight.reset();
-    _writeOffset = job->writeOffset;
+    _writeOffset = job->size;
+    auto next = [this] {
+        std::unique_ptr<Op> op = std::move(_queue.front());
+        _queue.pop_front();
+        return op;
+    };
     switch (job->kind) {
-    case Job::Kind::Append:
-        _finishAppends(*job);
+    case Op::Kind::Append:
+        for (Result<> &written : job->written)
+            _appended(*next(), std::move(written));
         break;
-    case Job::Kind::Clear:
-        _finishClear(*job);
-        break;
-    case Job::Kind::Compact:
-        _finishCompact(*job);
+    case Op::Kind::Clear: {
+        const std::unique_ptr<Op> op = next();
+        Result<int> result = job->result.toError();
+        if (job->cut) {
+            // The file is empty, synced or not. Changes issued after the clear
+            // stay: they are written after it.
+            result = int(std::erase_if(_entries, [&op](const auto &item) { return item.second.seq < op->seq; }));
+            for (auto &later : _queue)
+                if (later->previous && later->previous->seq < op->seq)
+                    later->previous.reset();
+            _superseded = 0;
+            if (!job->result)
+                result = job->result.toError();
+        }
+        op->done.addResult(result);
+        op->done.finish();
         break;
     }
+    case Op::Kind::Compact: {
+        const std::unique_ptr<Op> op = next();
+        // What was superseded while it ran is still in the file.
+        if (job->renamed)
+            _superseded = std::max(0, _superseded - job->supersededBefore);
+        // The change that set it off had its frame synced before the
+        // compaction began: it is saved, whatever became of the compaction.
+        op->done.addResult(0);
+        op->done.finish();
+        if (job->result)
+            _compactionPending = false;
+        else // stays pending: a failing disk is not asked to copy the box again after each change
+            emit compactionFailed(job->result.error());
+        break;
+    }
+    }
     _schedule();
+}
+
+void Box::_appended(Op &op, Result<> written)
+{
+    if (!written) {
+        _rollBack(op);
+        op.done.addResult(written.toError());
+        op.done.finish();
+        return;
+    }
+    const bool compact = _superseded > 60 && double(_superseded) / double(_entries.size()) > 0.15;
+    if (compact && !_compactionPending) {
+        _compactionPending = true;
+        auto compaction = std::make_unique<Op>();
+        compaction->kind = Op::Kind::Compact;
+        compaction->done = std::move(op.done); // this change completes once the compaction has run
+        (void)_enqueue(std::move(compaction));
+        return;
+    }
+    if (compact)
+        _superseded = 0;
+    op.done.addResult(0);
+    op.done.finish();
+}
+
+// Memory goes back to what the change replaced; but a later change of the
+// key that is still pending stays, and a failure of it then brings back
+// what this one replaced.
+void Box::_rollBack(Op &op)
+{
+    const bool replaced = op.previous.has_value();
+    const auto later = std::find_if(_queue.begin(), _queue.end(), [&op](const std::unique_ptr<Op> &other) {
+        return other->kind == Op::Kind::Append && other->key == op.key;
+    });
+    if (later != _queue.end())
+        (*later)->previous = std::move(op.previous);
+    else if (replaced)
+        _entries.insert_or_assign(op.key, std::move(*op.previous));
+    else
+        _entries.erase(op.key);
+    if (replaced && _superseded > 0)
+        --_superseded;
 }
 
 bool Box::drain(std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;
     timer.start();
-    auto left = [&] {
-        return std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()));
-    };
-    while (true) {
-        if (const std::shared_ptr<Job> job = _inFlight) {
-            if (job->done.wait_for(left()) != std::future_status::ready)
+    auto left = [&] { return std::max(qint64(0), qint64(timeout.count()) - timer.elapsed()); };
+    while (_inFlight || !_queue.empty()) {
+        if (_inFlight) {
+            if (!storeThread().waitForDone(int(left())))
                 return false;
-            _finish(job);
-            continue;
+        } else {
+            if (left() == 0)
+                return false;
+            _inFlight = _nextJob();
+            _inFlight->run(_file);
         }
-        if (_queue.empty()) {
-            if (_ready.empty())
-                return true;
-            _resumeReady(); // their waiters may have more to write
-            continue;
-        }
-        if (left().count() == 0)
-            return false;
-        if (const std::shared_ptr<Job> job = _nextJob()) {
-            _inFlight = job;
-            job->run(_file);
-            job->finished.set_value();
-            _finish(job);
-        }
+        const std::shared_ptr<Job> job = _inFlight;
+        _finish(job);
+        // Their waiters go on now, and may have more to write.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
     }
-}
-
-Box::Op *Box::_laterChangeOf(const BoxKey &key)
-{
-    for (auto &op : _queue)
-        if (op->kind == Op::Kind::Append && op->key == key)
-            return op.get();
-    return nullptr;
-}
-
-void Box::_complete(const std::shared_ptr<Completion> &completion, Result<int> result)
-{
-    completion->result = std::move(result);
-    completion->done = true;
-    if (auto waiter = std::exchange(completion->waiter, {}))
-        _ready.push_back(waiter);
-}
-
-void Box::_resumeReady()
-{
-    const std::vector<std::coroutine_handle<>> ready = std::exchange(_ready, {});
-    for (std::coroutine_handle<> waiter : ready)
-        waiter.resume();
-}
-
-void Box::_rollBack(Op &op)
-{
-    if (Op *later = _laterChangeOf(op.key)) {
-        // The later change stays in memory; what this one replaced is what a
-        // failure of the later one must bring back.
-        later->hadPrevious = op.hadPrevious;
-        later->previous = op.previous;
-    } else if (op.hadPrevious) {
-        _entries.insert(op.key, op.previous);
-    } else {
-        _entries.remove(op.key);
-    }
-    if ((op.hadPrevious || op.isDelete) && _superseded > 0)
-        --_superseded;
+    return true;
 }
 
 void Box::Job::run(File &file)
 {
     switch (kind) {
-    case Kind::Append:
+    case Op::Kind::Append:
         runAppends(file);
         break;
-    case Kind::Clear:
+    case Op::Kind::Clear:
         runClear(file);
         break;
-    case Kind::Compact:
+    case Op::Kind::Compact:
         runCompact(file);
         break;
     }
-    writeOffset = file.writeOffset;
+    size = file.size;
 }
 
 void Box::Job::runAppends(File &file)
 {
-    const qint64 start = file.writeOffset;
+    const qint64 start = file.size;
     bool wrote = false;
     for (const QByteArray &frame : frames) {
         file.repair();
@@ -664,17 +667,17 @@ void Box::Job::runAppends(File &file)
                                     QStringLiteral(" is damaged after an earlier failed write")});
             continue;
         }
-        if (injected(FileOperation::append) || !writeAll(file.fd, frame.constData(), frame.size(), file.writeOffset)) {
+        if (injected(FileOperation::append) || !writeAll(file.fd, frame.constData(), frame.size(), file.size)) {
             const int error = errno;
             // A partial frame left behind would make the next open drop every
             // later change along with it; until it is cut, nothing is appended.
-            if (injected(FileOperation::cutBack) || ::ftruncate(file.fd, off_t(file.writeOffset)) != 0)
+            if (injected(FileOperation::cutBack) || ::ftruncate(file.fd, off_t(file.size)) != 0)
                 file.broken = true;
             written.push_back(fileError(QStringLiteral("Could not write to"), file.path(), error));
             continue;
         }
-        written.push_back(file.writeOffset);
-        file.writeOffset += frame.size();
+        written.emplace_back();
+        file.size += frame.size();
         wrote = true;
     }
     if (!wrote)
@@ -686,47 +689,9 @@ void Box::Job::runAppends(File &file)
         for (auto &w : written)
             if (w)
                 w = error;
-        file.writeOffset = start;
+        file.size = start;
         if (::ftruncate(file.fd, off_t(start)) != 0)
             file.broken = true;
-    }
-}
-
-void Box::_finishAppends(Job &job)
-{
-    for (Result<qint64> &written : job.written) {
-        std::unique_ptr<Op> op = std::move(_queue.front());
-        _queue.pop_front();
-        Q_ASSERT(op->kind == Op::Kind::Append);
-        if (!written) {
-            _rollBack(*op);
-            _complete(op->completion, written.toError());
-            continue;
-        }
-        const qint64 offset = written.value();
-        Entry *entry = _entries.find(op->key);
-        if (entry && entry->pendingOp == op->id) {
-            entry->offset = offset;
-            entry->pendingOp = 0;
-        } else if (Op *later = _laterChangeOf(op->key);
-                   later && later->hadPrevious && later->previous.pendingOp == op->id) {
-            later->previous.offset = offset;
-            later->previous.pendingOp = 0;
-        }
-
-        const bool compact = _superseded > 60 && double(_superseded) / double(_entries.size()) > 0.15;
-        if (compact && !_compactionPending) {
-            _compactionPending = true;
-            auto compaction = std::make_unique<Op>();
-            compaction->kind = Op::Kind::Compact;
-            compaction->id = _nextOpId++;
-            compaction->dependents.push_back(op->completion);
-            _queue.push_back(std::move(compaction));
-            continue; // this change completes when the compaction has run
-        }
-        if (compact)
-            _superseded = 0;
-        _complete(op->completion, 0);
     }
 }
 
@@ -741,7 +706,7 @@ void Box::File::repair()
         if (reopened < 0)
             return;
         struct stat st;
-        if (::fstat(reopened, &st) != 0 || qint64(st.st_size) < writeOffset) {
+        if (::fstat(reopened, &st) != 0 || qint64(st.st_size) < size) {
             ::close(reopened);
             return;
         }
@@ -750,7 +715,7 @@ void Box::File::repair()
         needsReopen = false;
     }
     // Cut back what a failed append may have left.
-    if (injected(FileOperation::cutBack) || ::ftruncate(fd, off_t(writeOffset)) != 0)
+    if (injected(FileOperation::cutBack) || ::ftruncate(fd, off_t(size)) != 0)
         return;
     broken = false;
 }
@@ -763,75 +728,12 @@ void Box::Job::runClear(File &file)
         result = fileError(QStringLiteral("Could not clear"), file.path(), error);
         return;
     }
-    file.writeOffset = 0;
+    file.size = 0;
     cut = true;
     // The file is empty now, synced or not: memory follows it, and a failed
     // sync is still told.
     if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded())
         result = fileError(QStringLiteral("Could not save"), file.path(), errno);
-}
-
-void Box::_finishClear(Job &job)
-{
-    std::unique_ptr<Op> op = std::move(_queue.front());
-    _queue.pop_front();
-    Q_ASSERT(op->kind == Op::Kind::Clear);
-    --_pendingClears;
-    if (!job.cut) {
-        _complete(op->completion, job.result.toError());
-        return;
-    }
-    // Changes issued after the clear stay: they are written after it.
-    const int removed = _entries.removeIf([&op](const Entry &entry) { return entry.pendingOp <= op->id; });
-    for (auto &later : _queue)
-        later->hadPrevious = false;
-    _superseded = 0;
-    _complete(op->completion, job.result ? Result<int>(removed) : Result<int>(job.result.toError()));
-}
-
-void Box::_finishCompact(Job &job)
-{
-    std::unique_ptr<Op> op = std::move(_queue.front());
-    _queue.pop_front();
-    Q_ASSERT(op->kind == Op::Kind::Compact);
-    if (job.renamed) {
-        // The compacted file is in place (even if its handle could not be
-        // taken up again yet): each copied frame has its new offset, for the
-        // entries and for what pending changes would restore alike.
-        std::vector<qint64> moved;
-        moved.reserve(job.copies.size());
-        qint64 offset = 0;
-        for (const auto &copy : job.copies) {
-            moved.push_back(offset);
-            offset += copy.second;
-        }
-        auto relocate = [&job, &moved](Entry &entry) {
-            if (entry.pendingOp != 0 || entry.offset < 0)
-                return;
-            const auto it =
-                std::lower_bound(job.copies.begin(), job.copies.end(), std::pair<qint64, quint32>(entry.offset, 0));
-            Q_ASSERT(it != job.copies.end() && it->first == entry.offset);
-            entry.offset = moved[size_t(it - job.copies.begin())];
-        };
-        _entries.forEach([&relocate](const BoxKey &, Entry &entry) { relocate(entry); });
-        for (auto &later : _queue)
-            if (later->kind == Op::Kind::Append && later->hadPrevious)
-                relocate(later->previous);
-        // What was superseded while it ran is still in the file.
-        _superseded = std::max(0, _superseded - job.supersededBefore);
-    }
-    // Each change waiting here had its own frame synced before the compaction
-    // began: it is saved, whatever became of the compaction (the old file
-    // and the compacted one both hold it).
-    for (auto &dependent : op->dependents)
-        _complete(dependent, 0);
-    if (job.result) {
-        _compactionPending = false;
-        return;
-    }
-    // The pending flag stays set: no further compaction in this run, so a
-    // failing disk is not asked to copy the whole box again after each change.
-    emit compactionFailed(job.result.error());
 }
 
 void Box::Job::runCompact(File &file)
@@ -850,52 +752,25 @@ void Box::Job::runCompact(File &file)
         result = fileError(QStringLiteral("Could not create"), compactPath, errno);
         return;
     }
-    auto fail = [&](Error error) {
+    auto fail = [&](int error) {
         ::close(out);
         ::unlink(compactName.constData());
-        result = std::move(error);
+        result = fileError(QStringLiteral("Could not write to"), compactPath, error);
     };
-
-    // Frames come in file order, so one read buffer serves many of them.
-    QByteArray input(CopyBufferSize, Qt::Uninitialized);
-    qint64 inputStart = 0;
-    qsizetype inputLength = 0;
-    QByteArray buffer(CopyBufferSize, Qt::Uninitialized);
-    qsizetype filled = 0;
-    qint64 total = 0;
-    for (const auto &[offset, length] : copies) {
-        qint64 pos = offset;
-        qint64 left = length;
-        while (left > 0) {
-            if (pos < inputStart || pos >= inputStart + inputLength) {
-                inputStart = pos;
-                inputLength = readAt(file.fd, input.data(), CopyBufferSize, pos);
-                if (inputLength < 0)
-                    return fail(fileError(QStringLiteral("Could not read"), file.path(), errno));
-                if (inputLength == 0)
-                    return fail(Error{QDir::toNativeSeparators(file.path()) +
-                                      QStringLiteral(" ends before a frame it should hold")});
-            }
-            const qsizetype available = qsizetype(inputStart + inputLength - pos);
-            const qsizetype chunk = qsizetype(std::min<qint64>({left, available, CopyBufferSize - filled}));
-            std::memcpy(buffer.data() + filled, input.constData() + (pos - inputStart), size_t(chunk));
-            filled += chunk;
-            pos += chunk;
-            left -= chunk;
-            if (filled == CopyBufferSize) {
-                if (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled))
-                    return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
-                filled = 0;
-            }
-        }
-        total += length;
-    }
-    if (filled > 0 && (injected(FileOperation::writeCompaction) || !writeAll(out, buffer.constData(), filled)))
-        return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
+    // The frames are the stored bytes: the file is them, one after another.
+    qsizetype total = 0;
+    for (const QByteArray &frame : frames)
+        total += frame.size();
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (const QByteArray &frame : frames)
+        bytes += frame;
+    if (injected(FileOperation::writeCompaction) || !writeAll(out, bytes.constData(), bytes.size()))
+        return fail(errno);
     // On disk before it replaces the box file, so a power cut can't leave a
     // short box behind.
     if (injected(FileOperation::syncCompaction) || !syncData(out))
-        return fail(fileError(QStringLiteral("Could not write to"), compactPath, errno));
+        return fail(errno);
     if (::close(out) != 0) {
         ::unlink(compactName.constData());
         result = fileError(QStringLiteral("Could not write to"), compactPath, errno);
@@ -909,7 +784,7 @@ void Box::Job::runCompact(File &file)
         return;
     }
     renamed = true;
-    file.writeOffset = total;
+    file.size = bytes.size();
     // Until the folder is synced, a power cut may bring back the old file.
     // That holds every change made so far, but not the ones to come: a failed
     // sync is a failed compaction, and is tried again behind the next change.
@@ -928,7 +803,8 @@ void Box::Job::runCompact(File &file)
     }
     ::close(file.fd);
     file.fd = fd;
-    result = folderSynced ? Result<qint64>(total) : Result<qint64>(folderError(file.home, folderSyncError));
+    if (!folderSynced)
+        result = folderError(file.home, folderSyncError);
 }
 
 bool Box::File::syncFolderIfNeeded()

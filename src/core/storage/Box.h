@@ -5,23 +5,25 @@
 #include "core/storage/BoxKey.h"
 #include "core/storage/BoxValue.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
-// One named key-value map, held wholly in memory and persisted as an
-// append-only file of checksummed frames. Changes show in memory at once;
-// their file operations run later on the store's own thread, one at a time,
-// in the order they were issued, so the event loop never waits on the disk.
-// A change completes only once it is on stable storage.
+// One named key-value map, held wholly in memory with each entry's frame,
+// and persisted as an append-only file of those frames. Changes show in
+// memory at once; their file operations run later on the store's own
+// thread, one at a time, in the order they were issued, so the event loop
+// never waits on the disk. A change completes only once it is on stable
+// storage.
 class Box final : public QObject
 {
     Q_OBJECT
@@ -37,11 +39,11 @@ public:
     QString name() const { return _file.name; }
     QString filePath() const;
 
-    bool contains(const BoxKey &key) const { return _entries.find(key) != nullptr; }
+    bool contains(const BoxKey &key) const { return _entries.count(key) > 0; }
     BoxValue value(const BoxKey &key, const BoxValue &defaultValue = {}) const;
-    qsizetype count() const { return _entries.size(); }
+    qsizetype count() const { return qsizetype(_entries.size()); }
     // All keys in key order.
-    QList<BoxKey> keys() const { return _entries.keys(); }
+    QList<BoxKey> keys() const;
 
     // Completes once the frame is appended and synced (and any compaction it
     // set off has run: a compaction that fails is not this change's failure,
@@ -58,7 +60,6 @@ public:
     // Runs the queued file operations now, on the calling thread, up to
     // `timeout`; true when none is left.
     bool drain(std::chrono::milliseconds timeout);
-    bool hasPendingOperations() const { return !_queue.empty() || _inFlight; }
 
     // The file operations a fault can be injected into, for tests of failure
     // handling: the injector returns the errno to fail with, or 0.
@@ -87,37 +88,16 @@ signals:
     void compactionFailed(const QString &error);
 
 private:
-    using Entry = BoxIndex::Entry;
-
-    struct Completion
-    {
-        bool done = false;
-        Result<int> result = 0;
-        std::coroutine_handle<> waiter;
-    };
-
-    // Holds a plain pointer and is awaited as a named variable: GCC 12
-    // destroys a temporary operand of co_await twice.
-    struct Awaiter
-    {
-        Completion *completion;
-        bool await_ready() const noexcept { return completion->done; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { completion->waiter = h; }
-        Result<int> await_resume() const { return completion->result; }
-    };
-
+    // A change, a clear or a compaction, waiting for its turn at the file.
     struct Op
     {
-        enum class Kind { Append, Clear, Compact, Barrier };
+        enum class Kind { Append, Clear, Compact };
         Kind kind = Kind::Append;
-        quint64 id = 0;
+        quint64 seq = 0; // in call order; an Append's entry carries it, as the order of its frame in the file
         BoxKey key;
+        std::optional<BoxEntry> previous; // what the change replaced, for a rollback
         QByteArray frame;
-        bool isDelete = false;
-        bool hadPrevious = false; // what the change replaced, for a rollback
-        Entry previous;
-        std::shared_ptr<Completion> completion;
-        std::vector<std::shared_ptr<Completion>> dependents; // compaction: the changes waiting on it
+        QPromise<Result<int>> done; // a Compact's is the change's that set it off
     };
 
     // The box file and what is known of it. Only the running job touches it,
@@ -127,7 +107,7 @@ private:
         QString home;
         QString name; // lower-cased, as in the file names
         int fd = -1;
-        qint64 writeOffset = 0;
+        qint64 size = 0;
         bool broken = false; // could not be brought back after a failed write
         bool needsReopen = false;
         bool folderUnsynced = false; // the compacted file's name may not be on the disk yet
@@ -143,21 +123,14 @@ private:
     Box(QString homeDir, QString name, int lockFd, int fd);
     static Result<std::unique_ptr<Box>> _open(const QString &homeDir, const QString &name);
 
-    std::shared_ptr<Completion> _enqueueChange(BoxKey key, std::optional<BoxValue> value);
+    QFuture<Result<int>> _enqueue(std::unique_ptr<Op> op);
+    QFuture<Result<int>> _change(BoxKey key, std::optional<BoxValue> value);
     void _schedule();
     void _startNext();
     std::shared_ptr<Job> _nextJob();
     void _finish(const std::shared_ptr<Job> &job);
-    void _finishAppends(Job &job);
-    void _finishClear(Job &job);
-    void _finishCompact(Job &job);
+    void _appended(Op &op, Result<> written);
     void _rollBack(Op &op);
-    Op *_laterChangeOf(const BoxKey &key);
-    // Marks it done; its waiter is resumed by _resumeReady.
-    void _complete(const std::shared_ptr<Completion> &completion, Result<int> result);
-    // Resumes the waiters of what completed, as the last thing its caller
-    // does: a waiter may go on to destroy this box.
-    void _resumeReady();
 
     int _lockFd = -1;
     File _file;
@@ -167,8 +140,7 @@ private:
     qint64 _writeOffset = 0; // the file's, as of the last finished job
     bool _compactionPending = false;
     std::deque<std::unique_ptr<Op>> _queue;
-    quint64 _nextOpId = 1;
+    quint64 _nextSeq = 1; // after the frames read at open
     bool _scheduled = false;
-    int _pendingClears = 0;
-    std::vector<std::coroutine_handle<>> _ready;
+    QFuture<Result<int>> _lastClear; // done once every clear issued so far is
 };

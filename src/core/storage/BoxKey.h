@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
 
 #include <compare>
@@ -49,8 +48,3 @@ private:
     quint32 _integer = 0;
     QString _text;
 };
-
-inline size_t qHash(const BoxKey &key, size_t seed = 0) noexcept
-{
-    return key.isText() ? qHash(key.text(), seed) : qHash(key.integer(), seed ^ 0x9e3779b9U);
-}

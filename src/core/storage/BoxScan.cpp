@@ -19,13 +19,22 @@ Result<BoxScan> BoxScan::scan(const QByteArray &data)
             return Error{QStringLiteral("the frame at byte %1 cannot be read (").arg(pos) + frame.error() +
                          QLatin1Char(')')};
         BoxCodec::Frame &f = frame.value();
-        const bool replaced = f.value ? result.entries.insert(f.key, {std::move(*f.value), length, pos, 0})
-                                      : result.entries.remove(f.key);
+        ++result.goodFrames;
+        const bool replaced =
+            f.value ? !result.entries
+                           .insert_or_assign(std::move(f.key),
+                                             BoxEntry{std::move(*f.value), QByteArray::fromRawData(bytes + pos, length),
+                                                      quint64(result.goodFrames)})
+                           .second
+                    : result.entries.erase(f.key) > 0;
         if (replaced)
             ++result.superseded;
-        ++result.goodFrames;
         pos += length;
     }
     result.intactLength = pos;
+    // Each frame was a view into `data` while it could still be replaced:
+    // only the live ones are copied out.
+    for (auto &item : result.entries)
+        item.second.frame = QByteArray(item.second.frame.constData(), item.second.frame.size());
     return result;
 }

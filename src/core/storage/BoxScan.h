@@ -12,7 +12,7 @@
 struct BoxScan
 {
     BoxIndex entries;
-    int goodFrames = 0;
+    int goodFrames = 0;             // each entry's seq is its frame's number among them
     int superseded = 0;             // replaced or deleted entries
     qint64 intactLength = 0;        // the bytes up to the first bad frame
     std::optional<qint64> badFrame; // where the damaged tail starts, if it does

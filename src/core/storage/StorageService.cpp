@@ -98,21 +98,15 @@ template <> QString typeName<QString>()
 
 namespace {
 
-// A copy of `box` in key order, each value through `convert` (none: left out).
-template <typename V, typename Convert> OrderedMap<V> copyOf(const Box &box, Convert convert)
+// A copy of `box`, each value through `convert` (none: left out). An integer
+// key 7 and a text key "7" share a text form: the text's, later in key
+// order, is the one kept.
+template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Convert convert)
 {
-    OrderedMap<V> map;
-    bool integerKeys = false; // an integer key 7 and a text key "7" share a text form
-    for (const BoxKey &key : box.keys()) {
-        integerKeys = integerKeys || !key.isText();
-        std::optional<V> value = convert(box.value(key));
-        if (!value)
-            continue;
-        if (integerKeys)
-            map.insert(key.toString(), std::move(*value));
-        else
-            map.append(key.toString(), std::move(*value));
-    }
+    BoxCopy<V> map;
+    for (const BoxKey &key : box.keys())
+        if (std::optional<V> value = convert(box.value(key)))
+            map.insert(map.cend(), key.toString(), std::move(*value)); // in order: at the end
     return map;
 }
 

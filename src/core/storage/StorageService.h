@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/OrderedMap.h"
 #include "core/Result.h"
 #include "core/storage/BoxValue.h"
 #include "core/storage/DeviceFacts.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -13,12 +13,33 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Box;
 
-using SettingsMap = OrderedMap<BoxValue>;
-using CustomNamesMap = OrderedMap<QString>;
-using DeviceFactsMap = OrderedMap<DeviceFacts>;
+// A copy of a box in key order, by each key's text form; value() says
+// whether the key is there at all.
+template <typename V> class BoxCopy final : public QMap<QString, V>
+{
+public:
+    using QMap<QString, V>::QMap;
+    std::optional<V> value(const QString &key) const
+    {
+        const auto it = this->constFind(key);
+        return it == this->cend() ? std::nullopt : std::optional<V>(*it);
+    }
+};
+
+using SettingsMap = BoxCopy<BoxValue>;
+using CustomNamesMap = BoxCopy<QString>;
+using DeviceFactsMap = BoxCopy<DeviceFacts>;
+
+// The value of `key` in `map`, or null.
+template <typename V> const V *valueIn(const QMap<QString, V> &map, const QString &key)
+{
+    const auto it = map.constFind(key);
+    return it == map.cend() ? nullptr : &*it;
+}
 
 // What the store knows of devices: the custom names and what is remembered.
 struct KnownDevices

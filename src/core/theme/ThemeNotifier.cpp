@@ -13,7 +13,7 @@ Error wrongType(const QString &key, const BoxValue &value, const char *expected)
 // The stored value of `key`, unless it is missing or null.
 const BoxValue *present(const SettingsMap &prefs, const QString &key)
 {
-    const BoxValue *value = prefs.find(key);
+    const BoxValue *value = valueIn(prefs, key);
     return value && !value->isNull() ? value : nullptr;
 }
 
@@ -61,15 +61,13 @@ Result<> ThemeNotifier::loadFromPrefs(const SettingsMap &prefs)
     return {};
 }
 
-SettingsMap ThemeNotifier::toPrefs() const
+QList<std::pair<QString, BoxValue>> ThemeNotifier::toPrefs() const
 {
     const ThemeState &s = *state();
-    SettingsMap prefs;
-    prefs.append(SettingsKeys::themeFamily.key(), s.familyId());
-    prefs.append(SettingsKeys::themeVariant.key(), toText(s.variant()));
-    prefs.append(SettingsKeys::dyslexiaFont.key(), s.dyslexiaFont());
-    prefs.append(SettingsKeys::uiScale.key(), s.uiScale());
-    return prefs;
+    return {{SettingsKeys::themeFamily.key(), s.familyId()},
+            {SettingsKeys::themeVariant.key(), toText(s.variant())},
+            {SettingsKeys::dyslexiaFont.key(), s.dyslexiaFont()},
+            {SettingsKeys::uiScale.key(), s.uiScale()}};
 }
 
 void ThemeNotifier::_change(const ThemeState::Changes &changes)

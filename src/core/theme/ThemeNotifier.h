@@ -19,7 +19,7 @@ public:
     // type under one of the four keys is an error and changes nothing.
     Result<> loadFromPrefs(const SettingsMap &prefs);
     // themeFamily, themeVariant, dyslexiaFont, uiScale, in that order.
-    SettingsMap toPrefs() const;
+    QList<std::pair<QString, BoxValue>> toPrefs() const;
 
     void setFamily(const QString &id);
     void setVariant(ThemeVariant variant);

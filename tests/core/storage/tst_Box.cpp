@@ -163,7 +163,7 @@ private slots:
         if (damage == 1)
             two[9] = char(two[9] ^ 0x01);
         writeFile(boxFile(), one + two + (damage == 0 ? three.chopped(1) : three));
-        StdoutCapture out;
+        OutputCapture out(stderr);
         auto box = open();
         QVERIFY(out.text().contains("Recovering corrupted box.\n"));
         QList<BoxKey> keys;
@@ -174,7 +174,7 @@ private slots:
         // Appends go on from the cut.
         QVERIFY(wait(box->put(QStringLiteral("three"), 3.0)));
         box.reset();
-        StdoutCapture again;
+        OutputCapture again(stderr);
         QCOMPARE(open()->count(), survivors.size() + 1);
         QVERIFY(!again.text().contains("Recovering"));
     }
@@ -345,7 +345,7 @@ private slots:
         writeFile(dir() + QStringLiteral("/settings.dolmc"), compacted);
         if (boxFileToo)
             writeFile(boxFile(), original);
-        StdoutCapture out;
+        OutputCapture out(stderr);
         auto box = open();
         QCOMPARE(out.text().contains("Restoring compacted file."), !boxFileToo);
         QVERIFY(!QFileInfo::exists(dir() + QStringLiteral("/settings.dolmc")));
@@ -418,6 +418,29 @@ private slots:
         box = open();
         QCOMPARE(box->keys(), (QList<BoxKey>{QStringLiteral("a"), QStringLiteral("c")}));
         QVERIFY(box->value(QStringLiteral("a")) == BoxValue(2.0));
+    }
+
+    // A change issued behind a pending clear that fails brings back the one
+    // written after the clear, not what the clear removed, nor nothing.
+    void aFailedChangeAfterAClearBringsBackWhatFollowedIt()
+    {
+        auto box = open();
+        QVERIFY(wait(box->put(Key, QStringLiteral("cleared"))));
+        QByteArray written;
+        {
+            FileSizeLimit limit(100);
+            auto cleared = box->clear();
+            auto kept = box->put(Key, QStringLiteral("kept"));
+            auto failed = box->put(Key, QString(1000, QLatin1Char('x')));
+            QVERIFY(wait(std::move(cleared)));
+            QVERIFY(wait(std::move(kept)));
+            QVERIFY(!wait(std::move(failed)));
+            written = readAll(boxFile());
+        }
+        QCOMPARE(written, frameOf(Key, QStringLiteral("kept")));
+        QVERIFY(box->value(Key) == BoxValue(QStringLiteral("kept")));
+        box.reset();
+        QVERIFY(open()->value(Key) == BoxValue(QStringLiteral("kept")));
     }
 
     // A real short write: memory goes back, the file keeps no partial frame,

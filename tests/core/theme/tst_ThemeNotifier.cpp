@@ -91,21 +91,33 @@ private slots:
     void toPrefs()
     {
         ThemeNotifier holder;
-        SettingsMap p = holder.toPrefs();
-        QCOMPARE(p.keys(), (QList<QString>{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
-                                           QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
-        QVERIFY(*p.find(QStringLiteral("themeFamily")) == BoxValue(QStringLiteral("dracula")));
-        QVERIFY(*p.find(QStringLiteral("themeVariant")) == BoxValue(QStringLiteral("dark")));
-        QVERIFY(*p.find(QStringLiteral("dyslexiaFont")) == BoxValue(false));
-        QVERIFY(p.find(QStringLiteral("uiScale"))->isDouble()); // whole or not, a floating-point number
-        QCOMPARE(p.find(QStringLiteral("uiScale"))->toDouble(), 1.0);
+        auto p = holder.toPrefs(); // in the order written
+        const auto keys = [&p] {
+            QList<QString> written;
+            for (const auto &item : p)
+                written << item.first;
+            return written;
+        };
+        const auto at = [&p](const char *key) {
+            for (const auto &item : p)
+                if (item.first == QLatin1String(key))
+                    return item.second;
+            return BoxValue();
+        };
+        QCOMPARE(keys(), (QList<QString>{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
+                                         QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
+        QVERIFY(at("themeFamily") == BoxValue(QStringLiteral("dracula")));
+        QVERIFY(at("themeVariant") == BoxValue(QStringLiteral("dark")));
+        QVERIFY(at("dyslexiaFont") == BoxValue(false));
+        QVERIFY(at("uiScale").isDouble()); // whole or not, a floating-point number
+        QCOMPARE(at("uiScale").toDouble(), 1.0);
 
         holder.loadFromPrefs(prefs({{"themeFamily", QStringLiteral("solarized")}, {"uiScale", qint64(2)}})).ok();
         holder.setVariant(ThemeVariant::light);
         p = holder.toPrefs();
-        QVERIFY(*p.find(QStringLiteral("themeFamily")) == BoxValue(QStringLiteral("solarized")));
-        QVERIFY(*p.find(QStringLiteral("themeVariant")) == BoxValue(QStringLiteral("light")));
-        QVERIFY(*p.find(QStringLiteral("uiScale")) == BoxValue(2.0));
+        QVERIFY(at("themeFamily") == BoxValue(QStringLiteral("solarized")));
+        QVERIFY(at("themeVariant") == BoxValue(QStringLiteral("light")));
+        QVERIFY(at("uiScale") == BoxValue(2.0));
     }
 
     void settersNotifyEachTime()

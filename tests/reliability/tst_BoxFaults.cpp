@@ -14,6 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <cerrno>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 using Op = Box::FileOperation;
 Q_DECLARE_METATYPE(Box::FileOperation)
@@ -24,6 +27,14 @@ template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
+
+// The steps of a compaction, in the order it takes them.
+const std::pair<const char *, Op> CompactionSteps[] = {{"open compaction file", Op::openCompaction},
+                                                       {"write compaction file", Op::writeCompaction},
+                                                       {"sync compaction file", Op::syncCompaction},
+                                                       {"rename", Op::rename},
+                                                       {"sync folder", Op::syncFolder},
+                                                       {"reopen", Op::reopen}};
 
 } // namespace
 
@@ -38,16 +49,10 @@ private slots:
     {
         QTest::addColumn<Box::FileOperation>("operation");
         QTest::addColumn<int>("error");
-        const std::pair<const char *, Op> operations[] = {{"append", Op::append},
-                                                          {"cut back", Op::cutBack},
-                                                          {"clear", Op::clear},
-                                                          {"sync", Op::sync},
-                                                          {"open compaction file", Op::openCompaction},
-                                                          {"write compaction file", Op::writeCompaction},
-                                                          {"sync compaction file", Op::syncCompaction},
-                                                          {"rename", Op::rename},
-                                                          {"sync folder", Op::syncFolder},
-                                                          {"reopen", Op::reopen}};
+        const std::pair<const char *, Op> changeSteps[] = {
+            {"append", Op::append}, {"cut back", Op::cutBack}, {"clear", Op::clear}, {"sync", Op::sync}};
+        std::vector<std::pair<const char *, Op>> operations(std::begin(changeSteps), std::end(changeSteps));
+        operations.insert(operations.end(), std::begin(CompactionSteps), std::end(CompactionSteps));
         for (const auto &[name, operation] : operations)
             for (const auto &[errorName, error] : {std::pair{"ENOSPC", ENOSPC}, std::pair{"EIO", EIO}})
                 QTest::addRow("%s, %s", name, errorName) << operation << error;
@@ -111,13 +116,7 @@ private slots:
     void aFailedCompactionStillSavesTheChange_data()
     {
         QTest::addColumn<Box::FileOperation>("operation");
-        const std::pair<const char *, Op> operations[] = {{"open compaction file", Op::openCompaction},
-                                                          {"write compaction file", Op::writeCompaction},
-                                                          {"sync compaction file", Op::syncCompaction},
-                                                          {"rename", Op::rename},
-                                                          {"sync folder", Op::syncFolder},
-                                                          {"reopen", Op::reopen}};
-        for (const auto &[name, operation] : operations)
+        for (const auto &[name, operation] : CompactionSteps)
             QTest::newRow(name) << operation;
     }
     void aFailedCompactionStillSavesTheChange()

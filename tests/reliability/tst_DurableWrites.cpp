@@ -172,6 +172,15 @@ class TstDurableWrites : public QObject
         return _home->storeDir() + QLatin1Char('/') + box + QStringLiteral(".dolm");
     }
     QString deviceId() const { return AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("Speakers")); }
+    // The holders first, then the store they write through: its files are
+    // let go, as at the program's exit.
+    void closeStore()
+    {
+        _settings.reset();
+        _devices.reset();
+        _memory.reset();
+        _storage.reset();
+    }
 
 private slots:
     void init()
@@ -344,10 +353,7 @@ private slots:
     void aFailedFolderSyncFailsTheOpen()
     {
         QFETCH(bool, restore);
-        _settings.reset();
-        _devices.reset();
-        _memory.reset();
-        _storage.reset();
+        closeStore();
         const QString names = file(QStringLiteral("devicenames"));
         if (restore) {
             QVERIFY(QFile::rename(names, names + QLatin1Char('c')));
@@ -401,10 +407,7 @@ private slots:
         QCOMPARE(takeFolderSyncs(), QStringList()); // synced: no more
         QCOMPARE(warned.count(), 1);
 
-        _settings.reset();
-        _devices.reset();
-        _memory.reset();
-        _storage.reset();
+        closeStore();
         StorageService reopened{&UserDirs::documentsDir};
         QVERIFY(QCoro::waitFor(reopened.init()));
         QCOMPARE(reopened.getAllCustomNames().value().value(deviceId()), QStringLiteral("Desk 4"));
@@ -427,10 +430,7 @@ private slots:
             QVERIFY(QCoro::waitFor(std::move(task)));
         QCOMPARE(syncs(), syncsBefore + 2);
         QCOMPARE(_storage->getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
-        _settings.reset();
-        _devices.reset();
-        _memory.reset();
-        _storage.reset();
+        closeStore();
         StorageService reopened{&UserDirs::documentsDir};
         QVERIFY(QCoro::waitFor(reopened.init()));
         QCOMPARE(reopened.getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);

@@ -201,7 +201,7 @@ void AudioDevicesNotifier::_compose(bool afterListing)
         if (const DeviceFacts *remembered = valueIn(facts, id)) {
             device.systemName = remembered->systemName;
             device.lastSeen = remembered->lastSeen;
-            device.type = remembered->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
+            device.type = remembered->type;
         } else if (id.contains(QLatin1String("-in-"))) { // a name from a build that remembered nothing more
             device.type = AudioDeviceType::input;
         }

@@ -14,7 +14,7 @@ const QString Source = QStringLiteral("AudioDevicesNotifier");
 // What the store remembers of `device`, or what its listing says of it.
 DeviceFacts factsOf(const AudioDevice &device, const DeviceFactsMap &known)
 {
-    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
+    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), device.type(), 0, false});
 }
 
 // One write of an import to undo: a name (and the one it replaced, if any),
@@ -184,7 +184,7 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
             continue;
         DeviceFacts current = known ? *known : DeviceFacts{};
         current.systemName = device.systemName();
-        current.type = toText(device.type());
+        current.type = device.type();
         if (!known || current != *known)
             _storeFacts(device.id(), current);
     }

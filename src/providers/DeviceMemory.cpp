@@ -105,7 +105,8 @@ QCoro::Task<Result<>> DeviceMemory::setHidden(QString deviceId, bool hidden)
     const Result<DeviceFactsMap> all = _storage.getAllDeviceFacts();
     if (!all)
         co_return all.toError();
-    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{});
+    // A device that left before its card was redrawn is known by its id alone.
+    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{{}, AudioDevice::typeOfId(deviceId)});
     for (const AudioDevice &device : _present)
         if (device.id() == deviceId)
             facts = factsOf(device, all.value());

@@ -52,51 +52,11 @@ void StorageService::_watch(Box &box)
 
 namespace {
 
-template <typename T> bool holds(const BoxValue &v);
-template <> bool holds<bool>(const BoxValue &v)
+Error wrongType(const char *key, const BoxValue &stored, const char *expected)
 {
-    return v.isBool();
+    return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3")
+                     .arg(QLatin1StringView(key), stored.typeName(), QLatin1StringView(expected))};
 }
-template <> bool holds<double>(const BoxValue &v)
-{
-    return v.isDouble();
-}
-template <> bool holds<QString>(const BoxValue &v)
-{
-    return v.isText();
-}
-
-template <typename T> T get(const BoxValue &v);
-template <> bool get<bool>(const BoxValue &v)
-{
-    return v.toBool();
-}
-template <> double get<double>(const BoxValue &v)
-{
-    return v.toDouble();
-}
-template <> QString get<QString>(const BoxValue &v)
-{
-    return v.toText();
-}
-
-template <typename T> QString typeName();
-template <> QString typeName<bool>()
-{
-    return QStringLiteral("boolean");
-}
-template <> QString typeName<double>()
-{
-    return QStringLiteral("floating-point number");
-}
-template <> QString typeName<QString>()
-{
-    return QStringLiteral("text");
-}
-
-} // namespace
-
-namespace {
 
 // A copy of `box`, each value through `convert` (none: left out). An integer
 // key 7 and a text key "7" share a text form: the text's, later in key
@@ -112,23 +72,63 @@ template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Conver
 
 } // namespace
 
-template <typename T> Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
+Result<bool> settingValue(const SettingKey<bool> &key, const BoxValue *stored)
+{
+    if (!stored || stored->isNull())
+        return key.fallback;
+    if (!stored->isBool())
+        return wrongType(key.name, *stored, "boolean");
+    return stored->toBool();
+}
+
+Result<double> settingValue(const SettingKey<double> &key, const BoxValue *stored)
+{
+    if (!stored || stored->isNull())
+        return key.fallback;
+    if (stored->isDouble())
+        return stored->toDouble();
+    if (stored->isInteger()) // a store written by hand: 2 for 2.0
+        return double(stored->toInteger());
+    return wrongType(key.name, *stored, "number");
+}
+
+Result<QString> settingValue(const SettingKey<QString> &key, const BoxValue *stored)
+{
+    if (!stored || stored->isNull())
+        return QString(key.fallback);
+    if (!stored->isText())
+        return wrongType(key.name, *stored, "text");
+    return stored->toText();
+}
+
+template <typename T> Result<T> StorageService::get(const SettingKey<T> &key) const
 {
     if (!_settings)
         return notOpen();
-    if (!_settings->contains(key))
-        return defaultValue;
-    const BoxValue v = _settings->value(key);
-    if (!holds<T>(v))
-        return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3").arg(key, v.typeName(), typeName<T>())};
-    return get<T>(v);
+    const BoxValue stored = _settings->value(key.key()); // null when absent
+    return settingValue(key, &stored);
 }
 
-template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
-template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
-template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;
+template Result<bool> StorageService::get(const SettingKey<bool> &) const;
+template Result<double> StorageService::get(const SettingKey<double> &) const;
+template Result<QString> StorageService::get(const SettingKey<QString> &) const;
 
-QCoro::Task<Result<>> StorageService::setSetting(QString key, BoxValue value)
+QCoro::Task<Result<>> StorageService::set(const SettingKey<bool> &key, bool value)
+{
+    return _put(key.key(), value);
+}
+
+QCoro::Task<Result<>> StorageService::set(const SettingKey<double> &key, double value)
+{
+    return _put(key.key(), value);
+}
+
+QCoro::Task<Result<>> StorageService::set(const SettingKey<QString> &key, QString value)
+{
+    return _put(key.key(), std::move(value));
+}
+
+QCoro::Task<Result<>> StorageService::_put(QString key, BoxValue value)
 {
     if (!_settings)
         co_return notOpen();

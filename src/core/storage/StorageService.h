@@ -3,6 +3,7 @@
 #include "core/Result.h"
 #include "core/storage/BoxValue.h"
 #include "core/storage/DeviceFacts.h"
+#include "core/storage/SettingsKeys.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,6 +17,14 @@
 #include <optional>
 
 class Box;
+
+// What `key` reads as from the value stored under it (null: none stored).
+// None, or a stored null, is the key's fallback; a whole number under a
+// floating-point key is that number; any other type is an error, never
+// converted. Every reader of a setting goes through here.
+Result<bool> settingValue(const SettingKey<bool> &key, const BoxValue *stored);
+Result<double> settingValue(const SettingKey<double> &key, const BoxValue *stored);
+Result<QString> settingValue(const SettingKey<QString> &key, const BoxValue *stored);
 
 // A copy of a box in key order, by each key's text form; value() says
 // whether the key is there at all.
@@ -71,11 +80,13 @@ public:
     bool isOpen() const { return _settings && _deviceNames && _deviceFacts; }
     QString storeDirectory() const { return _storeDir; }
 
-    // The stored value of `key`, or `defaultValue` when absent; a stored
-    // value of another type is an error, never converted.
-    template <typename T> Result<T> getSetting(const QString &key, const T &defaultValue) const;
-
-    QCoro::Task<Result<>> setSetting(QString key, BoxValue value);
+    // What `key` reads as from the store (settingValue).
+    template <typename T> Result<T> get(const SettingKey<T> &key) const;
+    // Stores `value` under `key`, always as the key's own type.
+    QCoro::Task<Result<>> set(const SettingKey<bool> &key, bool value);
+    QCoro::Task<Result<>> set(const SettingKey<double> &key, double value);
+    QCoro::Task<Result<>> set(const SettingKey<QString> &key, QString value);
+    template <typename T, typename V> QCoro::Task<Result<>> set(const SettingKey<T> &, V) = delete;
     Result<SettingsMap> getAllSettings() const;
 
     Result<CustomNamesMap> getAllCustomNames() const;
@@ -103,6 +114,7 @@ signals:
 
 private:
     static Error notOpen();
+    QCoro::Task<Result<>> _put(QString key, BoxValue value);
     void _watch(Box &box);
 
     DirectoryFn _documentsDir;
@@ -112,6 +124,6 @@ private:
     std::unique_ptr<Box> _deviceFacts;
 };
 
-extern template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
-extern template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
-extern template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;
+extern template Result<bool> StorageService::get(const SettingKey<bool> &) const;
+extern template Result<double> StorageService::get(const SettingKey<double> &) const;
+extern template Result<QString> StorageService::get(const SettingKey<QString> &) const;

@@ -221,7 +221,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(entry));
         QCOMPARE(_storage->get(SettingsKeys::runAtStartup).value(), false);
         for (const LogEntry &e : log.entries())
-            QCOMPARE(e.level(), QStringLiteral("INFO"));
+            QCOMPARE(e.level(), LogLevel::info);
     }
 
     // An entry that can't be written: one ERROR with the reason; the switch
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(_storage->get(SettingsKeys::runAtStartup).value(), true);
         QCOMPARE(log.entries().size(), 1);
         const LogEntry e = log.entries().first();
-        QCOMPARE(e.level(), QStringLiteral("ERROR"));
+        QCOMPARE(e.level(), LogLevel::error);
         QCOMPARE(e.source(), QStringLiteral("SettingsNotifier"));
         QCOMPARE(e.message(), QStringLiteral("Could not add the start-at-login entry"));
         QVERIFY2(e.detail() && e.detail()->contains(_home->path() + QStringLiteral("/.config/autostart")),

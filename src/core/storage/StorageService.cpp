@@ -52,12 +52,6 @@ void StorageService::_watch(Box &box)
 
 namespace {
 
-Error wrongType(const char *key, const BoxValue &stored, const char *expected)
-{
-    return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3")
-                     .arg(QLatin1StringView(key), stored.typeName(), QLatin1StringView(expected))};
-}
-
 // A copy of `box`, each value through `convert` (none: left out). An integer
 // key 7 and a text key "7" share a text form: the text's, later in key
 // order, is the one kept.
@@ -72,60 +66,11 @@ template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Conver
 
 } // namespace
 
-Result<bool> settingValue(const SettingKey<bool> &key, const BoxValue *stored)
-{
-    if (!stored || stored->isNull())
-        return key.fallback;
-    if (!stored->isBool())
-        return wrongType(key.name, *stored, "boolean");
-    return stored->toBool();
-}
-
-Result<double> settingValue(const SettingKey<double> &key, const BoxValue *stored)
-{
-    if (!stored || stored->isNull())
-        return key.fallback;
-    if (stored->isDouble())
-        return stored->toDouble();
-    if (stored->isInteger()) // a store written by hand: 2 for 2.0
-        return double(stored->toInteger());
-    return wrongType(key.name, *stored, "number");
-}
-
-Result<QString> settingValue(const SettingKey<QString> &key, const BoxValue *stored)
-{
-    if (!stored || stored->isNull())
-        return QString(key.fallback);
-    if (!stored->isText())
-        return wrongType(key.name, *stored, "text");
-    return stored->toText();
-}
-
-template <typename T> Result<T> StorageService::get(const SettingKey<T> &key) const
+Result<BoxValue> StorageService::_setting(const QString &key) const
 {
     if (!_settings)
         return notOpen();
-    const BoxValue stored = _settings->value(key.key()); // null when absent
-    return settingValue(key, &stored);
-}
-
-template Result<bool> StorageService::get(const SettingKey<bool> &) const;
-template Result<double> StorageService::get(const SettingKey<double> &) const;
-template Result<QString> StorageService::get(const SettingKey<QString> &) const;
-
-QCoro::Task<Result<>> StorageService::set(const SettingKey<bool> &key, bool value)
-{
-    return _put(key.key(), value);
-}
-
-QCoro::Task<Result<>> StorageService::set(const SettingKey<double> &key, double value)
-{
-    return _put(key.key(), value);
-}
-
-QCoro::Task<Result<>> StorageService::set(const SettingKey<QString> &key, QString value)
-{
-    return _put(key.key(), std::move(value));
+    return _settings->value(key);
 }
 
 QCoro::Task<Result<>> StorageService::_put(QString key, BoxValue value)

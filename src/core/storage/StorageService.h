@@ -12,9 +12,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class Box;
 
@@ -22,9 +24,20 @@ class Box;
 // None, or a stored null, is the key's fallback; a whole number under a
 // floating-point key is that number; any other type is an error, never
 // converted. Every reader of a setting goes through here.
-Result<bool> settingValue(const SettingKey<bool> &key, const BoxValue *stored);
-Result<double> settingValue(const SettingKey<double> &key, const BoxValue *stored);
-Result<QString> settingValue(const SettingKey<QString> &key, const BoxValue *stored);
+template <typename T> Result<T> settingValue(const SettingKey<T> &key, const BoxValue *stored)
+{
+    if (!stored || stored->isNull())
+        return T(key.fallback);
+    if (const T *value = std::get_if<T>(&stored->storage()))
+        return *value;
+    if constexpr (std::is_same_v<T, double>) {
+        if (stored->isInteger()) // a store written by hand: 2 for 2.0
+            return double(stored->toInteger());
+    }
+    const char *expected = std::is_same_v<T, bool> ? "boolean" : std::is_same_v<T, double> ? "number" : "text";
+    return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3")
+                     .arg(key.key(), stored->typeName(), QLatin1StringView(expected))};
+}
 
 // A copy of a box in key order, by each key's text form; value() says
 // whether the key is there at all.
@@ -81,12 +94,16 @@ public:
     QString storeDirectory() const { return _storeDir; }
 
     // What `key` reads as from the store (settingValue).
-    template <typename T> Result<T> get(const SettingKey<T> &key) const;
-    // Stores `value` under `key`, always as the key's own type.
-    QCoro::Task<Result<>> set(const SettingKey<bool> &key, bool value);
-    QCoro::Task<Result<>> set(const SettingKey<double> &key, double value);
-    QCoro::Task<Result<>> set(const SettingKey<QString> &key, QString value);
-    template <typename T, typename V> QCoro::Task<Result<>> set(const SettingKey<T> &, V) = delete;
+    template <typename T> Result<T> get(const SettingKey<T> &key) const
+    {
+        const Result<BoxValue> stored = _setting(key.key());
+        return stored ? settingValue(key, &stored.value()) : Result<T>(stored.toError());
+    }
+    // Stores `value` under `key`, only ever as the key's own type.
+    template <typename T, std::same_as<T> V> QCoro::Task<Result<>> set(const SettingKey<T> &key, V value)
+    {
+        return _put(key.key(), std::move(value));
+    }
     Result<SettingsMap> getAllSettings() const;
 
     Result<CustomNamesMap> getAllCustomNames() const;
@@ -114,6 +131,7 @@ signals:
 
 private:
     static Error notOpen();
+    Result<BoxValue> _setting(const QString &key) const; // null when absent
     QCoro::Task<Result<>> _put(QString key, BoxValue value);
     void _watch(Box &box);
 
@@ -123,7 +141,3 @@ private:
     std::unique_ptr<Box> _deviceNames;
     std::unique_ptr<Box> _deviceFacts;
 };
-
-extern template Result<bool> StorageService::get(const SettingKey<bool> &) const;
-extern template Result<double> StorageService::get(const SettingKey<double> &) const;
-extern template Result<QString> StorageService::get(const SettingKey<QString> &) const;

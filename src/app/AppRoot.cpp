@@ -25,6 +25,9 @@
 
 namespace {
 
+// The start-up's own lines.
+const QString Source = QStringLiteral("main");
+
 // How long quitting waits for the commands under way to be answered (a test
 // sound takes about a second).
 constexpr auto CommandsAtQuit = std::chrono::seconds(5);
@@ -68,7 +71,7 @@ QCoro::Task<Result<>> AppRoot::start()
     if (auto opened = co_await _storage.init(); !opened)
         co_return opened;
     co_await _log.init();
-    _log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
+    _log.info(Source, QStringLiteral("Sonalyn starting up"));
 
     // 3. The window: prepared, shown once ready, and closed only as the close policy says.
     if (auto prepared = _prepareWindow(); !prepared)
@@ -108,7 +111,7 @@ Result<> AppRoot::_prepareWindow()
         if (self->_options.startedAtLogin) {
             self->_startDesktop();
             if (self->_desktop->hasTray()) {
-                self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
+                self->_log.info(Source, QStringLiteral("Started at login: waiting in the tray"));
                 return;
             }
         }

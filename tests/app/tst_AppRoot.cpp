@@ -58,7 +58,7 @@ private slots:
         QVERIFY(shownBeforeTheTray);
 
         const QList<LogEntry> entries = root.log().entries();
-        QCOMPARE(entries.first().level(), QStringLiteral("INFO"));
+        QCOMPARE(entries.first().level(), LogLevel::info);
         QCOMPARE(entries.first().source(), QStringLiteral("main"));
         QCOMPARE(entries.first().message(), QStringLiteral("Sonalyn starting up"));
         root.log().flush();

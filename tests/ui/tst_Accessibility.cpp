@@ -301,7 +301,7 @@ private slots:
         QVERIFY(toggle->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(_f->root->settings().state()->minimizeToTray());
-        QVERIFY(_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(_f->storage().get(SettingsKeys::minimizeToTray).value());
         QVERIFY(toggle->state().checked && toggle->state().pressed);
         toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(!_f->root->settings().state()->minimizeToTray());
@@ -314,8 +314,7 @@ private slots:
         QCOMPARE(accessible(settings->variantButton(2))->text(QAccessible::Name), QStringLiteral("Hi-Con"));
         accessible(settings->variantButton(1))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(_f->root->theme().state()->variant(), ThemeVariant::light);
-        QTRY_COMPARE(_f->storage().getSetting(QStringLiteral("themeVariant"), QString()).value(),
-                     QStringLiteral("light"));
+        QTRY_COMPARE(_f->storage().get(SettingsKeys::themeVariant).value(), QStringLiteral("light"));
     }
 
     void variantSelectorTakesArrows()

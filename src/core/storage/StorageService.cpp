@@ -52,52 +52,6 @@ void StorageService::_watch(Box &box)
 
 namespace {
 
-template <typename T> bool holds(const BoxValue &v);
-template <> bool holds<bool>(const BoxValue &v)
-{
-    return v.isBool();
-}
-template <> bool holds<double>(const BoxValue &v)
-{
-    return v.isDouble();
-}
-template <> bool holds<QString>(const BoxValue &v)
-{
-    return v.isText();
-}
-
-template <typename T> T get(const BoxValue &v);
-template <> bool get<bool>(const BoxValue &v)
-{
-    return v.toBool();
-}
-template <> double get<double>(const BoxValue &v)
-{
-    return v.toDouble();
-}
-template <> QString get<QString>(const BoxValue &v)
-{
-    return v.toText();
-}
-
-template <typename T> QString typeName();
-template <> QString typeName<bool>()
-{
-    return QStringLiteral("boolean");
-}
-template <> QString typeName<double>()
-{
-    return QStringLiteral("floating-point number");
-}
-template <> QString typeName<QString>()
-{
-    return QStringLiteral("text");
-}
-
-} // namespace
-
-namespace {
-
 // A copy of `box`, each value through `convert` (none: left out). An integer
 // key 7 and a text key "7" share a text form: the text's, later in key
 // order, is the one kept.
@@ -112,23 +66,14 @@ template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Conver
 
 } // namespace
 
-template <typename T> Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
+Result<BoxValue> StorageService::_setting(const QString &key) const
 {
     if (!_settings)
         return notOpen();
-    if (!_settings->contains(key))
-        return defaultValue;
-    const BoxValue v = _settings->value(key);
-    if (!holds<T>(v))
-        return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3").arg(key, v.typeName(), typeName<T>())};
-    return get<T>(v);
+    return _settings->value(key);
 }
 
-template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
-template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
-template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;
-
-QCoro::Task<Result<>> StorageService::setSetting(QString key, BoxValue value)
+QCoro::Task<Result<>> StorageService::_put(QString key, BoxValue value)
 {
     if (!_settings)
         co_return notOpen();

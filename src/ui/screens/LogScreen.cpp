@@ -37,13 +37,14 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return entry.toString();
     if (role == Qt::ForegroundRole) {
-        using Role = ColorRole;
-        const QString &level = entry.level();
-        const Role color = level == QLatin1String("ERROR")  ? Role::danger
-                           : level == QLatin1String("WARN") ? Role::warning
-                           : level == QLatin1String("INFO") ? Role::accent
-                                                            : Role::muted;
-        return ThemeRoles::textColor(color);
+        switch (entry.level()) {
+        case LogLevel::info:
+            return ThemeRoles::textColor(ColorRole::accent);
+        case LogLevel::warn:
+            return ThemeRoles::textColor(ColorRole::warning);
+        case LogLevel::error:
+            return ThemeRoles::textColor(ColorRole::danger);
+        }
     }
     return {};
 }

@@ -166,8 +166,8 @@ void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLog
 {
     parser.setApplicationDescription(
         QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts.\n\n"
-                       "Without a command it opens its window. Commands (each has its own --help):\n  ") +
-        Commands::names().join(QStringLiteral("\n  ")));
+                       "Without a command it opens its window. Commands (each has its own --help):\n") +
+        Commands::overview().chopped(1));
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("A command, and what it takes."),
                                  QStringLiteral("[command [arguments]]"));
     parser.addHelpOption();
@@ -200,7 +200,7 @@ bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin, i
         const QString program = QFileInfo(arguments.value(0)).fileName();
         std::fprintf(stderr, "%s: no such command: %s. Try '%s --help'.\n", qPrintable(program),
                      qPrintable(parser.positionalArguments().first()), qPrintable(program));
-        status = Commands::usage;
+        status = Commands::exitStatus(Error::Kind::usage);
         return true;
     }
     return false;

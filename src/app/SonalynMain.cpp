@@ -137,12 +137,12 @@ QCoro::Task<> launch(AppRoot *root)
                                           std::chrono::seconds(3))) {
         case SingleInstance::Answer::focused:
             std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
-            QCoreApplication::exit(2);
+            QCoreApplication::exit(0); // what was asked for is done: the program is there to use
             co_return;
         case SingleInstance::Answer::shown:
             std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
                                  "window in front.\n");
-            QCoreApplication::exit(2);
+            QCoreApplication::exit(0);
             co_return;
         case SingleInstance::Answer::none:
             break;

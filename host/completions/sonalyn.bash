@@ -14,7 +14,11 @@ _sonalyn() {
         options="--input --quiet --help" kind=--outputs
         [[ " ${COMP_WORDS[*]} " == *" --input "* ]] && kind=--inputs
         ;;
-    rename) options="--clear --help" ;;
+    rename)
+        options="--clear --output --input --help"
+        [[ " ${COMP_WORDS[*]} " == *" --output "* ]] && kind=--outputs
+        [[ " ${COMP_WORDS[*]} " == *" --input "* ]] && kind=--inputs
+        ;;
     test-sound) options="--help" kind=--outputs ;;
     *) return ;;
     esac

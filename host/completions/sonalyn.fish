@@ -9,8 +9,10 @@ complete -c sonalyn -l help
 complete -c sonalyn -n __fish_use_subcommand -l version
 complete -c sonalyn -n '__fish_seen_subcommand_from list' -l json -l outputs -l inputs -l all
 complete -c sonalyn -n '__fish_seen_subcommand_from default next' -l input -l quiet
-complete -c sonalyn -n '__fish_seen_subcommand_from rename' -l clear
+complete -c sonalyn -n '__fish_seen_subcommand_from rename' -l clear -l output -l input
 complete -c sonalyn -n '__fish_seen_subcommand_from default; and not __fish_contains_opt input' -a '(__sonalyn_names --outputs)'
 complete -c sonalyn -n '__fish_seen_subcommand_from default; and __fish_contains_opt input' -a '(__sonalyn_names --inputs)'
 complete -c sonalyn -n '__fish_seen_subcommand_from test-sound' -a '(__sonalyn_names --outputs)'
-complete -c sonalyn -n '__fish_seen_subcommand_from rename' -a '(__sonalyn_names)'
+complete -c sonalyn -n '__fish_seen_subcommand_from rename; and __fish_contains_opt output' -a '(__sonalyn_names --outputs)'
+complete -c sonalyn -n '__fish_seen_subcommand_from rename; and __fish_contains_opt input' -a '(__sonalyn_names --inputs)'
+complete -c sonalyn -n '__fish_seen_subcommand_from rename; and not __fish_contains_opt output input' -a '(__sonalyn_names)'

@@ -144,6 +144,11 @@ DeviceSource::Facts AudioDevicesNotifier::sourceFacts() const
     return _source.facts();
 }
 
+QString AudioDevicesNotifier::whyNone() const
+{
+    return _source.whyNone();
+}
+
 QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)
 {
     QPointer<AudioDevicesNotifier> self(this);

@@ -2,6 +2,7 @@
 
 #include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
+#include "models/DeviceLookup.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -68,6 +69,8 @@ QCoro::Task<Result<>> DeviceMemory::renameDevice(QString deviceId, QString newNa
         co_return {};
     if (const std::optional<QString> fault = AudioDevice::textFault(name))
         co_return Error{QStringLiteral("the name ") + *fault};
+    if (std::optional<Error> taken = _nameInUse(deviceId, name))
+        co_return std::move(*taken);
     QPointer<DeviceMemory> self(this);
     const Result<> stored = co_await _storage.setCustomName(deviceId, name);
     if (!stored || !self)
@@ -87,6 +90,40 @@ QCoro::Task<Result<>> DeviceMemory::clearName(QString deviceId)
     _log.info(Source, QStringLiteral("Cleared custom name for ") + deviceId);
     emit changed();
     co_return {};
+}
+
+// Two devices of a kind by one name can't be told apart by it, on a card or
+// on the command line. A device connected now goes by its custom name, else
+// the system's; one away, by its custom name. Its own name, in any case, is
+// no other's.
+std::optional<Error> DeviceMemory::_nameInUse(const QString &deviceId, const QString &name) const
+{
+    const Result<KnownDevices> store = _storage.knownDevices();
+    if (!store)
+        return std::nullopt; // the write says why
+    const CustomNamesMap &names = store.value().names;
+    QMap<QString, DeviceFacts> devices = store.value().facts;
+    QSet<QString> present;
+    for (const AudioDevice &device : _present)
+        if (!device.isPlaceholder()) {
+            devices.insert(device.id(), factsOf(device, {}));
+            present.insert(device.id());
+        }
+    const auto renamed = devices.constFind(deviceId);
+    if (renamed == devices.cend())
+        return std::nullopt; // of no kind known yet
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (it.key() == deviceId || it->type != renamed->type)
+            continue;
+        const QString *custom = valueIn(names, it.key());
+        const QString shown = custom ? *custom : present.contains(it.key()) ? it->systemName : QString();
+        if (shown.isEmpty() || !DeviceLookup::sameName(shown, name))
+            continue;
+        const QString which = it->systemName.isEmpty() ? it.key() : it->systemName + QStringLiteral(", ") + it.key();
+        return Error{QStringLiteral("another %1 is called \"%2\" already (%3)").arg(toText(it->type), shown, which),
+                     Error::Kind::nameInUse};
+    }
+    return std::nullopt;
 }
 
 void DeviceMemory::clearAllNames()

@@ -34,7 +34,8 @@ public:
     QCoro::Task<> settled();
 
     // Stores the trimmed name; a blank name does nothing, and one that is not
-    // one line of text (AudioDevice::textFault) is refused.
+    // one line of text (AudioDevice::textFault) is refused, as is one another
+    // device of the same kind goes by (Error::Kind::nameInUse, naming it).
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);
     QCoro::Task<Result<>> clearName(QString deviceId);
     // Removes every stored name and what was remembered of the devices;
@@ -77,6 +78,7 @@ signals:
 
 private:
     void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
+    std::optional<Error> _nameInUse(const QString &deviceId, const QString &name) const;
 
     StorageService &_storage;
     LogService &_log;

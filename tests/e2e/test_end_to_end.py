@@ -204,7 +204,7 @@ class EndToEnd(unittest.TestCase):
         request_close(self.desktop.display, window)
         until(lambda: window not in app.windows(), what="the window to hide again")
         second = self.start()
-        self.assertEqual(second.wait(), 2)
+        self.assertEqual(second.wait(), 0)
         self.assertIn("already running", second.process.stderr.read())
         until(lambda: window in app.windows(), what="the window, shown for the second copy")
 

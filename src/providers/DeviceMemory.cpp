@@ -192,6 +192,16 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
     _haveListed = true;
 }
 
+void DeviceMemory::remember(const QString &deviceId)
+{
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!facts || facts.value().contains(deviceId))
+        return;
+    for (const AudioDevice &device : _present)
+        if (device.id() == deviceId && !device.isPlaceholder())
+            _storeFacts(deviceId, factsOf(device, facts.value()));
+}
+
 void DeviceMemory::_storeFacts(const QString &deviceId, const DeviceFacts &facts)
 {
     startLogged(_storage.setDeviceFacts(deviceId, facts), _log, Source,

@@ -1,6 +1,7 @@
 #include "providers/PreferredOrder.h"
 
 #include "core/logging/LogService.h"
+#include "core/storage/SettingsKeys.h"
 #include "core/storage/StorageService.h"
 #include "providers/DeviceListState.h"
 #include "providers/DeviceMemory.h"
@@ -123,4 +124,20 @@ QCoro::Task<Result<>> PreferredOrder::move(QString deviceId, AudioDeviceType typ
         co_return {};
     order.move(from, to);
     co_return co_await set(type, order);
+}
+
+bool PreferredOrder::announcesSwitches() const
+{
+    const Result<bool> stored =
+        _storage.getSetting(SettingsKeys::announceOrderSwitches.key(), SettingsKeys::announceOrderSwitches.fallback);
+    return stored ? stored.value() : SettingsKeys::announceOrderSwitches.fallback;
+}
+
+QCoro::Task<Result<>> PreferredOrder::setAnnouncesSwitches(bool announce)
+{
+    QPointer<PreferredOrder> self(this);
+    const Result<> stored = co_await _storage.setSetting(SettingsKeys::announceOrderSwitches.key(), announce);
+    if (stored && self)
+        emit announcingChanged(announce);
+    co_return stored;
 }

@@ -57,9 +57,15 @@ public:
     // One place up (`by` -1) or down (+1); at either end nothing changes.
     QCoro::Task<Result<>> move(QString deviceId, AudioDeviceType type, int by);
 
+    // Whether a switch the order makes is told by a notification (the
+    // section's own switch; a setting).
+    bool announcesSwitches() const;
+    QCoro::Task<Result<>> setAnnouncesSwitches(bool announce);
+
 signals:
     // The order of `type` changed; stored already.
     void changed(AudioDeviceType type);
+    void announcingChanged(bool announce);
 
 private:
     StorageService &_storage;

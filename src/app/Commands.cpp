@@ -406,6 +406,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
             if (name.isEmpty())
                 return usageError(program, spec->name, QStringLiteral("NAME is empty"));
         request.names = positionals;
+        request.name = positionals.value(0);
         break;
     case Request::Kind::testSound:
         if (positionals.size() != 1)

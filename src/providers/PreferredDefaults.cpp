@@ -72,14 +72,25 @@ void PreferredDefaults::_decide(AudioDeviceType type, const QList<AudioDevice> &
     for (const AudioDevice &device : devices)
         if (order.contains(device.id()) && (!best || rankOf(device.id()) < rankOf(best->id())))
             best = &device;
-    if (!best)
-        return; // none of the order is here: the sound server's own choice stands
+    if (!best) {
+        // None of the order is here: the sound server's own choice stands.
+        if (!order.isEmpty())
+            _log.info(Source, QStringLiteral("By the preferred order: none of it is here; the default %1 stays %2")
+                                  .arg(toText(type), current ? current->displayName() : QStringLiteral("unset")));
+        return;
+    }
     bool apply = first || defaultWent || !current;
     for (const QString &id : appeared)
         if (current && rankOf(id) < rankOf(current->id()))
             apply = true;
-    if (!apply || best->isDefault() || seen.pending == best->id())
+    if (seen.pending == best->id())
         return;
+    if (!apply || best->isDefault()) {
+        // Said at each change, so the log tells why nothing switched.
+        _log.info(Source, QStringLiteral("By the preferred order: the default %1 stays %2")
+                              .arg(toText(type), current ? current->displayName() : QStringLiteral("unset")));
+        return;
+    }
     seen.pending = best->id();
     _switchTo(*best);
 }

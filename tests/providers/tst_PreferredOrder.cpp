@@ -377,6 +377,17 @@ private slots:
             QCOMPARE(told.first().at(1).toString(), chosen);
     }
 
+    // A device that comes while the list follows a change of the default
+    // (before any report of the system's) is shown, not only noted.
+    void aDeviceFoundWhileFollowingTheDefaultIsShown()
+    {
+        _source->devices = devicesOf(AudioDeviceType::output, QStringLiteral("S*"));
+        startDevices();
+        _source->devices = devicesOf(AudioDeviceType::output, QStringLiteral("S* H"));
+        wait(_devices->followDefaults());
+        QVERIFY(settled());
+    }
+
     // A choice by hand stands while nothing comes or goes; the next device
     // that comes applies the order again. The order itself never changes.
     void aChoiceByHandStandsUntilADeviceComes()

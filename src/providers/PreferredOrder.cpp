@@ -30,7 +30,13 @@ PreferredOrder::PreferredOrder(StorageService &storage, DeviceMemory &memory, Lo
     , _storage(storage)
     , _memory(memory)
     , _log(log)
-{}
+{
+    // An import writes an order where there was none, with the names.
+    connect(&_memory, &DeviceMemory::replaced, this, [this] {
+        emit changed(AudioDeviceType::output);
+        emit changed(AudioDeviceType::input);
+    });
+}
 
 QStringList PreferredOrder::ids(AudioDeviceType type) const
 {

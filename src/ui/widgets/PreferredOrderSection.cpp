@@ -89,6 +89,7 @@ void PreferredOrderSection::_build()
     for (qsizetype i = 0; i < _rows.size(); ++i) {
         const Row &row = _rows[i];
         auto *line = new QFrame;
+        _listLayout->addWidget(line); // in the window first: the Tab order links only widgets of one window
         Keld::setComponent(line, Keld::Component::card);
         line->setAccessibleName(QStringLiteral("%1. %2").arg(i + 1).arg(row.name));
         line->setAccessibleDescription(row.details);
@@ -137,7 +138,6 @@ void PreferredOrderSection::_build()
         connect(buttons[2], &QPushButton::clicked, this, [this, id = row.deviceId] { emit removeRequested(id); });
         if (row.deviceId == _focusAfter && _focusButton >= 0)
             focus = buttons[_focusButton];
-        _listLayout->addWidget(line);
         _buttons << buttons;
     }
     // The row moved keeps the focus; at an end, where its button is off, the other one takes it.

@@ -15,6 +15,8 @@
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredDefaults.h"
+#include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/FocusRing.h"
@@ -135,6 +137,17 @@ void AppRoot::_buildServices()
     _memory = std::make_unique<DeviceMemory>(_storage, _log);
     _devices = std::make_unique<AudioDevicesNotifier>(*_deviceSource, *_memory, _log, _options.deviceCheckPeriod,
                                                       _options.enumerationTimeLimit);
+    // Made before the first listing, which it applies once.
+    _order = std::make_unique<PreferredOrder>(_storage, *_memory, _log);
+    _preferred = std::make_unique<PreferredDefaults>(*_devices, *_order, _log);
+    connect(_preferred.get(), &PreferredDefaults::switched, this, [this](AudioDeviceType type, const QString &name) {
+        if (!_order->announcesSwitches())
+            return;
+        // As `sonalyn default` tells its switch, and under the same tag, so one replaces the other.
+        const QString kind = type == AudioDeviceType::output ? QStringLiteral("Output") : QStringLiteral("Input");
+        _platform.tray.showMessage(QStringLiteral("Sonalyn"), kind + QStringLiteral(": ") + name,
+                                   QStringLiteral("default-") + toText(type));
+    });
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
     _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);
     _theme = std::make_unique<ThemeNotifier>();
@@ -155,7 +168,7 @@ void AppRoot::_buildUi()
     _platform.setContent(_app);
     const QString documents = orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir))();
     auto *shell = new AppShell({*_devices, *_memory, *_settings, *_theme, *_appearance, *_updates, _platform.opener,
-                                _platform.files, documents, _log},
+                                _platform.files, documents, _log, _order.get()},
                                _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
@@ -195,7 +208,7 @@ SingleInstance::CommandHandler AppRoot::_commandsForAnother()
         auto announce = [&tray](const QString &text, const QString &tag) {
             tray.showMessage(QStringLiteral("Sonalyn"), text, tag);
         };
-        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, *_memory, announce, false},
+        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, *_memory, announce, false, _order.get()},
                std::move(reply));
     };
 }

@@ -9,6 +9,7 @@
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredOrder.h"
 #ifdef Q_OS_LINUX
 #include "platform/DesktopNotifications.h"
 #endif
@@ -67,7 +68,8 @@ QCoro::Task<Commands::Outcome> runHere(Commands::Request request, StorageService
     std::unique_ptr<DeviceSource> source = DeviceSource::forThisSystem(log);
     DeviceMemory memory(storage, log);
     AudioDevicesNotifier devices(*source, memory, log, std::chrono::hours(1));
-    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, memory, &announce, true});
+    PreferredOrder order(storage, memory, log);
+    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, memory, &announce, true, &order});
     source->stop();
     co_return outcome;
 }

@@ -4,6 +4,7 @@
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredOrder.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -95,6 +96,20 @@ const QList<Spec> &specs()
          QStringLiteral("NAME"),
          {},
          {QStringLiteral("NAME"), QStringLiteral("The output's name.")}},
+        {QStringLiteral("prefer"),
+         Request::Kind::prefer,
+         QStringLiteral("Set or print the preferred order of the outputs (or inputs)"),
+         QStringLiteral(
+             "Sets the preferred order of the outputs (or inputs), most preferred first: while Sonalyn runs, "
+             "the first of them present is made the default when devices come and go. Names are matched as "
+             "default matches them, among the devices there now and those remembered. Without NAME, prints "
+             "the order, one name a line."),
+         QStringLiteral("[--input] [--json] [NAME...] | [--input] --clear"),
+         {flag(QStringLiteral("input"), QStringLiteral("The inputs' order, not the outputs'.")),
+          flag(QStringLiteral("json"), QStringLiteral("Print the order as a JSON array (fields: name, systemName, id, "
+                                                      "present, default).")),
+          flag(QStringLiteral("clear"), QStringLiteral("Empty the order."))},
+         {QStringLiteral("NAME"), QStringLiteral("A device's name; several, most preferred first.")}},
     };
     return all;
 }
@@ -290,6 +305,56 @@ QString aligned(const QList<QStringList> &rows)
     return out;
 }
 
+// `prefer`: the order printed, set or emptied. Names are looked up among the
+// devices present and those remembered, so an away one can be named too.
+QCoro::Task<Outcome> prefer(Request request, Context context)
+{
+    if (!context.order)
+        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: the preferred order can't be read here\n"));
+    PreferredOrder &order = *context.order;
+    AudioDevicesNotifier &devices = context.devices;
+    const AudioDeviceType type = request.type.value_or(AudioDeviceType::output);
+    if (!context.listFirst && devices.state()->isLoading())
+        co_await devices.listingDone();
+    if (context.listFirst || !devices.state()->isData())
+        co_await devices.refresh();
+    const auto state = devices.state();
+    const QString kind = typeName(type);
+
+    if (request.clear || !request.names.isEmpty()) {
+        QStringList ids;
+        const QList<AudioDevice> candidates = order.candidates(type, *state);
+        for (const QString &name : request.names) {
+            const auto found = lookUp(candidates, *state, name, kind);
+            if (const Outcome *why = std::get_if<Outcome>(&found))
+                co_return *why; // nothing is changed by a list with one name wrong
+            ids << std::get<AudioDevice>(found).id();
+        }
+        const Result<> stored = co_await order.set(type, ids);
+        if (!stored)
+            co_return failure(
+                Error::Kind::other,
+                QStringLiteral("sonalyn: the preferred %1 order was not saved: %2\n").arg(kind, stored.error()));
+        co_return Outcome{};
+    }
+
+    const QList<PreferredOrder::Entry> entries = order.entries(type, *state);
+    if (request.json) {
+        QJsonArray array;
+        for (const PreferredOrder::Entry &e : entries)
+            array.append(QJsonObject{{QStringLiteral("name"), e.name},
+                                     {QStringLiteral("systemName"), e.systemName},
+                                     {QStringLiteral("id"), e.id},
+                                     {QStringLiteral("present"), e.present},
+                                     {QStringLiteral("default"), e.isDefault}});
+        co_return Outcome{0, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)), {}};
+    }
+    QString out;
+    for (const PreferredOrder::Entry &e : entries)
+        out += oneLine(e.name) + QLatin1Char('\n');
+    co_return Outcome{0, out, {}};
+}
+
 } // namespace
 
 int exitStatus(Error::Kind kind)
@@ -450,6 +515,20 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         request.name = positionals.value(0);
         request.newName = positionals.value(1).trimmed();
         break;
+    case Request::Kind::prefer:
+        request.type = isSet("input") ? AudioDeviceType::input : AudioDeviceType::output;
+        request.json = isSet("json");
+        request.clear = isSet("clear");
+        if (request.clear && !positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("--clear takes no NAME"));
+        if (request.json && !positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("--json prints the order; it takes no NAME"));
+        for (const QString &name : positionals)
+            if (name.isEmpty())
+                return usageError(program, spec->name, QStringLiteral("NAME is empty"));
+        request.names = positionals;
+        request.name = positionals.value(0);
+        break;
     case Request::Kind::testSound:
         if (positionals.size() != 1)
             return usageError(program, spec->name, QStringLiteral("needs one NAME"));
@@ -464,6 +543,8 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 
 QCoro::Task<Outcome> run(Request request, Context context)
 {
+    if (request.kind == Request::Kind::prefer)
+        co_return co_await prefer(std::move(request), std::move(context));
     AudioDevicesNotifier &devices = context.devices;
     // The running copy may be on a listing (its first, when it has just
     // started): its answer is the one to give, not one of another listing
@@ -546,6 +627,7 @@ QCoro::Task<Outcome> run(Request request, Context context)
     }
     case Request::Kind::list:
     case Request::Kind::next:
+    case Request::Kind::prefer:
         break;
     }
     co_return Outcome{};

@@ -15,6 +15,7 @@
 
 class AudioDevicesNotifier;
 class DeviceMemory;
+class PreferredOrder;
 
 // The command line's sub-commands (`sonalyn list`, `sonalyn default NAME`…):
 // what each asks, parsed, and the same work done against the device list
@@ -47,7 +48,7 @@ Outcome declined();
 
 struct Request
 {
-    enum class Kind { list, makeDefault, next, rename, clearName, testSound };
+    enum class Kind { list, makeDefault, next, rename, clearName, testSound, prefer };
     Kind kind = Kind::list;
     std::optional<AudioDeviceType> type; // list, rename: one kind only; default, next: which kind
     bool json = false;
@@ -55,6 +56,8 @@ struct Request
     bool quiet = false;
     QString name;
     QString newName;
+    QStringList names;  // prefer: the order to set, most preferred first
+    bool clear = false; // prefer: empty the order
 
     // Whether it changes which device is the default (and so is announced).
     bool switchesDefault() const { return kind == Kind::makeDefault || kind == Kind::next; }
@@ -86,6 +89,7 @@ struct Context
     // Whether the devices must be listed anew first (the command's own
     // process); the running copy's list follows the system already.
     bool listFirst = false;
+    PreferredOrder *order = nullptr; // `prefer`; without it the command fails
 };
 QCoro::Task<Outcome> run(Request request, Context context);
 

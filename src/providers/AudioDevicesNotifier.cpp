@@ -124,6 +124,11 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     if (!self || !state()->isData())
         co_return;
     if (idsOf(devices) != idsOf(state()->devices())) {
+        // Compared with the list on screen, as a report is: a check that
+        // found no set yet would only record this one, and the device that
+        // came meanwhile would never be shown.
+        if (_lastDeviceIds.isEmpty())
+            _lastDeviceIds = idsOf(state()->devices());
         co_await _checkForDeviceChanges();
         co_return;
     }

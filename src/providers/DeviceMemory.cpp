@@ -25,6 +25,7 @@ struct Undo
     bool isName;
     QString id;
     std::optional<QString> name;
+    QString orderKind = {}; // an order written where there was none
 };
 
 // Writes back, newest first, what an import had written before `error`.
@@ -33,7 +34,9 @@ QCoro::Task<Result<NamesTransfer::Outcome>> rollBack(StorageService &storage, QL
     for (auto it = done.crbegin(); it != done.crend(); ++it) {
         // Each co_await stands alone: GCC 12 miscompiles one inside a conditional operator.
         Result<> undone;
-        if (!it->isName)
+        if (!it->orderKind.isEmpty())
+            undone = co_await storage.setPreferredOrder(it->orderKind, {});
+        else if (!it->isName)
             undone = co_await storage.removeDeviceFacts(it->id);
         else if (it->name)
             undone = co_await storage.setCustomName(it->id, *it->name);
@@ -230,6 +233,16 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
     _haveListed = true;
 }
 
+void DeviceMemory::remember(const QString &deviceId)
+{
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!facts || facts.value().contains(deviceId))
+        return;
+    for (const AudioDevice &device : _present)
+        if (device.id() == deviceId && !device.isPlaceholder())
+            _storeFacts(deviceId, factsOf(device, facts.value()));
+}
+
 void DeviceMemory::_storeFacts(const QString &deviceId, const DeviceFacts &facts)
 {
     startLogged(_storage.setDeviceFacts(deviceId, facts), _log, Source,
@@ -255,7 +268,12 @@ Result<QByteArray> DeviceMemory::exportNames() const
     const Result<KnownDevices> store = _storage.knownDevices();
     if (!store)
         return store.toError();
-    return NamesTransfer::exportNames(store.value().names, store.value().facts, QDateTime::currentDateTimeUtc());
+    NamesTransfer::Order order;
+    for (auto [kind, into] :
+         {std::pair{QStringLiteral("output"), &order.outputs}, {QStringLiteral("input"), &order.inputs}})
+        if (const Result<QStringList> ids = _storage.preferredOrder(kind))
+            *into = ids.value();
+    return NamesTransfer::exportNames(store.value().names, store.value().facts, QDateTime::currentDateTimeUtc(), order);
 }
 
 Result<NamesTransfer::Plan> DeviceMemory::planImport(NamesTransfer::File file) const
@@ -302,6 +320,18 @@ QCoro::Task<Result<NamesTransfer::Outcome>> DeviceMemory::importNames(NamesTrans
             co_return co_await rollBack(storage, done, written.error());
         done.append({true, device.id, current});
         ++outcome.names;
+    }
+    // The order of a kind this store has none of; one the user keeps here stays.
+    for (auto [kind, ids] : {std::pair{QStringLiteral("output"), plan.file.order.outputs},
+                             {QStringLiteral("input"), plan.file.order.inputs}}) {
+        const Result<QStringList> current = storage.preferredOrder(kind);
+        if (ids.isEmpty() || !current || !current.value().isEmpty())
+            continue;
+        const Result<> written = co_await storage.setPreferredOrder(kind, ids);
+        if (!written)
+            co_return co_await rollBack(storage, done, written.error());
+        done.append({false, QString(), std::nullopt, kind});
+        ++outcome.orders;
     }
     if (self)
         emit replaced(); // the cards show the new names

@@ -58,6 +58,9 @@ public:
     // Keeps the facts up with a new listing: who went away, and what a named
     // or hidden device is called. Written behind, a failure logged.
     void noteListing(const QList<AudioDevice> &devices);
+    // Remembers a device of the last listing from now on, as a named one is
+    // (a device put in the preferred order); written behind, a failure logged.
+    void remember(const QString &deviceId);
     // Marks every named device connected now as last seen now: at exit.
     void rememberPresent();
 

@@ -35,4 +35,7 @@ inline constexpr SettingKey<double> uiScale{"uiScale", 1.0};
 // The devices page: whether its "Not connected" sections are open.
 inline constexpr SettingKey<bool> notConnectedOpen{"notConnectedOpen", false};
 
+// Whether a switch the preferred order makes is told by a notification.
+inline constexpr SettingKey<bool> announceOrderSwitches{"announceOrderSwitches", true};
+
 } // namespace SettingsKeys

@@ -33,10 +33,16 @@ QCoro::Task<Result<>> StorageService::init()
     auto deviceFacts = Box::open(_storeDir, QStringLiteral("deviceFacts"));
     if (!deviceFacts)
         co_return deviceFacts.toError();
+    // A box of its own, so that an earlier build, which opens only the boxes
+    // it knows, never sees it.
+    auto deviceOrder = Box::open(_storeDir, QStringLiteral("deviceOrder"));
+    if (!deviceOrder)
+        co_return deviceOrder.toError();
     _settings = std::move(settings).value();
     _deviceNames = std::move(deviceNames).value();
     _deviceFacts = std::move(deviceFacts).value();
-    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
+    _deviceOrder = std::move(deviceOrder).value();
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get(), _deviceOrder.get()})
         _watch(*box);
     co_return {};
 }
@@ -163,6 +169,30 @@ QCoro::Task<Result<>> StorageService::clearAllDeviceFacts()
     co_return {};
 }
 
+Result<QStringList> StorageService::preferredOrder(const QString &kind) const
+{
+    if (!_deviceOrder)
+        return notOpen();
+    if (!_deviceOrder->contains(kind))
+        return QStringList();
+    const BoxValue value = _deviceOrder->value(kind);
+    // Not ours to read: no order rather than a failed start.
+    const auto *ids = std::get_if<QStringList>(&value.storage());
+    return ids ? *ids : QStringList();
+}
+
+QCoro::Task<Result<>> StorageService::setPreferredOrder(QString kind, QStringList deviceIds)
+{
+    if (!_deviceOrder)
+        co_return notOpen();
+    if (deviceIds.isEmpty()) {
+        if (!_deviceOrder->contains(kind))
+            co_return {};
+        co_return co_await _deviceOrder->remove(std::move(kind));
+    }
+    co_return co_await _deviceOrder->put(std::move(kind), BoxValue(std::move(deviceIds)));
+}
+
 QCoro::Task<> StorageService::customNamesSettled()
 {
     if (_deviceNames)
@@ -174,7 +204,7 @@ bool StorageService::drain(std::chrono::milliseconds timeout)
     QElapsedTimer timer;
     timer.start();
     bool done = true;
-    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get(), _deviceOrder.get()})
         if (box)
             done = box->drain(
                        std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()))) &&

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -70,9 +71,10 @@ struct KnownDevices
     DeviceFactsMap facts;
 };
 
-// The program's one store: the boxes "settings", "deviceNames" and
-// "deviceFacts" (what is remembered of a device while it is away) in the
-// folder "Sonalyn" under the user's documents. Reads come from memory and are
+// The program's one store: the boxes "settings", "deviceNames",
+// "deviceFacts" (what is remembered of a device while it is away) and
+// "deviceOrder" (the devices the user prefers, by kind) in the folder
+// "Sonalyn" under the user's documents. Reads come from memory and are
 // synchronous; writes complete once their frame is in the file.
 class StorageService final : public QObject
 {
@@ -85,12 +87,12 @@ public:
     explicit StorageService(DirectoryFn documentsDir = {}, QObject *parent = nullptr);
     ~StorageService() override;
 
-    // Opens "settings", then "deviceNames", then "deviceFacts". Fails when
+    // Opens "settings", "deviceNames", "deviceFacts", then "deviceOrder". Fails when
     // there is no documents folder, the store can't be created or read, or
     // another process holds it (the program, or a command of its own): that
     // failure's kind is Error::Kind::heldElsewhere.
     QCoro::Task<Result<>> init();
-    bool isOpen() const { return _settings && _deviceNames && _deviceFacts; }
+    bool isOpen() const { return _settings && _deviceNames && _deviceFacts && _deviceOrder; }
     QString storeDirectory() const { return _storeDir; }
 
     // What `key` reads as from the store (settingValue).
@@ -121,6 +123,12 @@ public:
     QCoro::Task<Result<>> removeDeviceFacts(QString deviceId);
     QCoro::Task<Result<>> clearAllDeviceFacts();
 
+    // The preferred order of one kind ("output" or "input"): device ids, most
+    // preferred first. A value that is no list of texts reads as no order.
+    Result<QStringList> preferredOrder(const QString &kind) const;
+    // An empty list removes the kind's entry.
+    QCoro::Task<Result<>> setPreferredOrder(QString kind, QStringList deviceIds);
+
     // Writes out what is still queued, within `timeout`; used at exit.
     bool drain(std::chrono::milliseconds timeout);
 
@@ -140,4 +148,5 @@ private:
     std::unique_ptr<Box> _settings;
     std::unique_ptr<Box> _deviceNames;
     std::unique_ptr<Box> _deviceFacts;
+    std::unique_ptr<Box> _deviceOrder;
 };

@@ -3,6 +3,7 @@
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/DeviceSection.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
+#include "ui/widgets/PreferredOrderSection.h"
 #include "ui/widgets/SectionHeader.h"
 
 #include <QClipboard>
@@ -221,8 +223,15 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
         connect(card, &DeviceCard::copyCommandRequested, this, &HomeScreen::_copySwitchCommand);
         connect(card, &DeviceCard::hideRequested, this, [this](const QString &id) { _setHidden(id, true); });
+        connect(card, &DeviceCard::addToOrderRequested, this, [this, card](const QString &id) {
+            if (_order)
+                _changeOrder(_order->add(id, card->device().type()));
+        });
         _cards.push_back(card);
     }
+    for (DeviceCard *card : _cards)
+        card->setOrderOffered(_order && _devices.capabilities().defaults &&
+                              !_order->contains(card->device().id(), card->device().type()));
 
     // Each kind: its heading, its cards, then the named ones not connected now.
     QList<QWidget *> reading;
@@ -245,6 +254,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             _listLayout->addWidget(_cards[size_t(next)]);
             reading << _cards[size_t(next)];
         }
+        _drawOrder(type, state, reading);
         DeviceSection *&section = output ? _awayOutputs : _awayInputs;
         if (away.isEmpty()) {
             delete section;
@@ -301,6 +311,8 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         QList<QWidget *> order;
         if (auto *card = qobject_cast<DeviceCard *>(w))
             order = card->focusOrder();
+        else if (auto *preferred = qobject_cast<PreferredOrderSection *>(w))
+            order = preferred->focusOrder();
         else if (auto *section = qobject_cast<DeviceSection *>(w))
             order = section->focusOrder();
         for (QWidget *f : order) {
@@ -308,6 +320,70 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             previous = f;
         }
     }
+}
+
+void HomeScreen::setPreferredOrder(PreferredOrder &order)
+{
+    _order = &order;
+    const auto redraw = [this] {
+        if (_body == Body::devices && _devices.state()->isData())
+            _drawDevices(*_devices.state());
+    };
+    connect(&order, &PreferredOrder::changed, this, redraw);
+    connect(&order, &PreferredOrder::announcingChanged, this, redraw);
+    redraw();
+}
+
+// The kind's order after its cards: its user's names, the system's beneath.
+void HomeScreen::_drawOrder(AudioDeviceType type, const DeviceListState &state, QList<QWidget *> &reading)
+{
+    PreferredOrderSection *&section = type == AudioDeviceType::output ? _orderOutputs : _orderInputs;
+    const QList<PreferredOrder::Entry> entries = _order ? _order->entries(type, state) : QList<PreferredOrder::Entry>();
+    if (entries.isEmpty()) {
+        delete section;
+        section = nullptr;
+        return;
+    }
+    if (!section) {
+        section = new PreferredOrderSection;
+        connect(section, &PreferredOrderSection::moveRequested, this, [this, type](const QString &id, int by) {
+            if (_order)
+                _changeOrder(_order->move(id, type, by));
+        });
+        connect(section, &PreferredOrderSection::removeRequested, this, [this, type](const QString &id) {
+            if (_order)
+                _changeOrder(_order->remove(id, type));
+        });
+        connect(section, &PreferredOrderSection::announceToggled, this, [this](bool on) {
+            if (_order)
+                _changeOrder(_order->setAnnouncesSwitches(on));
+        });
+    }
+    QList<PreferredOrderSection::Row> rows;
+    for (const PreferredOrder::Entry &e : entries) {
+        QString details =
+            e.systemName.isEmpty() ? QStringLiteral("ID: ") + e.id : QStringLiteral("System: ") + e.systemName;
+        if (!e.present)
+            details += QStringLiteral(" · Not connected");
+        else if (e.isDefault)
+            details += QStringLiteral(" · Default");
+        rows << PreferredOrderSection::Row{e.id, e.name, details};
+    }
+    section->setTitle(QStringLiteral("Preferred Order (%1)").arg(entries.size()));
+    // One switch for both kinds: in the first section on the page.
+    const bool first = type == AudioDeviceType::output || !_orderOutputs;
+    section->setAnnounceSwitch(first, _order->announcesSwitches());
+    section->setRows(rows);
+    _listLayout->addWidget(section);
+    reading << section;
+}
+
+QCoro::Task<> HomeScreen::_changeOrder(QCoro::Task<Result<>> change)
+{
+    QPointer<HomeScreen> self(this);
+    const Result<> done = co_await std::move(change);
+    if (self && !done)
+        _tell(QStringLiteral("The preferred order was not saved: ") + done.error(), true);
 }
 
 QString HomeScreen::awayDetails(const AwayDevice &device, const QDateTime &now)

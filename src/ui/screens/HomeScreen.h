@@ -16,6 +16,8 @@ class AudioDevicesNotifier;
 class DeviceCard;
 class DeviceMemory;
 class DeviceSection;
+class PreferredOrder;
+class PreferredOrderSection;
 class QDateTime;
 class IconButton;
 class LogService;
@@ -34,6 +36,14 @@ class HomeScreen final : public QWidget
 public:
     HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, SettingsNotifier &settings, LogService &log,
                QWidget *parent = nullptr);
+
+    // Shows the preferred order (one section a kind) and offers "Add to
+    // Preferred Order" on each card; without it, the page has neither.
+    void setPreferredOrder(PreferredOrder &order);
+    PreferredOrderSection *orderSection(AudioDeviceType type) const
+    {
+        return type == AudioDeviceType::output ? _orderOutputs : _orderInputs;
+    }
 
     // What the body shows now.
     enum class Body { loading, error, empty, devices };
@@ -72,6 +82,8 @@ private:
     QCoro::Task<> _playTestSound(QString deviceId);
     DeviceCard *_card(const QString &deviceId) const;
     void _tell(const QString &text, bool failure);
+    void _drawOrder(AudioDeviceType type, const DeviceListState &state, QList<QWidget *> &reading);
+    QCoro::Task<> _changeOrder(QCoro::Task<Result<>> change);
 
     QString _shownName(const QString &deviceId) const;
 
@@ -90,5 +102,8 @@ private:
     DeviceSection *_awayOutputs = nullptr;
     DeviceSection *_awayInputs = nullptr;
     DeviceSection *_hidden = nullptr;
+    PreferredOrder *_order = nullptr;
+    PreferredOrderSection *_orderOutputs = nullptr;
+    PreferredOrderSection *_orderInputs = nullptr;
     LevelMeters _meters; // last: its meters go before the cards they show on
 };

@@ -108,8 +108,12 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     });
     _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
     connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
-    for (QWidget *w : {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound),
-                       static_cast<QWidget *>(_showLevel), static_cast<QWidget *>(_copyCommand)})
+    _addToOrder = actionButton(QStringLiteral("Add to Preferred Order"), Icon::favorite);
+    _addToOrder->hide();
+    connect(_addToOrder, &QPushButton::clicked, this, [this] { emit addToOrderRequested(_device.id()); });
+    for (QWidget *w :
+         {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound), static_cast<QWidget *>(_showLevel),
+          static_cast<QWidget *>(_copyCommand), static_cast<QWidget *>(_addToOrder)})
         buttons->addWidget(w);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -123,7 +127,12 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _hide};
+    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _addToOrder, _hide};
+}
+
+void DeviceCard::setOrderOffered(bool offered)
+{
+    _addToOrder->setVisible(offered);
 }
 
 void DeviceCard::setLevelShown(bool shown)

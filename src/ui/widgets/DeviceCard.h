@@ -41,6 +41,10 @@ public:
     QPushButton *showLevelButton() const { return _showLevel; }
     QPushButton *copyCommandButton() const { return _copyCommand; }
     QPushButton *hideButton() const { return _hide; }
+    QPushButton *addToOrderButton() const { return _addToOrder; }
+    // "Add to Preferred Order": offered where the page keeps an order, and
+    // left out for a device that is in it already.
+    void setOrderOffered(bool offered);
     LevelBar *levelBar() const { return _level; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
@@ -61,6 +65,7 @@ signals:
     void levelRequested(const QString &deviceId, bool shown);
     void copyCommandRequested(const QString &deviceId);
     void hideRequested(const QString &deviceId);
+    void addToOrderRequested(const QString &deviceId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -85,6 +90,7 @@ private:
     QPushButton *_testSound;
     QPushButton *_copyCommand;
     QPushButton *_hide;
+    QPushButton *_addToOrder;
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;

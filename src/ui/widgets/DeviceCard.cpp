@@ -122,7 +122,8 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _hide};
+    // As the eye reads the card: Hide, at the top right, before the field.
+    return {_hide, _controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand};
 }
 
 void DeviceCard::setLevelShown(bool shown)

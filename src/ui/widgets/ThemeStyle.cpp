@@ -173,6 +173,13 @@ void ThemeStyle::restyle(QWidget *root)
         if (!widget->testAttribute(Qt::WA_WState_Polished))
             continue; // polished when it is first shown
         widget->style()->polish(widget);
+        // A drop-down forgets its size on a new font, but not its least
+        // size, which its layout keeps to: at 100 % it would stay as tall as
+        // it was at 150 %. It forgets both on a change of style.
+        if (qobject_cast<QComboBox *>(widget)) {
+            QEvent style(QEvent::StyleChange);
+            QCoreApplication::sendEvent(widget, &style);
+        }
         widget->updateGeometry();
         widget->update();
     }

@@ -16,16 +16,19 @@
 #include "ui/widgets/PreferredOrderSection.h"
 #include "ui/widgets/SectionHeader.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -89,6 +92,42 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, Sett
     layout->addWidget(_stack, 1);
 
     watchState(_devices, this, [this](const DeviceListState &state) { _draw(state); });
+
+    // From card to card without tabbing through every button on the way.
+    for (const auto &[key, step] : {std::pair(Qt::Key_Down, 1), std::pair(Qt::Key_Up, -1)}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { _focusCard(step); });
+    }
+}
+
+void HomeScreen::_focusCard(int step)
+{
+    if (_body != Body::devices || !_listLayout)
+        return;
+    // The list's widgets as they are laid out, top to bottom: what the eye
+    // reads as the next card, whichever section it is in.
+    QList<QWidget *> list;
+    for (int i = 0; i < _listLayout->count(); ++i)
+        if (QWidget *w = _listLayout->itemAt(i)->widget())
+            list << w;
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1; // above the list (the page's header): before the first card
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (focus && (list[i] == focus || list[i]->isAncestorOf(focus)))
+            at = i;
+    if (at < 0 && step < 0)
+        return;
+    for (qsizetype i = at + step; i >= 0 && i < list.size(); i += step) {
+        auto *card = qobject_cast<DeviceCard *>(list[i]);
+        if (!card || !card->isVisible())
+            continue;
+        auto *scroll = static_cast<QScrollArea *>(_bodies[size_t(Body::devices)]);
+        scroll->ensureWidgetVisible(card, 0, 0);
+        scroll->ensureWidgetVisible(card->nameField(), 0, 8); // a card taller than the page
+        card->nameField()->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
 }
 
 QStringList HomeScreen::sectionTitles() const

@@ -27,7 +27,8 @@ class QVBoxLayout;
 class SettingsNotifier;
 
 // The devices page: the device list holder's state, drawn again on each
-// change. Its cards' level meters are `LevelMeters`'.
+// change. Its cards' level meters are `LevelMeters`'. Ctrl+Down and Ctrl+Up
+// move the focus from card to card, across the sections.
 class HomeScreen final : public QWidget
 {
     Q_OBJECT
@@ -70,6 +71,9 @@ private:
     QWidget *_makeBody(Body body);
     QWidget *_bodyPage(Body body); // made when first asked for
     void _drawDevices(const DeviceListState &state);
+    // Ctrl+Down, Ctrl+Up: the name field of the card after (`step` 1) or
+    // before (-1) the one that holds the focus, as the list reads.
+    void _focusCard(int step);
     void _confirmForget(const QString &deviceId);
     QCoro::Task<> _forget(QString deviceId, QString name);
     QCoro::Task<> _undoForget(DeviceMemory::Forgotten forgotten, QString name);

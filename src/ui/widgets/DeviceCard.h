@@ -2,6 +2,7 @@
 
 #include "models/AudioDevice.h"
 #include "platform/DeviceSource.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QFrame>
 
@@ -25,8 +26,9 @@ class DeviceCard final : public QFrame
     Q_DISABLE_COPY_MOVE(DeviceCard)
 
 public:
-    // Below this width the Rename button goes under the name field.
-    static constexpr int WideEditArea = 360;
+    // The name field is at least this wide beside its buttons; in a
+    // narrower card the Rename button goes under it.
+    static constexpr int NarrowestField = 200;
 
     explicit DeviceCard(const AudioDevice &device, DeviceSource::Capabilities actions = {}, QWidget *parent = nullptr);
 
@@ -68,6 +70,7 @@ signals:
     void addToOrderRequested(const QString &deviceId);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -78,10 +81,10 @@ private:
 
     AudioDevice _device;
     IconView *_typeIcon;
-    QLabel *_displayName;
-    QLabel *_systemName;
+    ElidedLabel *_displayName;
+    ElidedLabel *_systemName;
     QLabel *_badge;
-    QLabel *_idLabel;
+    ElidedLabel *_idLabel;
     QLineEdit *_controller;
     QPushButton *_rename;
     IconButton *_clear;

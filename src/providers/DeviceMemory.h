@@ -77,6 +77,8 @@ signals:
 
 private:
     void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
+    // Waits for both clears (started already), and logs how they went.
+    QCoro::Task<> _logCleared(QCoro::Task<Result<>> names, QCoro::Task<Result<>> facts);
 
     StorageService &_storage;
     LogService &_log;

@@ -38,14 +38,16 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() { # build [DIR [extra cmake args...]]
+build() { # build [DIR [extra cmake args...]]; only the targets in BUILD_TARGETS when set
     local dir=${1:-$BUILD_DIR}
     shift || true
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     # shellcheck disable=SC2086
     cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SONALYN_CMAKE_ARGS:-} "$@"
-    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
+    local targets=()
+    for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)" "${targets[@]}"
 }
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
@@ -78,7 +80,9 @@ reliability() {
 case "${1:-}" in
 run)
     install_missing "${PACKAGES[@]}"
-    build
+    # The program alone (its libraries and modules come with it): the test
+    # suite and the benchmarks wait for `test`.
+    BUILD_TARGETS=sonalyn_program build
     if [ -d "$BUILD_DIR/host/Sonalyn.app" ]; then
         exec "$BUILD_DIR/host/Sonalyn.app/Contents/MacOS/Sonalyn"
     fi

@@ -2,6 +2,7 @@
 
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
+#include "models/DeviceTwins.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
@@ -83,6 +84,12 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, Sett
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     layout->addSpacing(12);
+    // Why the list is short, and what to do; read before the list.
+    _notice = styledLabel(QString(), KeldTheme::Text::bodyMedium, ColorRole::text);
+    _notice->setWordWrap(true);
+    _notice->setObjectName(QStringLiteral("deviceNotice"));
+    _notice->hide();
+    layout->addWidget(_notice);
 
     // Only the body shown is built: the others are made the first time they
     // are needed. Built ahead, their fonts, icons and layout were an eighth
@@ -141,6 +148,39 @@ QStringList HomeScreen::sectionTitles() const
 QString HomeScreen::errorText() const
 {
     return _errorText ? _errorText->text() : QString();
+}
+
+QString HomeScreen::noticeText() const
+{
+    return _notice->isVisibleTo(this) ? _notice->text() : QString();
+}
+
+QString HomeScreen::noticeFor(const DeviceListState &state, DeviceSource::Capabilities source)
+{
+    if (!state.isData())
+        return {};
+    if (state.unreachable())
+        return QStringLiteral("Sonalyn can't reach the sound server (PulseAudio or PipeWire). Check that it is "
+                              "running (it starts with your desktop session; logging out and in again starts it), "
+                              "and the devices appear here as soon as it answers.");
+    QStringList standIns;
+    for (const AudioDevice &d : state.devices())
+        if (d.isPlaceholder())
+            standIns << QStringLiteral("\u201c") + d.systemName() + QStringLiteral("\u201d");
+    if (!standIns.isEmpty())
+        return standIns.join(QStringLiteral(" and ")) +
+               (standIns.size() == 1 ? QStringLiteral(" stands") : QStringLiteral(" stand")) +
+               QStringLiteral(" in for devices the system did not report.");
+    const bool noOutputs = state.count(AudioDeviceType::output) == 0;
+    const bool noInputs = state.count(AudioDeviceType::input) == 0;
+    if (!source.reportsNone || (!noOutputs && !noInputs))
+        return {};
+    const QString kinds = noOutputs && noInputs ? QStringLiteral("output or input devices")
+                          : noOutputs           ? QStringLiteral("output devices")
+                                                : QStringLiteral("input devices");
+    return QStringLiteral("The sound server reports no %1. Connect one, or turn it on in the system's sound "
+                          "settings, and it appears here at once.")
+        .arg(kinds);
 }
 
 QWidget *HomeScreen::_makeBody(Body body)
@@ -205,6 +245,10 @@ void HomeScreen::_draw(const DeviceListState &state)
             : state.isError()                                     ? Body::error
             : state.devices().isEmpty() && state.away().isEmpty() ? Body::empty
                                                                   : Body::devices;
+    const QString notice = noticeFor(state, _devices.capabilities());
+    _notice->setText(notice);
+    _notice->setAccessibleName(notice);
+    _notice->setVisible(!notice.isEmpty());
     QWidget *page = _bodyPage(_body);
     if (_body == Body::devices) {
         _drawDevices(state);
@@ -268,9 +312,14 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         });
         _cards.push_back(card);
     }
-    for (DeviceCard *card : _cards)
+    // Among all connected devices, hidden ones too: a hidden twin still shares the name.
+    const QHash<QString, QString> twins = DeviceTwins::details(state.devices());
+    for (DeviceCard *card : _cards) {
+        card->setTwinDetail(twins.value(card->device().id()));
+        card->setPlaying(_playing.contains(card->device().id()));
         card->setOrderOffered(_order && _devices.capabilities().defaults &&
                               !_order->contains(card->device().id(), card->device().type()));
+    }
 
     // Each kind: its heading, its cards, then the named ones not connected now.
     QList<QWidget *> reading;
@@ -567,7 +616,19 @@ QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
 {
     QPointer<HomeScreen> self(this);
     const QString name = _shownName(deviceId);
+    ++_playing[deviceId];
+    if (DeviceCard *card = _card(deviceId))
+        card->setPlaying(true);
     const Result<> played = co_await _devices.playTestSound(deviceId);
-    if (self && !played)
+    if (!self)
+        co_return;
+    // Played again meanwhile (from the command line): it plays on.
+    if (--_playing[deviceId] == 0) {
+        _playing.remove(deviceId);
+        // The card may show another device by now, or none: found again by id.
+        if (DeviceCard *card = _card(deviceId))
+            card->setPlaying(false);
+    }
+    if (!played)
         _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
 }

@@ -5,6 +5,7 @@
 #include "providers/DeviceMemory.h"
 #include "ui/widgets/LevelMeters.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -52,6 +53,14 @@ public:
     const std::vector<DeviceCard *> &cards() const { return _cards; }
     QStringList sectionTitles() const;
     QString errorText() const;
+    // The line above the list that says why devices are missing or stand
+    // in (noticeFor), or nothing.
+    QString noticeText() const;
+    // What the page says of `state`: the sound server out of reach, a kind
+    // of device the system reports none of, or the placeholders standing in
+    // for devices the system did not report; empty when all is as it seems.
+    // A kind with no device is told only by a source that `reportsNone`.
+    static QString noticeFor(const DeviceListState &state, DeviceSource::Capabilities source);
     // The inputs whose level is shown now.
     QStringList meteredDevices() const { return _meters.devices(); }
     // The sections of devices without a card: the named ones not connected
@@ -100,6 +109,7 @@ private:
     QStackedWidget *_stack;
     std::array<QWidget *, 4> _bodies{}; // by Body, each made when first shown
     QLabel *_errorText = nullptr;
+    QLabel *_notice = nullptr;
     QVBoxLayout *_listLayout = nullptr;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
@@ -109,5 +119,6 @@ private:
     PreferredOrder *_order = nullptr;
     PreferredOrderSection *_orderOutputs = nullptr;
     PreferredOrderSection *_orderInputs = nullptr;
-    LevelMeters _meters; // last: its meters go before the cards they show on
+    QHash<QString, int> _playing; // test sounds under way, by device id
+    LevelMeters _meters;          // last: its meters go before the cards they show on
 };

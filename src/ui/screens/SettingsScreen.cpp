@@ -319,7 +319,9 @@ void SettingsScreen::_exportNames()
         MessageBar::showFailure(this, QStringLiteral("Nothing was exported: ") + written.error());
         return;
     }
-    const int names = int(_names.memory.known().value().names.size());
+    const CustomNamesMap stored = _names.memory.known().value().names;
+    const int names = int(std::count_if(stored.keyBegin(), stored.keyEnd(),
+                                        [](const QString &id) { return !AudioDevice::isPlaceholderId(id); }));
     _log.info(Source, QStringLiteral("Exported %1 to %2").arg(count(names, "name", "names"), path));
     MessageBar::show(
         this, QStringLiteral("Exported %1 to %2.").arg(count(names, "name", "names"), QFileInfo(path).fileName()));

@@ -1,5 +1,6 @@
 #include "ui/widgets/DeviceCard.h"
 
+#include "models/DeviceTwins.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/IconButton.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/Keld.h"
 #include "ui/widgets/LevelBar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,6 +137,30 @@ void DeviceCard::setOrderOffered(bool offered)
     _addToOrder->setVisible(offered);
 }
 
+void DeviceCard::setTwinDetail(const QString &detail)
+{
+    if (detail == _twinDetail)
+        return;
+    _twinDetail = detail;
+    _redraw();
+}
+
+void DeviceCard::setPlaying(bool playing)
+{
+    if (playing == _playing)
+        return;
+    _playing = playing;
+    if (playing)
+        _focusOnTestSound = _testSound->hasFocus();
+    const QString text = playing ? QStringLiteral("Playing\u2026") : QStringLiteral("Play Test Sound");
+    _testSound->setText(text);
+    _testSound->setAccessibleName(text);
+    _testSound->setEnabled(!playing);
+    // Disabled, it passed the focus on within the card: it takes it back.
+    if (!playing && _focusOnTestSound && isAncestorOf(QApplication::focusWidget()))
+        _testSound->setFocus(Qt::OtherFocusReason);
+}
+
 void DeviceCard::setLevelShown(bool shown)
 {
     _showLevel->setChecked(shown);
@@ -154,8 +180,10 @@ void DeviceCard::setDevice(const AudioDevice &device)
     if (device.customName() != _device.customName())
         _controller->setText(device.isRenamed() ? *device.customName() : QString());
     // A meter belongs to one input: another device in this card starts without one.
-    if (device.id() != _device.id())
+    if (device.id() != _device.id()) {
         setLevelShown(false);
+        setPlaying(false);
+    }
     _device = device;
     _redraw();
 }
@@ -164,7 +192,8 @@ void DeviceCard::_redraw()
 {
     const bool output = _device.type() == AudioDeviceType::output;
     _typeIcon->setIcon(output ? Icon::speaker : Icon::mic, false);
-    _displayName->setText(_device.displayName());
+    const QString shown = DeviceTwins::label(_device.displayName(), _twinDetail);
+    _displayName->setText(shown);
     _systemName->setText(QStringLiteral("System: ") + _device.systemName());
     _systemName->setVisible(_device.isRenamed());
     _badge->setVisible(_device.isDefault());
@@ -177,7 +206,7 @@ void DeviceCard::_redraw()
     _showLevel->setVisible(real && !output && _actions.levelMeter);
     _copyCommand->setVisible(real && _actions.defaults);
     _hide->setVisible(real);
-    QString accessible = _device.displayName();
+    QString accessible = shown;
     if (_device.isRenamed())
         accessible += QStringLiteral(", System: ") + _device.systemName();
     if (_device.isDefault())
@@ -187,8 +216,8 @@ void DeviceCard::_redraw()
     // Every card has the same controls: say whose they are.
     _typeIcon->setAccessibleName(output ? QStringLiteral("Output device") : QStringLiteral("Input device"));
     for (QWidget *w : focusOrder())
-        w->setAccessibleDescription(_device.displayName());
-    _level->setAccessibleDescription(_device.displayName());
+        w->setAccessibleDescription(shown);
+    _level->setAccessibleDescription(shown);
 }
 
 void DeviceCard::_submitRename()

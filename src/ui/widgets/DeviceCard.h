@@ -48,6 +48,13 @@ public:
     // left out for a device that is in it already.
     void setOrderOffered(bool offered);
     LevelBar *levelBar() const { return _level; }
+    // For a twin (DeviceTwins): what tells it from the others, shown after
+    // its name; empty for a device with no twin.
+    void setTwinDetail(const QString &detail);
+    // While its test sound plays: Play Test Sound reads "Playing…" and
+    // waits, so a sound on another device doesn't look like nothing.
+    void setPlaying(bool playing);
+    bool isPlaying() const { return _playing; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
     void setLevel(double level);
@@ -97,6 +104,9 @@ private:
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;
+    QString _twinDetail;
+    bool _playing = false;
+    bool _focusOnTestSound = false; // when the sound started
     bool _wide = true;
     bool _arranged = false;
 };

@@ -13,6 +13,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPoint>
@@ -211,10 +213,23 @@ SniToolTip StatusNotifierTray::toolTip() const
     return {QString(), {}, title, body.toHtmlEscaped()};
 }
 
-StatusNotifierTray::StatusNotifierTray(QObject *parent)
+QString StatusNotifierTray::installedIconTheme()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sonalyn/icons"));
+}
+
+StatusNotifierTray::StatusNotifierTray(QObject *parent, const QString &iconTheme)
     : Tray(parent)
     , _notifications(QStringLiteral("Sonalyn"), QGuiApplication::desktopFileName())
 {
+    // A name no host finds would show as a missing icon on some (GNOME Shell
+    // draws its placeholder): without the file, only the pixmaps go.
+    const QFileInfo icon(iconTheme + QStringLiteral("/hicolor/scalable/apps/") + QLatin1String(IconName) +
+                         QStringLiteral(".svg"));
+    if (icon.isFile() && icon.size() > 0) {
+        _iconName = QLatin1String(IconName);
+        _iconThemePath = QDir::cleanPath(iconTheme);
+    }
     connect(&_fallback, &Tray::mouseEvent, this, &Tray::mouseEvent);
     connect(&_fallback, &Tray::messageClicked, this, &Tray::messageClicked);
     connect(&_notifications, &DesktopNotifications::clicked, this, &Tray::messageClicked);

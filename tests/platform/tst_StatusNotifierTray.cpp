@@ -1,14 +1,21 @@
 // The tray's item and a host's watcher on a session bus of the test's own:
 // the watcher's protocol version is read before the item registers, and one
 // the item does not know (or none) is told, the item registering all the same.
+// The item and its menu are read over that bus from a second connection, as
+// a host reads them: the icon by name from our icon theme, the defaults as
+// radio toggles.
 #include "platform/StatusNotifierTray.h"
 #include "support/PrivateDesktop.h"
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -16,6 +23,79 @@
 namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString ThemeIcon = QStringLiteral("/hicolor/scalable/apps/com.nimbrel.sonalyn-symbolic.svg");
+
+// The host's side of the bus: a connection of its own, its calls answered
+// while it waits (the item lives on this thread).
+class Host
+{
+public:
+    explicit Host(const QString &address)
+        : _bus(QDBusConnection::connectToBus(address, QStringLiteral("host")))
+    {}
+    ~Host() { QDBusConnection::disconnectFromBus(QStringLiteral("host")); }
+
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QList<QVariant> &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid()), path, interface, method);
+        message.setArguments(arguments);
+        return _bus.call(message, QDBus::BlockWithGui, 5000);
+    }
+    QVariant property(const QString &name)
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {ItemInterface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return QStringLiteral("(error: %1)").arg(reply.errorMessage());
+        return qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
+    }
+    // The menu's entries under the root, each "label toggle-type toggle-state"
+    // (the last two only where the entry has them), as GetLayout gives them.
+    QStringList menu()
+    {
+        const QDBusMessage reply = call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                        QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {QStringLiteral("(error: %1)").arg(reply.errorMessage())};
+        const QDBusArgument layout = qvariant_cast<QDBusArgument>(reply.arguments().value(1));
+        QStringList lines;
+        int id = 0;
+        QVariantMap properties;
+        layout.beginStructure();
+        layout >> id >> properties;
+        layout.beginArray();
+        while (!layout.atEnd()) {
+            QDBusVariant child;
+            layout >> child;
+            const QDBusArgument entry = qvariant_cast<QDBusArgument>(child.variant());
+            QVariantMap props;
+            entry.beginStructure();
+            entry >> id >> props;
+            QStringList line{props.value(QStringLiteral("label"), QStringLiteral("---")).toString()};
+            if (props.contains(QStringLiteral("toggle-type")))
+                line << props.value(QStringLiteral("toggle-type")).toString()
+                     << props.value(QStringLiteral("toggle-state")).toString();
+            lines << line.join(QLatin1Char(' '));
+            entry.beginArray();
+            while (!entry.atEnd()) {
+                QDBusVariant grandchild;
+                entry >> grandchild;
+            }
+            entry.endArray();
+            entry.endStructure();
+        }
+        layout.endArray();
+        layout.endStructure();
+        return lines;
+    }
+
+private:
+    QDBusConnection _bus;
+};
 
 // A watcher that answers its protocol version with `version`, or with
 // `error` when there is none; it keeps what it was asked, in order.
@@ -115,6 +195,75 @@ private slots:
         bus.unregisterService(WatcherService);
         bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
         QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+    }
+
+    // The icon by name where the theme of ours holds it, so that each host
+    // draws it in its own style; with the theme missing or broken only the
+    // pixmaps, which every host draws, and no name a host would not find.
+    void theIconGoesByNameFromOurThemeWhereItHasIt_data()
+    {
+        QTest::addColumn<QString>("theme"); // "installed", or a case made in a folder of the test's
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the installed theme") << QStringLiteral("installed") << true;
+        QTest::newRow("a copy of it elsewhere") << QStringLiteral("copy") << true;
+        QTest::newRow("no theme") << QStringLiteral("none") << false;
+        QTest::newRow("a folder where the icon should be") << QStringLiteral("folder") << false;
+        QTest::newRow("an empty icon") << QStringLiteral("empty") << false;
+    }
+    void theIconGoesByNameFromOurThemeWhereItHasIt()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, named);
+        const QString installed = StatusNotifierTray::installedIconTheme();
+        QVERIFY2(QFile::exists(installed + ThemeIcon), qPrintable(installed + ThemeIcon));
+        QTemporaryDir dir;
+        QString folder = dir.path() + QStringLiteral("/icons");
+        const QString icon = folder + ThemeIcon;
+        QVERIFY(QDir().mkpath(QFileInfo(icon).path()));
+        if (theme == QLatin1String("installed"))
+            folder = installed;
+        else if (theme == QLatin1String("copy"))
+            QVERIFY(QFile::copy(installed + ThemeIcon, icon));
+        else if (theme == QLatin1String("none"))
+            folder = dir.path() + QStringLiteral("/nothing");
+        else if (theme == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(icon));
+        else if (theme == QLatin1String("empty"))
+            QVERIFY(QFile(icon).open(QIODevice::WriteOnly));
+
+        StatusNotifierTray tray(nullptr, folder);
+        // No host here: the item is on the bus all the same, for one to come.
+        (void)tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn"));
+        Host host(_desktop.busAddress());
+        const QString name = host.property(QStringLiteral("IconName")).toString();
+        const QString path = host.property(QStringLiteral("IconThemePath")).toString();
+        if (named) {
+            QCOMPARE(name, QStringLiteral("com.nimbrel.sonalyn-symbolic"));
+            QCOMPARE(path, QDir::cleanPath(folder));
+            // Where a host looks for the name under that path.
+            QVERIFY2(
+                QFileInfo(path + QStringLiteral("/hicolor/scalable/apps/") + name + QStringLiteral(".svg")).isFile(),
+                qPrintable(path));
+        } else {
+            QCOMPARE(name, QString());
+            QCOMPARE(path, QString());
+        }
+        const QDBusArgument pixmaps = qvariant_cast<QDBusArgument>(host.property(QStringLiteral("IconPixmap")));
+        QCOMPARE(pixmaps.currentSignature(), QStringLiteral("a(iiay)"));
+        int sizes = 0;
+        pixmaps.beginArray();
+        while (!pixmaps.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray argb;
+            pixmaps.beginStructure();
+            pixmaps >> width >> height >> argb;
+            pixmaps.endStructure();
+            QCOMPARE(argb.size(), qsizetype(width) * height * 4);
+            ++sizes;
+        }
+        pixmaps.endArray();
+        QVERIFY2(sizes > 0, "no pixmaps for the hosts that take those");
     }
 };
 

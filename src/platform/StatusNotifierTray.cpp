@@ -386,8 +386,10 @@ QVariantMap StatusNotifierTray::_properties(const Entry &entry, const QStringLis
         out.insert(QStringLiteral("label"), menuLabel(item.label));
         // A heading: a label over its entries that does nothing.
         out.insert(QStringLiteral("enabled"), !item.section);
+        // A choice among the others under its heading: one output, one input
+        // is the default. Hosts draw radio buttons for these.
         if (item.checked) {
-            out.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+            out.insert(QStringLiteral("toggle-type"), QStringLiteral("radio"));
             out.insert(QStringLiteral("toggle-state"), *item.checked ? 1 : 0);
         }
     }

@@ -265,6 +265,28 @@ private slots:
         pixmaps.endArray();
         QVERIFY2(sizes > 0, "no pixmaps for the hosts that take those");
     }
+
+    // One output and one input is the default: the entries are radio
+    // toggles, the default's on; headings and actions toggle nothing.
+    void theDefaultsAreRadioToggles()
+    {
+        StatusNotifierTray tray;
+        (void)tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn"));
+        const auto nothing = [] {};
+        QVERIFY(tray.setContextMenu(
+            {Tray::MenuItem::heading(QStringLiteral("Outputs")),
+             Tray::MenuItem::choice(QStringLiteral("desk"), QStringLiteral("Desk"), nothing, true),
+             Tray::MenuItem::choice(QStringLiteral("line"), QStringLiteral("Line"), nothing, false),
+             Tray::MenuItem::heading(QStringLiteral("Inputs")),
+             Tray::MenuItem::choice(QStringLiteral("mic"), QStringLiteral("Mic"), nothing, true),
+             Tray::MenuItem::separator(), Tray::MenuItem::action(QStringLiteral("Quit"), nothing)}));
+        Host host(_desktop.busAddress());
+        const QStringList expected{QStringLiteral("Outputs"),      QStringLiteral("Desk radio 1"),
+                                   QStringLiteral("Line radio 0"), QStringLiteral("Inputs"),
+                                   QStringLiteral("Mic radio 1"),  QStringLiteral("---"),
+                                   QStringLiteral("Quit")};
+        QCOMPARE(host.menu(), expected);
+    }
 };
 
 QTEST_MAIN(TstStatusNotifierTray)

@@ -93,6 +93,11 @@ void registerWireTypes()
         qDBusRegisterMetaType<MenuItemRemovedList>();
         qDBusRegisterMetaType<MenuEvent>();
         qDBusRegisterMetaType<MenuEventList>();
+        // The adaptor's signals name these by their alias: without it Qt
+        // cannot send ItemsPropertiesUpdated, and a host that keeps the menu
+        // (GNOME Shell, Plasma) never sees an entry change.
+        qRegisterMetaType<MenuItemPropertiesList>("MenuItemPropertiesList");
+        qRegisterMetaType<MenuItemRemovedList>("MenuItemRemovedList");
         return true;
     }();
     Q_UNUSED(once);

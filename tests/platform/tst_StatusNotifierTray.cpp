@@ -26,6 +26,31 @@ const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString ThemeIcon = QStringLiteral("/hicolor/scalable/apps/com.nimbrel.sonalyn-symbolic.svg");
 
+class Updates : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList updates;
+
+public slots:
+    void seen(const QDBusMessage &message)
+    {
+        const QDBusArgument changed = qvariant_cast<QDBusArgument>(message.arguments().value(0));
+        changed.beginArray();
+        while (!changed.atEnd()) {
+            int id = 0;
+            QVariantMap properties;
+            changed.beginStructure();
+            changed >> id >> properties;
+            changed.endStructure();
+            updates << properties.value(QStringLiteral("label")).toString() + QLatin1Char(' ') +
+                           properties.value(QStringLiteral("toggle-state")).toString();
+        }
+        changed.endArray();
+    }
+};
+
 // The host's side of the bus: a connection of its own, its calls answered
 // while it waits (the item lives on this thread).
 class Host
@@ -93,8 +118,18 @@ public:
         return lines;
     }
 
+    // What ItemsPropertiesUpdated said, as "label toggle-state" per entry
+    // it names, once the menu signals a change.
+    QStringList updates() const { return _updated.updates; }
+    bool listen()
+    {
+        return _bus.connect(QString(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("ItemsPropertiesUpdated"), &_updated, SLOT(seen(QDBusMessage)));
+    }
+
 private:
     QDBusConnection _bus;
+    Updates _updated;
 };
 
 // A watcher that answers its protocol version with `version`, or with
@@ -286,6 +321,28 @@ private slots:
                                    QStringLiteral("Mic radio 1"),  QStringLiteral("---"),
                                    QStringLiteral("Quit")};
         QCOMPARE(host.menu(), expected);
+    }
+
+    // A host that keeps the menu it read (GNOME Shell, Plasma) learns of a
+    // new default from the menu's signal alone.
+    void aNewDefaultIsSignalledToTheHost()
+    {
+        StatusNotifierTray tray;
+        (void)tray.initialise(QStringLiteral("Sonalyn"), QStringLiteral(":/icon.rgba"), QStringLiteral("Sonalyn"));
+        const auto menu = [](bool deskChosen) {
+            const auto nothing = [] {};
+            return QList<Tray::MenuItem>{
+                Tray::MenuItem::heading(QStringLiteral("Outputs")),
+                Tray::MenuItem::choice(QStringLiteral("desk"), QStringLiteral("Desk"), nothing, deskChosen),
+                Tray::MenuItem::choice(QStringLiteral("line"), QStringLiteral("Line"), nothing, !deskChosen)};
+        };
+        QVERIFY(tray.setContextMenu(menu(true)));
+        Host host(_desktop.busAddress());
+        QVERIFY(host.listen());
+        QCOMPARE(host.menu().value(1), QStringLiteral("Desk radio 1")); // read, as a host does first
+        QVERIFY(tray.setContextMenu(menu(false)));
+        const QStringList expected{QStringLiteral("Desk 0"), QStringLiteral("Line 1")};
+        QTRY_COMPARE(host.updates(), expected);
     }
 };
 

@@ -117,7 +117,8 @@ class Monitor:
             body = message.get_body()
             with self._lock:
                 self.calls.append((message.get_interface(), message.get_member(), message.get_path(),
-                                   message.get_destination(), body.unpack() if body is not None else ()))
+                                   message.get_destination(), body.unpack() if body is not None else (),
+                                   message.get_sender()))
         return None  # a monitor must never answer
 
     def seen(self, interface=None, member=None):

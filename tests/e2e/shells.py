@@ -5,14 +5,16 @@ shell is the tray host, and shows notifications itself. What it shows is read
 from the shell: on GNOME through a small extension of the test's own that
 answers over the session bus (gnome-probe/); on Plasma as plasmashell reads
 the item, over the bus, with clicks through KWin's fake input."""
+import glob
 import json
 import os
 import shutil
 import subprocess
+import sys
 import time
 
 from desktop import BUS_CONFIG, read_line
-from hosts import NOBODY, WATCHER, Bus, Session
+from hosts import NOBODY, WATCHER, Bus, Monitor, Session, unmnemonic
 from polling import until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -239,6 +241,281 @@ enable-animations=false
 
     def request_close(self, window):
         self._ask("Close", "t", window["id"])
+
+    def brought_forward(self, pid):
+        window = self.main_window(pid)
+        return window if window and window["focused"] else None
+
+
+class PlasmaSession(ShellSession):
+    """KWin on a virtual output, kded5 for the tray's watcher, the activity
+    manager, then plasmashell, as a Plasma session starts them. plasmashell
+    hosts the tray; the test reads the item as it does, over the bus, and
+    the tray's icon and menu from plasmashell's accessibility tree, and
+    clicks through KWin's fake input (the driver, kwin_driver.py)."""
+
+    name = "plasma"
+    host_name = "plasmashell"
+    WIDTH, HEIGHT = 1280, 800
+
+    def start_display(self):
+        home = self.env["HOME"]
+        bin_folder = self.folder("bin")
+        # kwin_wayland carries a file capability that a container's bounding
+        # set may lack, and then no exec of it works: a copy carries none.
+        kwin = os.path.join(bin_folder, "kwin_wayland")
+        shutil.copy("/usr/bin/kwin_wayland", kwin)
+        # The driver is a copy of the interpreter, so that its desktop entry
+        # alone names it: KWin grants fake input by the executable's path.
+        self.driver_binary = os.path.join(bin_folder, "sonalyn-kwin-driver")
+        shutil.copy(os.path.realpath(sys.executable), self.driver_binary)
+        applications = self.folder("home", ".local", "share", "applications")
+        with open(os.path.join(applications, "sonalyn-kwin-driver.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Sonalyn's test driver\nExec=%s\nNoDisplay=true\n"
+                    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % self.driver_binary)
+        for folder, _, files in os.walk(home):
+            for name in [folder] + [os.path.join(folder, f) for f in files]:
+                os.chown(name, *self.user)
+        bus = Bus(self.address)
+        self._closers.append(bus.close)
+        self.kde_bus = bus
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.address, XDG_SESSION_TYPE="wayland",
+                   KDE_FULL_SESSION="true", XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5")
+        self.kwin = self.spawn([kwin, "--virtual", "--width", str(self.WIDTH), "--height", str(self.HEIGHT),
+                                "--no-lockscreen", "--no-global-shortcuts", "--socket", "wayland-0"], "kwin", env=env)
+        socket = os.path.join(self.runtime, "wayland-0")
+
+        def kwin_up():
+            if self.kwin.poll() is not None:
+                raise AssertionError("kwin_wayland ended with exit code %s\n%s" % (self.kwin.returncode,
+                                                                                    self.log("kwin")))
+            return os.path.exists(socket) and bus.owner("org.kde.KWin")
+        until(kwin_up, timeout=30, what="KWin's socket and its name on the bus", explain=lambda: self.log("kwin"))
+        self.env["WAYLAND_DISPLAY"] = socket
+        env.update(WAYLAND_DISPLAY="wayland-0", QT_QPA_PLATFORM="wayland")
+        self.shell_env = env
+        # The activity manager first, which a session's bus would start with
+        # the display in its environment: plasmashell waits for it, and so do
+        # kconf_update's scripts that kded5 runs as it starts (for 30 s).
+        manager = (glob.glob("/usr/lib/*/libexec/kactivitymanagerd") or ["kactivitymanagerd"])[0]
+        self.spawn([manager], "kactivitymanagerd", env=env)
+        until(lambda: bus.owner("org.kde.ActivityManager"), what="the activity manager on the bus",
+              explain=lambda: self.log("kactivitymanagerd"))
+        self.spawn(["kded5"], "kded5", env=env)
+        until(lambda: bus.owner("org.kde.kded5"), what="kded5 on the bus", explain=lambda: self.log("kded5"))
+        # A session's kded5 loads the watcher when a host first asks for it
+        # through the bus's activation; here the test asks.
+        bus.call("org.kde.kded5", "/kded", "org.kde.kded5", "loadModule", "s", "statusnotifierwatcher", timeout=60)
+        # What plasmashell asks of the items and their menus, and what they
+        # signal: the test reads the tray as it does.
+        self.watch = Monitor(self.address, ["type='method_call',interface='org.freedesktop.DBus.Properties'",
+                                            "type='method_call',interface='com.canonical.dbusmenu'",
+                                            "type='signal',interface='com.canonical.dbusmenu'"])
+        self._closers.append(self.watch.close)
+        self.a11y = self.start_accessibility_bus(env)
+        self.spawn(["plasmashell", "--no-respawn"], self.host_name,
+                   env=dict(env, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        self.driver = self.start_driver(env)
+
+    def start_accessibility_bus(self, env):
+        """The accessibility bus, through its launcher on the session bus, as
+        a session has it: plasmashell's tree is read there."""
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi", env=env)
+        return until(lambda: self._a11y_address(), timeout=30, what="the accessibility bus",
+                     explain=lambda: self.log("at-spi"))
+
+    def _a11y_address(self):
+        if not self.kde_bus.owner("org.a11y.Bus"):
+            return None
+        try:
+            return self.kde_bus.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")[0]
+        except Exception:
+            return None
+
+    def start_driver(self, env):
+        log = open(os.path.join(self.logs, "driver"), "ab")
+        self._closers.append(log.close)
+        process = subprocess.Popen(self.as_user([self.driver_binary, os.path.join(HERE, "kwin_driver.py")]),
+                                   env=dict(env, PYTHONDONTWRITEBYTECODE="1"), stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=log, text=True)
+        self._processes.append(process)
+        line = process.stdout.readline().strip()
+        if line != "ready":
+            raise AssertionError("the KWin driver did not start (%r)\n%s" % (line, self.log("driver")))
+        return process
+
+    def tell(self, *words):
+        """One command to the driver (see kwin_driver.py); fails with its error."""
+        self.driver.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.driver.stdin.flush()
+        answer = self.driver.stdout.readline().strip()
+        if answer != "ok":
+            raise AssertionError("the KWin driver: %s\n%s" % (answer or "(ended)", self.log("driver")))
+
+    def ask(self, *words):
+        """A command whose answer is JSON (see kwin_driver.py)."""
+        self.driver.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.driver.stdin.flush()
+        answer = self.driver.stdout.readline().strip()
+        if not answer.startswith("ok "):
+            raise AssertionError("the KWin driver: %s\n%s" % (answer or "(ended)", self.log("driver")))
+        return json.loads(answer[3:])
+
+    # ---- what plasmashell shows ----
+
+    def tray_button(self, title="Sonalyn"):
+        """The tray's button for the item titled `title` in the panel, as the
+        accessibility tree has it (the task bar's is wider), or None."""
+        def find(node):
+            if node is None:
+                return None
+            x, y, width, height = node["box"]
+            if node["name"] == title and node["role"] == "push button" and "showing" in node["states"] and \
+                    0 < width <= 40 and y >= self.HEIGHT - 60:
+                return node
+            return next((found for found in map(find, node["children"]) if found), None)
+        return find(self.ask("tree", "plasmashell"))
+
+    def _plasma(self):
+        return self.kde_bus.owner("org.kde.plasmashell")
+
+    def _read_by_plasma(self, item, interface, member):
+        plasma = self._plasma()
+        return [c for c in self.watch.seen(interface, member) if c[3] == item[0] and c[5] == plasma]
+
+    def shown_icon(self, item):
+        """The icon file plasmashell draws, as it reads the item: IconName in
+        IconThemePath, once it has read the item's properties and shows its
+        button in the tray."""
+        if not self._read_by_plasma(item, "org.freedesktop.DBus.Properties", "GetAll"):
+            return "(plasmashell has not read the item)"
+        if not self.tray_button():
+            return "(no button for the item in the tray)"
+        properties = self.bus.get_all(*item, "org.kde.StatusNotifierItem")
+        name, theme = properties.get("IconName"), properties.get("IconThemePath")
+        if not name:
+            return "(no icon name: the pixmap)"
+        return os.path.join(theme, "hicolor", "scalable", "apps", name + ".svg")
+
+    def check_icon_style(self, test, item):
+        """Plasma draws a one-colour icon in its panel's text colour where
+        the SVG names KDE's colour class."""
+        with open(self.shown_icon(item), encoding="utf-8") as f:
+            svg = f.read()
+        test.assertIn('id="current-color-scheme"', svg)
+        test.assertIn('class="ColorScheme-Text" fill="currentColor"', svg)
+
+    def _menu(self, item):
+        """The menu as plasmashell keeps it: the layout it read (GetLayout),
+        with every ItemsPropertiesUpdated since applied, read again after a
+        LayoutUpdated; entries as (id, properties) in order."""
+        menu = self.bus.get(*item, "org.kde.StatusNotifierItem", "Menu")
+        until(lambda: self._read_by_plasma((item[0], menu), "com.canonical.dbusmenu", "GetLayout"), timeout=10,
+              what="plasmashell to read the item's menu", explain=lambda: self.log(self.host_name))
+        signals = self.watch.seen("com.canonical.dbusmenu")
+        layouts = [i for i, c in enumerate(signals) if c[1] == "LayoutUpdated"]
+        cached = getattr(self, "_cached_menu", None)
+        if cached is None or cached[0] != (item, layouts[-1] if layouts else None):
+            _, (_, _, children) = self.bus.call(item[0], menu, "com.canonical.dbusmenu", "GetLayout", "iias",
+                                                0, -1, [])
+            entries = [(child_id, dict(props)) for child_id, props, _ in children]
+            cached = ((item, layouts[-1] if layouts else None), entries, len(signals))
+            self._cached_menu = cached
+        entries = [(entry_id, dict(props)) for entry_id, props in cached[1]]
+        for signal in signals[cached[2]:]:
+            if signal[1] != "ItemsPropertiesUpdated":
+                continue
+            changed, removed = signal[4]
+            for entry_id, props in entries:
+                props.update(dict(changed).get(entry_id, {}))
+                for name in dict(removed).get(entry_id, []):
+                    props.pop(name, None)
+        return entries
+
+    def shown_menu(self, item):
+        """The menu as plasmashell draws it: a line per entry, "(o) " or
+        "( ) " before a radio button, "[x] " or "[ ] " before a check box;
+        "---" for a separator; a heading (greyed out) in parentheses."""
+        lines = []
+        for _, props in self._menu(item):
+            if props.get("type") == "separator":
+                lines.append("---")
+                continue
+            label = unmnemonic(props.get("label", ""))
+            kind, on = props.get("toggle-type"), props.get("toggle-state") == 1
+            if kind == "radio":
+                label = ("(o) " if on else "( ) ") + label
+            elif kind == "checkmark":
+                label = ("[x] " if on else "[ ] ") + label
+            lines.append(label if props.get("enabled", True) else "(%s)" % label)
+        return lines
+
+    def radio_on(self, item, label):
+        return "(o) " + label in self.shown_menu(item)
+
+    def choose(self, item, label):
+        """The entry `label` chosen in the menu plasmashell opens on a right
+        click on the icon: Down to it (past the headings, which take no
+        focus), then Return, each a key of KWin's fake input."""
+        enabled = [props for _, props in self._menu(item)
+                   if props.get("type") != "separator" and props.get("enabled", True)]
+        steps = 1 + [unmnemonic(p.get("label", "")) for p in enabled].index(label)
+        menu = (item[0], self.bus.get(*item, "org.kde.StatusNotifierItem", "Menu"))
+
+        def opened():
+            return [c for c in self._read_by_plasma(menu, "com.canonical.dbusmenu", "Event") if c[4][1] == "opened"]
+        before = len(opened())
+        button = until(self.tray_button, what="the item's button in the tray")
+        x, y, width, height = button["box"]
+        self.tell("click", x + width / 2, y + height / 2, "right")
+        until(lambda: len(opened()) > before, timeout=10, what="plasmashell to open the item's menu",
+              explain=lambda: self.log(self.host_name))
+        for _ in range(steps):
+            self.tell("key", "Down")
+        self.tell("key", "Return")
+
+    # ---- windows, through a KWin script ----
+
+    def _script(self, body):
+        """Runs `body` as a KWin script; what it print()s, a line each."""
+        self._scripts = getattr(self, "_scripts", 0) + 1
+        token = "sonalyn-%d" % self._scripts
+        path = os.path.join(self.folder("scripts"), token + ".js")
+        with open(path, "w") as f:
+            f.write("function out(text) { print('%s ' + text); }\n%s\nprint('%s end');\n" % (token, body, token))
+        os.chmod(path, 0o644)
+        scripting = ("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting")
+        self.kde_bus.call(*scripting, "loadScript", "ss", path, token)
+        self.kde_bus.call(*scripting, "start")
+        log = os.path.join(self.logs, "kwin")
+
+        def printed():
+            with open(log, encoding="utf-8", errors="replace") as f:
+                lines = [line.split(token + " ", 1)[1] for line in f.read().splitlines() if token + " " in line]
+            return lines if lines and lines[-1] == "end" else None
+        try:
+            return until(printed, timeout=10, what="KWin's script to run", explain=lambda: self.log("kwin"))[:-1]
+        finally:
+            self.kde_bus.call(*scripting, "unloadScript", "s", token)
+
+    def windows(self, pid):
+        lines = self._script("""var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+    var w = all[i];
+    if (w.pid == %d && !w.popupWindow)
+        out(JSON.stringify({id: String(w.internalId), title: w.caption, focused: w.active, minimized: w.minimized,
+                            width: w.width}));
+}""" % pid)
+        return [json.loads(line) for line in lines]
+
+    def main_window(self, pid):
+        return next((w for w in self.windows(pid) if w["title"] == "Sonalyn" and not w["minimized"]), None)
+
+    def request_close(self, window):
+        self._script("""var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i)
+    if (String(all[i].internalId) == "%s")
+        all[i].closeWindow();""" % window["id"])
 
     def brought_forward(self, pid):
         window = self.main_window(pid)

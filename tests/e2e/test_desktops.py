@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import log_text, stop  # noqa: E402
 from hosts import APP_ID, ITEM, NOTIFICATIONS, Monitor, SwaySession, Tray, X11Session  # noqa: E402
 from polling import until  # noqa: E402
-from shells import GnomeSession  # noqa: E402
+from shells import GnomeSession, PlasmaSession  # noqa: E402
 from gi.repository import GLib  # noqa: E402  (hosts has loaded it)
 from wayland import activation_token  # noqa: E402
 
@@ -419,6 +419,12 @@ class GnomeShellWithAppIndicator(TrayInAShell, unittest.TestCase):
     # A dot marks the radio button that is on; one that is off looks like
     # any other entry there. Headings are greyed out.
     MENU = ["(Outputs)", "(o) Desk", "Line Out", "(Inputs)", "(o) Studio Mic", "---", "Show Sonalyn", "---", "Quit"]
+
+
+class KdePlasma(TrayInAShell, unittest.TestCase):
+    session_class = PlasmaSession
+    MENU = ["(Outputs)", "(o) Desk", "( ) Line Out", "(Inputs)", "(o) Studio Mic", "---", "Show Sonalyn", "---",
+            "Quit"]
 
 
 if __name__ == "__main__":

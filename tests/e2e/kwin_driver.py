@@ -5,6 +5,8 @@ stdout:
 
     click X Y [left|right]   the pointer to (X, Y) and a click there
     key NAME                 a press and release of Down, Return or Escape
+    shot X Y WIDTH HEIGHT PNG  that part of the screen, from KWin's screenshot
+                             service (which its desktop entry allows too)
     tree APP                 "ok " and, as JSON, the accessibility tree of
                              the application APP: each object's name, role,
                              states, its box on the screen and its children
@@ -19,6 +21,31 @@ import wayland  # noqa: E402
 
 BUTTONS = {"left": wayland.BTN_LEFT, "right": wayland.BTN_RIGHT}
 KEYS = {"Down": wayland.KEY_DOWN, "Return": wayland.KEY_ENTER, "Escape": wayland.KEY_ESC}
+
+
+def shot(x, y, width, height, path):
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf, Gio, GLib
+    read, write = os.pipe()
+    fds = Gio.UnixFDList.new_from_array([write])  # the list owns it now
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply, _ = bus.call_with_unix_fd_list_sync(
+        "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
+        GLib.Variant("(iiuua{sv}h)", (x, y, width, height, {}, 0)), GLib.VariantType("(a{sv})"),
+        Gio.DBusCallFlags.NONE, 10000, fds, None)
+    for fd in fds.steal_fds():
+        os.close(fd)
+    results = reply.unpack()[0]
+    with os.fdopen(read, "rb") as pipe:
+        data = pipe.read()
+    w, h, stride = results["width"], results["height"], results["stride"]
+    # QImage's ARGB32 in memory, little-endian: B, G, R, A.
+    rgba = bytearray(len(data))
+    rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4] = data[2::4], data[1::4], data[0::4], data[3::4]
+    image = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(rgba)), GdkPixbuf.Colorspace.RGB, True, 8, w, h,
+                                            stride)
+    image.savev(path, "png", [], [])
 
 
 def tree(application):
@@ -66,6 +93,8 @@ def main():
             elif words[0] == "tree":
                 print("ok " + json.dumps(tree(" ".join(words[1:]))), flush=True)
                 continue
+            elif words[0] == "shot":
+                shot(*map(int, words[1:5]), words[5])
             elif words[0] == "key":
                 device.key(KEYS[words[1]], True)
                 device.key(KEYS[words[1]], False)

@@ -272,7 +272,8 @@ class PlasmaSession(ShellSession):
         applications = self.folder("home", ".local", "share", "applications")
         with open(os.path.join(applications, "sonalyn-kwin-driver.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Sonalyn's test driver\nExec=%s\nNoDisplay=true\n"
-                    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % self.driver_binary)
+                    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
+                    "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n" % self.driver_binary)
         for folder, _, files in os.walk(home):
             for name in [folder] + [os.path.join(folder, f) for f in files]:
                 os.chown(name, *self.user)
@@ -397,13 +398,23 @@ class PlasmaSession(ShellSession):
             return "(no icon name: the pixmap)"
         return os.path.join(theme, "hicolor", "scalable", "apps", name + ".svg")
 
+    def screenshot(self, path, box=None):
+        """The screen, or `box` (x, y, width, height) of it, as PNG at `path`
+        (a folder the desktop's user may write)."""
+        self.tell("shot", *(box or (0, 0, self.WIDTH, self.HEIGHT)), path)
+
     def check_icon_style(self, test, item):
-        """Plasma draws a one-colour icon in its panel's text colour where
-        the SVG names KDE's colour class."""
-        with open(self.shown_icon(item), encoding="utf-8") as f:
-            svg = f.read()
-        test.assertIn('id="current-color-scheme"', svg)
-        test.assertIn('class="ColorScheme-Text" fill="currentColor"', svg)
+        """Plasma draws its tray icons in one colour, its panel's text colour
+        (a one-colour SVG names KDE's colour class for that): so must ours be,
+        not the full-colour pixmap."""
+        button = until(self.tray_button, what="the item's button in the tray")
+        path = os.path.join(self.folder("shots"), "tray.png")
+        self.screenshot(path, button["box"])
+        x, y, width, height = button["box"]
+        pixels = drawn_pixels(path, {"x": 0, "y": 0, "width": width, "height": height})
+        coloured = [p for p in pixels if max(p) - min(p) > 12]
+        test.assertTrue(any(max(p) < 100 for p in pixels), "no dark pixels in the icon: %r" % (pixels[:20],))
+        test.assertEqual(coloured[:5], [], "the icon is drawn in colour, not in the panel's one colour")
 
     def _menu(self, item):
         """The menu as plasmashell keeps it: the layout it read (GetLayout),

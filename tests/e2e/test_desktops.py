@@ -391,8 +391,8 @@ class TrayInAShell:
         self.session.check_icon_style(self, self.item)
 
     def test_the_menu_shows_the_defaults_as_radio_buttons(self):
-        until(lambda: self.session.shown_menu(self.item) == self.MENU, timeout=10, what="the menu as the shell shows it",
-              explain=lambda: "expected %r\nthe menu shows %r" % (self.MENU, self.session.shown_menu(self.item)))
+        until(lambda: self.session.shown_menu(self.item) == self.MENU, timeout=10,
+              what="the menu as the shell shows it", explain=lambda: "expected %r\nthe menu shows %r" % (self.MENU, self.session.shown_menu(self.item)))
 
     def test_a_click_on_a_device_in_the_menu_makes_it_the_default(self):
         self.addCleanup(self.session.pactl, "set-default-sink", "desk")

@@ -1,10 +1,11 @@
 """Two whole desktops for the tray tests, beside hosts.py's bars: GNOME Shell
 43 with its AppIndicator extension, and KDE Plasma 5.27 (KWin, kded5 and
 plasmashell), each run headless as nobody on a session bus of its own. The
-shell is the tray host, and shows notifications itself. What it shows is read
-from the shell: on GNOME through a small extension of the test's own that
-answers over the session bus (gnome-probe/); on Plasma as plasmashell reads
-the item, over the bus, with clicks through KWin's fake input."""
+shell is the tray host. What it shows is read from the shell: on GNOME
+through a small extension of the test's own that answers over the session bus
+(gnome-probe/), which also clicks; on Plasma as plasmashell reads the item
+over the bus, from its accessibility tree and KWin's screenshots, with a
+right click and keys through KWin's fake input (kwin_driver.py)."""
 import glob
 import json
 import os
@@ -313,7 +314,7 @@ class PlasmaSession(ShellSession):
                                             "type='method_call',interface='com.canonical.dbusmenu'",
                                             "type='signal',interface='com.canonical.dbusmenu'"])
         self._closers.append(self.watch.close)
-        self.a11y = self.start_accessibility_bus(env)
+        self.start_accessibility_bus(env)
         self.spawn(["plasmashell", "--no-respawn"], self.host_name,
                    env=dict(env, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         self.driver = self.start_driver(env)

@@ -1,9 +1,9 @@
 /* exported init */
-// What the shell shows, for the end-to-end tests (tests/e2e/gnome.py), over
+// What the shell shows, for the end-to-end tests (tests/e2e/shells.py), over
 // the session bus as com.nimbrel.SonalynProbe: GNOME Shell 43 has no other
 // way in. Each answer is JSON. Clicks go through a virtual pointer, as a
 // user's would: to the actor under it, through the shell's own grabs.
-const { Clutter, Gio, GLib, Meta, Shell } = imports.gi;
+const { Clutter, Gio, GLib, Shell } = imports.gi;
 const Main = imports.ui.main;
 const PopupMenu = imports.ui.popupMenu;
 

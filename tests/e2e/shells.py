@@ -206,17 +206,23 @@ enable-animations=false
         """A click on the menu's entry `label`, as a user gives it."""
         entry = next(e for e in self._open_menu(item) if e.get("label") == label)
         self.click_on(entry)
-        until(lambda: not self.indicator(item)["menuOpen"], timeout=10, what="the menu to close after the click")
+        until(lambda: not (self.indicator(item) or {"menuOpen": True})["menuOpen"], timeout=10,
+              what="the menu to close after the click")
 
     def _open_menu(self, item):
         until(lambda: self.indicator(item), what="the item's indicator in the panel")
-        clicked = [None]
+        clicked, last = [None], [None]
 
         def shown():
             now = self.indicator(item)
+            if now is None:
+                return None  # the extension makes it anew when the item comes again
             entries = now["menuOpen"] and now["menu"]
             if entries and all(e["mapped"] for e in entries):
-                return entries
+                # Laid out: the same in two readings, so a click lands where
+                # it was read.
+                steady, last[0] = entries == last[0], entries
+                return entries if steady else None
             # The shell opens it once the time for a double click (which
             # would show the window instead) has passed; a click that came
             # as it closed is given again.
@@ -233,6 +239,14 @@ enable-animations=false
             raise AssertionError("the shell took no screenshot\n" + self.log(self.host_name))
 
     # ---- windows, as test_desktops asks for them ----
+
+    def _menu_shown(self):
+        """Whether KWin shows a pop-up of plasmashell's: the tray's menu."""
+        plasma = self.kde_bus.pid("org.kde.plasmashell")
+        return self._script("""var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i)
+    if (all[i].pid == %d && all[i].popupWindow)
+        out(all[i].width + "x" + all[i].height);""" % plasma)
 
     def windows(self, pid):
         return [w for w in json.loads(self._ask("Windows")[0]) if w["pid"] == pid]
@@ -482,6 +496,8 @@ class PlasmaSession(ShellSession):
         self.tell("click", x + width / 2, y + height / 2, "right")
         until(lambda: len(opened()) > before, timeout=10, what="plasmashell to open the item's menu",
               explain=lambda: self.log(self.host_name))
+        # Told before it shows: the keys go to the menu once KWin has mapped it.
+        until(self._menu_shown, timeout=10, what="the menu's window on the screen")
         for _ in range(steps):
             self.tell("key", "Down")
         self.tell("key", "Return")
@@ -509,6 +525,14 @@ class PlasmaSession(ShellSession):
             return until(printed, timeout=10, what="KWin's script to run", explain=lambda: self.log("kwin"))[:-1]
         finally:
             self.kde_bus.call(*scripting, "unloadScript", "s", token)
+
+    def _menu_shown(self):
+        """Whether KWin shows a pop-up of plasmashell's: the tray's menu."""
+        plasma = self.kde_bus.pid("org.kde.plasmashell")
+        return self._script("""var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i)
+    if (all[i].pid == %d && all[i].popupWindow)
+        out(all[i].width + "x" + all[i].height);""" % plasma)
 
     def windows(self, pid):
         lines = self._script("""var all = workspace.clientList();

@@ -373,6 +373,9 @@ class TrayInAShell:
         cls.app.main_window(timeout=30)
         cls.tray = Tray(session.bus, cls.app.pid)
         cls.item = cls.tray.wait(timeout=20)
+        # The devices in the menu before any test reads the shell's copy.
+        until(lambda: "[ ] Line Out" in cls.tray.lines(), what="the devices in the menu",
+              explain=lambda: "the menu reads %r" % (cls.tray.lines(),))
 
     def tearDown(self):
         if DEBUG:

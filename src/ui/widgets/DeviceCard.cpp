@@ -246,6 +246,10 @@ void DeviceCard::_submitRename()
 
 void DeviceCard::_clearName()
 {
+    // The cross goes with the name: the focus stays in the card, in the
+    // emptied field, not on the button that would come next.
+    if (window()->focusWidget() == _clear)
+        _controller->setFocus(Qt::OtherFocusReason);
     emit clearRequested(_device.id());
     _controller->clear();
     _redraw();

@@ -545,14 +545,18 @@ QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)
 {
-    // The card keeps showing the old name: the bar says why.
-    startLogged(
-        _memory.renameDevice(deviceId, name), _log, Source,
-        QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
-        [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId), name = name.trimmed()](const QString &error) {
-            if (self)
-                self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error), true);
-        });
+    // The card keeps the name it had: the bar says why.
+    startLogged(_memory.renameDevice(deviceId, name), _log, Source,
+                QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
+                [self = QPointer<HomeScreen>(this), deviceId, shown = _shownName(deviceId),
+                 name = name.trimmed()](const QString &error) {
+                    if (!self)
+                        return;
+                    if (DeviceCard *card = self->_card(deviceId))
+                        card->refuseName(name);
+                    self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error),
+                                true);
+                });
 }
 
 QCoro::Task<> HomeScreen::_clear(QString deviceId)

@@ -244,6 +244,14 @@ void DeviceCard::_submitRename()
     _redraw();
 }
 
+void DeviceCard::refuseName(const QString &name)
+{
+    if (_controller->text().trimmed() != name)
+        return;
+    _controller->setText(_device.isRenamed() ? *_device.customName() : QString());
+    _controller->selectAll(); // a new try replaces it
+}
+
 void DeviceCard::_clearName()
 {
     // The cross goes with the name: the focus stays in the card, in the

@@ -1,6 +1,7 @@
 // A slip on a card can be taken back, and nothing moves under the pointer:
-// clearing a name and hiding a device offer Undo, Make Default stays in its
-// place, done, and the message bar lies over no control. The real window over a real sound server of the
+// a name another device goes by is refused, clearing a name and hiding a
+// device offer Undo, Make Default stays in its place, done, and the message
+// bar lies over no control. The real window over a real sound server of the
 // test's own, driven by clicks where the window's hit test sends them, by
 // keys, and through the accessibility interfaces a screen reader uses.
 #include "platform/SoundServerSource.h"
@@ -154,6 +155,52 @@ private slots:
         _page = nullptr;
         _f.reset();
         _server.reset();
+    }
+
+    // A name another device of the kind goes by, in any case, is refused on
+    // the card with the reason in the bar; the card keeps the name it had.
+    void aNameInUseIsRefusedOnTheCard_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("other"); // who has it; empty: the name is free
+        QTest::newRow("a custom name, in other case")
+            << QStringLiteral("Headset") << QStringLiteral("desk speakers") << QStringLiteral("Desk Speakers");
+        QTest::newRow("a system name, in other case")
+            << QStringLiteral("Speakers") << QStringLiteral("HEADSET") << QStringLiteral("Headset");
+        QTest::newRow("an input's name, on an output")
+            << QStringLiteral("Headset") << QStringLiteral("Mic") << QString();
+    }
+    void aNameInUseIsRefusedOnTheCard()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, typed);
+        QFETCH(QString, other);
+        startOnServer();
+        if (QTest::currentTestFailed())
+            return;
+        DeviceCard *renamed = card(device);
+        const QString before = renamed->device().displayName();
+        const std::optional<QString> stored = storedName(device);
+        // As a screen reader types and presses.
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(renamed->nameField());
+        field->setText(QAccessible::Value, typed);
+        QCOMPARE(renamed->nameField()->text(), typed);
+        press(renamed->renameButton(), By::reader);
+        if (other.isEmpty()) {
+            QTRY_COMPARE(card(device)->device().displayName(), typed);
+            QCOMPARE(storedName(device), std::optional(typed));
+            QVERIFY(!bar());
+            return;
+        }
+        QTRY_VERIFY(bar());
+        const QString said = QStringLiteral("another output is called \"%1\" already").arg(other);
+        QVERIFY2(bar()->text().contains(said), qPrintable(bar()->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar())->text(QAccessible::Name), bar()->text());
+        QCOMPARE(storedName(device), stored);
+        QCOMPARE(card(device)->device().displayName(), before);
+        QCOMPARE(card(device)->nameField()->text(), stored.value_or(QString()));
+        QCOMPARE(field->text(QAccessible::Value), stored.value_or(QString()));
     }
 
     // The clear button takes the name at once and offers it back.

@@ -69,7 +69,11 @@ public:
     {
         return type == AudioDeviceType::output ? _awayOutputs : _awayInputs;
     }
-    DeviceSection *hiddenSection() const { return _hidden; }
+    // The devices the user hid, at the foot of their kind; null when none.
+    DeviceSection *hiddenSection(AudioDeviceType type) const
+    {
+        return type == AudioDeviceType::output ? _hiddenOutputs : _hiddenInputs;
+    }
     // "System: Desk Speakers · Last seen 3 days ago", as of `now`.
     static QString awayDetails(const AwayDevice &device, const QDateTime &now);
     // How long a meter may run by itself (a minute; tests shorten it).
@@ -83,13 +87,15 @@ private:
     // Ctrl+Down, Ctrl+Up: the name field of the card after (`step` 1) or
     // before (-1) the one that holds the focus, as the list reads.
     void _focusCard(int step);
+    void _focusName(DeviceCard *card);
     void _confirmForget(const QString &deviceId);
     QCoro::Task<> _forget(QString deviceId, QString name);
     QCoro::Task<> _undoForget(DeviceMemory::Forgotten forgotten, QString name);
     QCoro::Task<> _setHidden(QString deviceId, bool hidden);
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
-    void _clear(const QString &deviceId);
+    QCoro::Task<> _clear(QString deviceId);
+    QCoro::Task<> _undoClear(QString deviceId, QString name);
     void _copySwitchCommand(const QString &deviceId);
     QCoro::Task<> _makeDefault(QString deviceId);
     QCoro::Task<> _playTestSound(QString deviceId);
@@ -115,7 +121,8 @@ private:
     QList<QWidget *> _headers;
     DeviceSection *_awayOutputs = nullptr;
     DeviceSection *_awayInputs = nullptr;
-    DeviceSection *_hidden = nullptr;
+    DeviceSection *_hiddenOutputs = nullptr;
+    DeviceSection *_hiddenInputs = nullptr;
     PreferredOrder *_order = nullptr;
     PreferredOrderSection *_orderOutputs = nullptr;
     PreferredOrderSection *_orderInputs = nullptr;

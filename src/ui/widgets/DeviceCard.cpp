@@ -29,9 +29,37 @@ ElidedLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
     return label;
 }
 
-QPushButton *actionButton(const QString &text, Icon icon)
+const QString MakeDefault = QStringLiteral("Make Default");
+const QString IsDefault = QStringLiteral("Is Default");
+
+// As wide as its widest text: a button whose text changes with the state
+// (Make Default, Is Default) moves none of those after it.
+class SteadyButton final : public QPushButton
 {
-    auto *button = new QPushButton(Icons::icon(icon, ColorRole::accent), text);
+public:
+    SteadyButton(const QIcon &icon, const QString &text, QStringList texts)
+        : QPushButton(icon, text)
+        , _texts(std::move(texts))
+    {}
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        const int besideText = hint.width() - fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+        for (const QString &t : _texts)
+            hint.setWidth(std::max(hint.width(), besideText + fontMetrics().size(Qt::TextShowMnemonic, t).width()));
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QStringList _texts;
+};
+
+QPushButton *actionButton(const QString &text, Icon icon, QStringList texts = {})
+{
+    QPushButton *button = texts.isEmpty() ? new QPushButton(Icons::icon(icon, ColorRole::accent), text)
+                                          : new SteadyButton(Icons::icon(icon, ColorRole::accent), text, texts);
     Keld::setComponent(button, Keld::Component::outlinedButton);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -65,6 +93,11 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     top->addLayout(names, 1);
     _badge = new QLabel(QStringLiteral("Default"));
     Keld::setComponent(_badge, Keld::Component::badge);
+    // Its room is kept on every card: the card below doesn't move when the
+    // default does.
+    QSizePolicy badgeRoom = _badge->sizePolicy();
+    badgeRoom.setRetainSizeWhenHidden(true);
+    _badge->setSizePolicy(badgeRoom);
     top->addWidget(_badge, 0, Qt::AlignTop);
     // Out of the way, at the top: it takes the card off the list.
     _hide = new QPushButton(QStringLiteral("Hide"));
@@ -97,7 +130,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
     // They go on in a second row where the card is too narrow for them.
     auto *buttons = new FlowLayout(8);
-    _makeDefault = actionButton(QStringLiteral("Make Default"), Icon::checkCircle);
+    _makeDefault = actionButton(MakeDefault, Icon::checkCircle, {MakeDefault, IsDefault});
     connect(_makeDefault, &QPushButton::clicked, this, [this] { emit makeDefaultRequested(_device.id()); });
     _testSound = actionButton(QStringLiteral("Play Test Sound"), Icon::volumeUp);
     connect(_testSound, &QPushButton::clicked, this, [this] { emit testSoundRequested(_device.id()); });
@@ -201,7 +234,19 @@ void DeviceCard::_redraw()
     _clear->setVisible(_device.isRenamed());
     // The placeholders stand for no real device: nothing to act on.
     const bool real = !_device.isPlaceholder();
-    _makeDefault->setVisible(real && _actions.defaults && !_device.isDefault());
+    // The default keeps its button in its place, done: nothing moves under
+    // the pointer, and a second click finds nothing to do.
+    _makeDefault->setVisible(real && _actions.defaults);
+    const QString makeDefault = _device.isDefault() ? IsDefault : MakeDefault;
+    if (_makeDefault->text() != makeDefault) {
+        // Disabled, it would hand the focus on to the next button (the test
+        // sound): the focus goes to the card's name field instead.
+        if (_device.isDefault() && window()->focusWidget() == _makeDefault)
+            _controller->setFocus(Qt::OtherFocusReason);
+        _makeDefault->setText(makeDefault);
+        _makeDefault->setAccessibleName(makeDefault);
+        _makeDefault->setEnabled(!_device.isDefault());
+    }
     _testSound->setVisible(real && output && _actions.testSound);
     _showLevel->setVisible(real && !output && _actions.levelMeter);
     _copyCommand->setVisible(real && _actions.defaults);
@@ -228,8 +273,20 @@ void DeviceCard::_submitRename()
     _redraw();
 }
 
+void DeviceCard::refuseName(const QString &name)
+{
+    if (_controller->text().trimmed() != name)
+        return;
+    _controller->setText(_device.isRenamed() ? *_device.customName() : QString());
+    _controller->selectAll(); // a new try replaces it
+}
+
 void DeviceCard::_clearName()
 {
+    // The cross goes with the name: the focus stays in the card, in the
+    // emptied field, not on the button that would come next.
+    if (window()->focusWidget() == _clear)
+        _controller->setFocus(Qt::OtherFocusReason);
     emit clearRequested(_device.id());
     _controller->clear();
     _redraw();

@@ -34,6 +34,9 @@ public:
 
     const AudioDevice &device() const { return _device; }
     void setDevice(const AudioDevice &device);
+    // The page refused `name` for this device: the field shows the name the
+    // card has again, unless something else was typed since.
+    void refuseName(const QString &name);
 
     QLineEdit *nameField() const { return _controller; }
     QPushButton *renameButton() const { return _rename; }

@@ -82,9 +82,10 @@ private slots:
         startOnServer();
         DeviceCard *speakers = card(QStringLiteral("Speakers")), *headset = card(QStringLiteral("Headset"));
         DeviceCard *tone = card(QStringLiteral("Tone")), *silence = card(QStringLiteral("Silence"));
-        // The server's defaults carry the badge and need no button.
-        QVERIFY(speakers->defaultBadge()->isVisible() && !speakers->makeDefaultButton()->isVisible());
-        QVERIFY(silence->defaultBadge()->isVisible() && !silence->makeDefaultButton()->isVisible());
+        // The server's defaults carry the badge; their button stays, done.
+        for (DeviceCard *isDefault : {speakers, silence})
+            QVERIFY(isDefault->defaultBadge()->isVisible() && isDefault->makeDefaultButton()->isVisible() &&
+                    !isDefault->makeDefaultButton()->isEnabled());
         QVERIFY(!headset->defaultBadge()->isVisible() && headset->makeDefaultButton()->isVisible());
         QVERIFY(tone->makeDefaultButton()->isVisible());
         // Outputs play a sound, inputs show a level; nothing runs until asked.

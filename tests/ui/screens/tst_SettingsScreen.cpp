@@ -359,6 +359,34 @@ private slots:
         QVERIFY(told().isEmpty());
     }
 
+    // The bar an export leaves lies over no control of the page: a click at
+    // Import's centre, as the window's hit test finds it, opens the import.
+    void theExportsMessageLeavesImportToBeClicked()
+    {
+        showPage();
+        QTemporaryDir dir;
+        _f->files.savePath = dir.filePath(QStringLiteral("names.json"));
+        // Import just above the page's foot, where the bar comes.
+        const auto inPage = [this](QWidget *w) { return QRect(w->mapTo(_page.get(), QPoint(0, 0)), w->size()); };
+        _page->resize(900, inPage(_page->importButton()).bottom() + 30);
+        QTRY_COMPARE(_page->importButton()->visibleRegion().boundingRect(), _page->importButton()->rect());
+        QWindow *window = _page->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, inPage(_page->exportButton()).center());
+        QCOMPARE(told(), QStringList{QStringLiteral("Exported 0 names to names.json.")});
+        MessageBar *bar = _page->findChild<MessageBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QCoreApplication::processEvents();
+        // Within the page's view, and not under the bar.
+        QRect import = inPage(_page->importButton());
+        for (QWidget *w = _page->importButton()->parentWidget(); w != _page.get(); w = w->parentWidget())
+            import &= inPage(w);
+        QVERIFY2(import.height() >= _page->importButton()->height() / 2, "Import scrolled out of sight");
+        QVERIFY2(!import.intersects(bar->geometry()), "the bar lies over Import");
+        QTest::mouseClick(window, Qt::LeftButton, {}, import.center());
+        QCOMPARE(_f->files.asked, (QStringList{QStringLiteral("Export Names"), QStringLiteral("Import Names")}));
+        QVERIFY(bar->isVisible()); // the click was not the bar's
+    }
+
     // Exported through the chooser, the names cleared, imported back: the
     // preview first, the names only after "Import", and the cards show them.
     void exportThenImportThroughThePage()

@@ -12,7 +12,25 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define SONALYN_LEAK_CHECKER 1
+#endif
+#endif
+
 namespace {
+
+// What is left behind on purpose (a wedged loop, see _leak) is not a leak;
+// a sanitized build's leak checker is told so.
+void keptOnPurpose(const void *object)
+{
+#ifdef SONALYN_LEAK_CHECKER
+    __lsan_ignore_object(object);
+#else
+    (void)object;
+#endif
+}
 
 // One wait for the loop: the caller gives up on it after the limit, and a
 // helper that gets the lock after that leaves the work undone.
@@ -140,6 +158,7 @@ void SoundServerLoop::_wedge()
     if (_wedged.exchange(true))
         return;
     _leak = weak_from_this().lock(); // none while it is being destroyed
+    keptOnPurpose(this);
     if (const int thread = _threadId; thread > 0) {
         const sched_param idle{};
         sched_setscheduler(thread, SCHED_IDLE, &idle);
@@ -221,6 +240,7 @@ int SoundServerLoop::wedgeForTests()
     for (SoundServerLoop *loop : running) {
         // Left to the wedged thread for good.
         auto *holding = new std::atomic<bool>(false);
+        keptOnPurpose(holding);
         const bool asked = loop->withLock([loop, holding] {
             pulse().pa_mainloop_api_once(
                 pulse().pa_threaded_mainloop_get_api(loop->_loop),

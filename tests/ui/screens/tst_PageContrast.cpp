@@ -155,8 +155,11 @@ private slots:
         _f->waitForAppearance();
         QTRY_VERIFY(devicesPage() && devicesPage()->cards().size() == 5);
         DeviceMemory &memory = _f->root->memory();
-        for (DeviceCard *card : devicesPage()->cards()) {
-            const AudioDevice &device = card->device();
+        // The devices first: a hidden card is deleted while the store is awaited.
+        QList<AudioDevice> shown;
+        for (const DeviceCard *card : devicesPage()->cards())
+            shown << card->device();
+        for (const AudioDevice &device : std::as_const(shown)) {
             if (device.systemName() == QLatin1String("Speakers"))
                 QVERIFY(QCoro::waitFor(memory.renameDevice(device.id(), QStringLiteral("Desk Speakers"))));
             else if (device.systemName() == QLatin1String("Dock"))

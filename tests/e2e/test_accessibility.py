@@ -8,20 +8,17 @@ nothing is sent to the maker's server.
     test_accessibility.py SONALYN_BINARY TEST_DATA_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import BUS_CONFIG, Desktop, prepare_home, read_line, stop  # noqa: E402
+from desktop import prepare_home, stop  # noqa: E402
 from polling import until  # noqa: E402
+from screenreader import TREE_TIMEOUT, ReaderCase  # noqa: E402
 
 SONALYN, DATA = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
-
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # The devices of system_profiler/normal.json, with the ids the program derives
 # from their system names.
@@ -29,109 +26,12 @@ SPEAKERS = ("MacBook Pro Speakers", "macos-out-4160761821830986960")
 MICROPHONE = ("MacBook Pro Microphone", "macos-in-4966560316530928590")
 NEW_NAME = "Café Microphone"
 
-# The tree arrives over D-Bus from another process; on a busy two-core machine
-# it can take a while.
-TREE_TIMEOUT = 90.0
 MAX_TABS = 40
 
 
-class Node:
-    """One object of the tree as read at one moment; `path` is its place, the
-    child indexes from the application down."""
-
-    def __init__(self, path, role, name, description, text, focused, checked=False, acc=None):
-        self.path, self.role, self.name, self.description = path, role, name, description
-        self.text, self.focused, self.checked = text, focused, checked
-        self.acc = acc  # the object itself, to act on
-
-    def press(self):
-        """What a screen reader's "press" does: the object's first action."""
-        action = self.acc.queryAction()
-        if action.nActions < 1:
-            raise AssertionError("%s %r has no action" % (self.role, self.name))
-        action.doAction(0)
-
-    def words(self):
-        """Everything a screen reader could speak for this object."""
-        return [w for w in (self.name, self.description, self.text) if w]
-
-    def within(self, other):
-        return self.path[:len(other.path)] == other.path
-
-    def __str__(self):
-        line = "  " * len(self.path) + "%s %r" % (self.role, self.name)
-        if self.description:
-            line += " description=%r" % self.description
-        if self.text is not None:
-            line += " text=%r" % self.text
-        if self.focused:
-            line += " FOCUSED"
-        return line
-
-
-class ScreenReader(unittest.TestCase):
+class ScreenReader(ReaderCase):
     """One X server and one pair of buses for the class; one run of the
     program, in a HOME of its own, for each test."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="sonalyn-a11y-")
-        cls.addClassCleanup(shutil.rmtree, cls.root, True)
-        runtime = os.path.join(cls.root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("DBUS_", "AT_SPI_", "XDG_", "DISPLAY", "WAYLAND_"))}
-        env.update(XDG_RUNTIME_DIR=runtime, HOME=cls.root, LANG="C.UTF-8")
-
-        screen = Desktop(env, tray=False)
-        cls.addClassCleanup(screen.close)
-        env["DISPLAY"] = screen.display
-
-        config = os.path.join(cls.root, "session.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG % runtime)
-        # No service directories: nothing is started behind the test's back.
-        bus, address = read_line(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}"],
-                                 env, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(stop, bus)
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-        # The launcher owns org.a11y.Bus on the session bus and starts the
-        # accessibility bus, whose daemon starts the registry; all of them in
-        # a session of their own, so they end together.
-        launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env, start_new_session=True,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(stop, launcher, True)
-        cls.env = env
-        cls.a11y_address = until(lambda: cls._a11y_bus_address(launcher), timeout=60,
-                                 what="the accessibility bus on the session bus")
-
-        # The reader finds the accessibility bus the way a screen reader does.
-        os.environ.update(env)
-        for key in [k for k in os.environ if k.startswith("AT_SPI_")]:
-            del os.environ[key]
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi, GLib
-        import pyatspi
-        cls.Atspi, cls.GLib, cls.pyatspi = Atspi, GLib, pyatspi
-        cls.desktop = pyatspi.Registry.getDesktop(0)
-        # Read every property afresh: focus and names change under the test.
-        cls.desktop.set_cache_mask(Atspi.Cache.NONE)
-
-    @classmethod
-    def _a11y_bus_address(cls, launcher):
-        if launcher.poll() is not None:
-            raise AssertionError("%s ended with exit code %s" % (BUS_LAUNCHER, launcher.returncode))
-        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
-                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                                env=cls.env, capture_output=True, text=True, timeout=30)
-        if "true" not in result.stdout.split():
-            return None
-        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                                env=cls.env, capture_output=True, text=True, timeout=30)
-        return result.stdout.strip() if result.returncode == 0 and result.stdout.strip() else None
 
     def setUp(self):
         self.home = os.path.join(self.root, self.id().rsplit(".", 1)[-1])
@@ -148,65 +48,6 @@ class ScreenReader(unittest.TestCase):
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self.app = subprocess.Popen([SONALYN], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-
-    # ---- reading the tree ----
-
-    def _pump(self):
-        context = self.GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-
-    def application(self):
-        """The program's root in the tree, found by its process id."""
-        self._pump()
-        if self.app.poll() is not None:
-            raise AssertionError("sonalyn ended early with exit code %s" % self.app.returncode)
-        for i in range(self.desktop.childCount):
-            try:
-                child = self.desktop.getChildAtIndex(i)
-                if child is not None and child.get_process_id() == self.app.pid:
-                    return child
-            except self.GLib.Error:  # an application that has just gone away
-                continue
-        return None
-
-    def tree(self):
-        """The showing part of the program's tree, depth first; hidden pages
-        and widgets are left out, as a screen reader leaves them out."""
-        root = self.application()
-        if root is None:
-            self.last_tree = []
-            return []
-        nodes = []
-
-        def walk(acc, path):
-            try:
-                states = acc.getState()
-                showing = states.contains(self.pyatspi.STATE_SHOWING)
-                if path and not showing:
-                    return
-                role = acc.getRoleName()
-                text = None
-                if states.contains(self.pyatspi.STATE_EDITABLE):
-                    text = acc.queryText().getText(0, -1)
-                nodes.append(Node(path, role, acc.name or "", acc.description or "", text,
-                                  states.contains(self.pyatspi.STATE_FOCUSED),
-                                  states.contains(self.pyatspi.STATE_CHECKED), acc))
-                for i in range(acc.childCount):
-                    child = acc.getChildAtIndex(i)
-                    if child is not None:
-                        walk(child, path + (i,))
-            except (self.GLib.Error, NotImplementedError):  # an object that went away while being read
-                return
-
-        walk(root, ())
-        self.last_tree = nodes
-        return nodes
-
-    def outline(self):
-        if not self.last_tree:
-            return "(no tree for sonalyn: its application is not on the accessibility bus)"
-        return "the tree as read last:\n" + "\n".join(str(node) for node in self.last_tree)
 
     def card(self, nodes, name, device_id):
         """The smallest object whose showing parts speak both the name and the
@@ -230,20 +71,6 @@ class ScreenReader(unittest.TestCase):
             return (nodes, cards) if all(cards) else None
         return until(read, timeout=TREE_TIMEOUT, interval=0.5, explain=self.outline,
                      what="every device's name and id in the accessibility tree")
-
-    def focused(self, nodes):
-        return next((n for n in nodes if n.focused), None)
-
-    def focus_moved_from(self, previous, timeout=5):
-        """The focused object once it is another than `previous`; the same one
-        (or none) if the focus stays put, as it may at a dead end."""
-        def moved():
-            node = self.focused(self.tree())
-            return node if node and (previous is None or node.path != previous.path) else None
-        try:
-            return until(moved, timeout=timeout, what="the focus to move")
-        except AssertionError:
-            return self.focused(self.last_tree)
 
     # ---- the tests ----
 
@@ -359,7 +186,7 @@ class ScreenReader(unittest.TestCase):
         self.xdotool("windowfocus", "--sync", window)
         hide = next((n for n in nodes if n.within(speakers) and "button" in n.role and n.name == "Hide"), None)
         self.assertIsNotNone(hide, self.outline())
-        hide.press()
+        self.press(hide)
 
         # One reading: the card gone, the bar with its Undo, and the focus in
         # the next card's name field (it moves there before the bar shows).
@@ -374,7 +201,7 @@ class ScreenReader(unittest.TestCase):
         nodes, undo = until(hidden, timeout=TREE_TIMEOUT, interval=0.2, explain=self.outline,
                             what="the speakers' card gone, an Undo in the message bar, the focus in the next "
                                  "card's name field")
-        undo.press()  # before the bar's time is up
+        self.press(undo)  # before the bar's time is up
         self.assertTrue(any("Hid \u201c%s\u201d." % SPEAKERS[0] in n.words() for n in nodes), self.outline())
         self.assertTrue(any(n.name == "Hidden (1)" for n in nodes), self.outline())
 

@@ -6,6 +6,7 @@
 #include "core/storage/StorageService.h"
 #include "platform/DeviceSource.h"
 #include "platform/LocalRequests.h"
+#include "platform/Translations.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
@@ -131,6 +132,7 @@ int sonalynCommand(int argc, char *argv[])
     // can handle, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
+    Translations::install(app);
     QCoreApplication::setApplicationName(QStringLiteral("Sonalyn"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();

@@ -17,6 +17,7 @@
 #include "platform/QtFileChooser.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
+#include "platform/Translations.h"
 #include "ui/widgets/Icons.h"
 
 #include <QApplication>
@@ -231,6 +232,7 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     QGuiApplication::setDesktopFileName(QStringLiteral("com.nimbrel.sonalyn"));
     FontWarmup fonts; // before the application, which takes a while to make
     QApplication app(argc, argv);
+    Translations::install(app);
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
     parser.process(app); // an unknown option: a message, and exit status 1

@@ -39,8 +39,8 @@ bool plainC()
 QStringList Translations::searchPath()
 {
     QStringList folders = QStandardPaths::locateAll(
-        QStandardPaths::GenericDataLocation,
-        QLatin1String(UserDirs::BundleIdentifier) + QLatin1String("/translations"), QStandardPaths::LocateDirectory);
+        QStandardPaths::GenericDataLocation, QLatin1String(UserDirs::BundleIdentifier) + QLatin1String("/translations"),
+        QStandardPaths::LocateDirectory);
     folders.append(QLatin1String(BuiltIn));
     return folders;
 }

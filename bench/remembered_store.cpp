@@ -29,7 +29,7 @@ QCoro::Task<Result<>> fill(StorageService &store, int count)
         if (Result<> named = co_await store.setCustomName(id, QStringLiteral("Meeting room %1").arg(i)); !named)
             co_return named;
         const DeviceFacts facts{QStringLiteral("USB Audio Device %1 Analog Stereo").arg(i),
-                                input ? QStringLiteral("input") : QStringLiteral("output"),
+                                input ? AudioDeviceType::input : AudioDeviceType::output,
                                 now - qint64(i % 40 + 1) * 86'400'000, false};
         if (Result<> remembered = co_await store.setDeviceFacts(id, facts); !remembered)
             co_return remembered;

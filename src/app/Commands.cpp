@@ -129,7 +129,7 @@ QString oneLine(QString text)
 
 QString typeName(AudioDeviceType type, bool plural = false)
 {
-    const QString name = type == AudioDeviceType::output ? QStringLiteral("output") : QStringLiteral("input");
+    const QString name = toText(type);
     return plural ? name + QLatin1Char('s') : name;
 }
 

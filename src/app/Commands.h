@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/AudioDeviceType.h"
+#include "core/AudioDeviceType.h"
 
 #include <QByteArray>
 #include <QString>

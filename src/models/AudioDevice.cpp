@@ -66,6 +66,12 @@ QString AudioDevice::linuxIdFor(AudioDeviceType type, const QString &nodeName)
     return prefix + hashMagnitude(nameHash(nodeName));
 }
 
+AudioDeviceType AudioDevice::typeOfId(QStringView id)
+{
+    return id.startsWith(u"macos-in-") || id.startsWith(u"linux-in-") ? AudioDeviceType::input
+                                                                      : AudioDeviceType::output;
+}
+
 AudioDevice AudioDevice::copyWith(const QString &customName) const
 {
     return AudioDevice(_id, _systemName, customName, _type, _isDefault, _detectionMethod);

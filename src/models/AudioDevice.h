@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/AudioDeviceType.h"
+#include "core/AudioDeviceType.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +35,9 @@ public:
     // survive reboots, tell two identical devices apart, and stay put when
     // the user renames the device in the system, so no custom name is orphaned.
     static QString linuxIdFor(AudioDeviceType type, const QString &nodeName);
+    // The kind an id of these two schemes was made with; an output for any
+    // other id. Only for a device known by its id alone.
+    static AudioDeviceType typeOfId(QStringView id);
     // The two placeholders shown when the system reports no device: an
     // output and an input, "stub-output-default" and "stub-input-default".
     static QList<AudioDevice> placeholders();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/AudioDeviceType.h"
 #include "core/Result.h"
-#include "models/AudioDeviceType.h"
 #include "platform/DeviceSource.h"
 #include "platform/SoundServerWatch.h"
 

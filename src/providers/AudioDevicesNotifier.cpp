@@ -197,13 +197,12 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     for (const auto &[id, name] : names.asKeyValueRange()) {
         if (present.contains(id))
             continue;
-        AwayDevice device{id, name, {}, AudioDeviceType::output, 0};
+        // A name from a build that remembered nothing more has only its id.
+        AwayDevice device{id, name, {}, AudioDevice::typeOfId(id), 0};
         if (const DeviceFacts *remembered = valueIn(facts, id)) {
             device.systemName = remembered->systemName;
             device.lastSeen = remembered->lastSeen;
-            device.type = remembered->type == QLatin1String("input") ? AudioDeviceType::input : AudioDeviceType::output;
-        } else if (id.contains(QLatin1String("-in-"))) { // a name from a build that remembered nothing more
-            device.type = AudioDeviceType::input;
+            device.type = remembered->type;
         }
         away << device;
     }

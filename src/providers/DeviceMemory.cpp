@@ -14,7 +14,7 @@ const QString Source = QStringLiteral("AudioDevicesNotifier");
 // What the store remembers of `device`, or what its listing says of it.
 DeviceFacts factsOf(const AudioDevice &device, const DeviceFactsMap &known)
 {
-    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), toText(device.type()), 0, false});
+    return known.value(device.id()).value_or(DeviceFacts{device.systemName(), device.type(), 0, false});
 }
 
 // One write of an import to undo: a name (and the one it replaced, if any),
@@ -105,7 +105,8 @@ QCoro::Task<Result<>> DeviceMemory::setHidden(QString deviceId, bool hidden)
     const Result<DeviceFactsMap> all = _storage.getAllDeviceFacts();
     if (!all)
         co_return all.toError();
-    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{});
+    // A device that left before its card was redrawn is known by its id alone.
+    DeviceFacts facts = all.value().value(deviceId).value_or(DeviceFacts{{}, AudioDevice::typeOfId(deviceId)});
     for (const AudioDevice &device : _present)
         if (device.id() == deviceId)
             facts = factsOf(device, all.value());
@@ -184,7 +185,7 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
             continue;
         DeviceFacts current = known ? *known : DeviceFacts{};
         current.systemName = device.systemName();
-        current.type = toText(device.type());
+        current.type = device.type();
         if (!known || current != *known)
             _storeFacts(device.id(), current);
     }

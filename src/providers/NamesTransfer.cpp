@@ -90,10 +90,10 @@ Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
     facts.systemName = systemName.toString();
     if (const std::optional<QString> fault = AudioDevice::textFault(facts.systemName))
         return damaged(QStringLiteral("device %1 has a system name that %2").arg(QString::number(index + 1), *fault));
-    const QJsonValue type = o.value(QLatin1String("type"));
-    if (type != QJsonValue(QLatin1String("output")) && type != QJsonValue(QLatin1String("input")))
+    const std::optional<AudioDeviceType> type = deviceTypeFromText(o.value(QLatin1String("type")).toString());
+    if (!type)
         return badField(index, "type", "\u201coutput\u201d or \u201cinput\u201d");
-    facts.type = type.toString();
+    facts.type = *type;
     const QJsonValue lastSeen = o.value(QLatin1String("lastSeen"));
     if (lastSeen.isString()) {
         const QDateTime when = QDateTime::fromString(lastSeen.toString(), Qt::ISODateWithMs);
@@ -190,7 +190,7 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
         if (device.facts) {
             const DeviceFacts &f = *device.facts;
             o.insert(QLatin1String("systemName"), f.systemName);
-            o.insert(QLatin1String("type"), f.type);
+            o.insert(QLatin1String("type"), toText(f.type));
             o.insert(QLatin1String("lastSeen"), f.lastSeen > 0 ? QJsonValue(isoDate(f.lastSeen)) : QJsonValue());
             o.insert(QLatin1String("hidden"), f.hidden);
         }

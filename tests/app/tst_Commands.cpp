@@ -610,7 +610,7 @@ private slots:
             QVERIFY(QCoro::waitFor(storage.init()));
             QVERIFY(QCoro::waitFor(
                 storage.setDeviceFacts(outputId(QStringLiteral("hdmi")),
-                                       DeviceFacts{QStringLiteral("HDMI Output"), QStringLiteral("output"), 0, true})));
+                                       DeviceFacts{QStringLiteral("HDMI Output"), AudioDeviceType::output, 0, true})));
         }
         if (running)
             startApp();

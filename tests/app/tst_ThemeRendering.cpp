@@ -185,7 +185,8 @@ private slots:
         };
         const Case cases[] = {
             {"filled", Component::filledButton, Tone::plain, theme.scheme.onPrimary, theme.scheme.primary, none},
-            {"filled danger", Component::filledButton, Tone::danger, Qt::white, c[ColorRole::danger], none},
+            // White on Dracula's #FF5555 is 3.3:1, short of what text needs.
+            {"filled danger", Component::filledButton, Tone::danger, Qt::black, c[ColorRole::danger], none},
             {"outlined", Component::outlinedButton, Tone::plain, c[ColorRole::accent], page, c[ColorRole::border]},
             {"outlined danger", Component::outlinedButton, Tone::danger, c[ColorRole::danger], page,
              c[ColorRole::danger]},

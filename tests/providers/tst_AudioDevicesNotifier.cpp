@@ -11,12 +11,14 @@
 #endif
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -222,6 +224,38 @@ private slots:
         QVERIFY(plan);
         QVERIFY(QCoro::waitFor(_memory->importNames(plan.value(), {})));
         QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Desk"), QStringLiteral("Headphones")}));
+    }
+
+    // A device hidden just as it left (its card clicked before the list
+    // redrew), or named by a build that remembered nothing more, has only its
+    // id here: it keeps the kind its id was made with, in the list and in an
+    // export that reads back.
+    void hidingADeviceKnownOnlyByItsIdKeepsItsKind_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("named") << true;
+        QTest::newRow("not named") << false;
+    }
+    void hidingADeviceKnownOnlyByItsIdKeepsItsKind()
+    {
+        QFETCH(bool, named);
+        const QString mic = AudioDevice::idFor(AudioDeviceType::input, QStringLiteral("USB Mic"));
+        if (named)
+            QVERIFY(QCoro::waitFor(_storage->setCustomName(mic, QStringLiteral("Desk mic"))));
+        auto holder = makeHolder();
+        QVERIFY(QCoro::waitFor(_memory->setHidden(mic, true)));
+        QVERIFY(holder->state()->isHidden(mic));
+        if (named) {
+            QCOMPARE(holder->state()->away().size(), 1);
+            QCOMPARE(holder->state()->away()[0].type, AudioDeviceType::input);
+        }
+        const Result<QByteArray> exported = _memory->exportNames();
+        QVERIFY(exported);
+        QCOMPARE(QJsonDocument::fromJson(exported.value())[u"devices"_s][0][u"type"_s].toString(), u"input"_s);
+        const Result<NamesTransfer::File> file = NamesTransfer::parseImport(exported.value());
+        QVERIFY2(file, qPrintable(file ? QString() : file.error()));
+        QCOMPARE(file.value().devices.size(), 1);
+        QVERIFY(file.value().devices[0].facts->hidden);
     }
 
     void devicesSharingAnIdShareTheName()

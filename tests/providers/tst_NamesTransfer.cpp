@@ -1,5 +1,6 @@
 #include "core/logging/LogService.h"
 #include "core/storage/Box.h"
+#include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
 #include "models/AudioDevice.h"
 #include "platform/UserDirs.h"
@@ -15,6 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
+
+Q_DECLARE_METATYPE(BoxValue)
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +41,9 @@ const QString Speakers = QStringLiteral("linux-out-1001");
 const QString Headset = QStringLiteral("linux-in-2002");
 const QString Dock = QStringLiteral("linux-out-3003");
 
-DeviceFacts facts(const QString &systemName, const char *type, qint64 lastSeen, bool hidden = false)
+DeviceFacts facts(const QString &systemName, AudioDeviceType type, qint64 lastSeen, bool hidden = false)
 {
-    return {systemName, QLatin1String(type), lastSeen, hidden};
+    return {systemName, type, lastSeen, hidden};
 }
 
 // A names file as JSON, with `devices` as given.
@@ -86,9 +89,12 @@ class TstNamesTransfer : public QObject
     {
         QVERIFY(wait(store.setCustomName(Speakers, QStringLiteral("Desk \u00e9 speakers"))));
         QVERIFY(wait(store.setCustomName(Headset, QStringLiteral("Headset \"mic\""))));
-        QVERIFY(wait(store.setDeviceFacts(Speakers, facts(QStringLiteral("Built-in Audio"), "output", 0))));
-        QVERIFY(wait(store.setDeviceFacts(Headset, facts(QStringLiteral("USB Headset"), "input", 1740823200123))));
-        QVERIFY(wait(store.setDeviceFacts(Dock, facts(QStringLiteral("Dock"), "output", 1700000000000, true))));
+        QVERIFY(
+            wait(store.setDeviceFacts(Speakers, facts(QStringLiteral("Built-in Audio"), AudioDeviceType::output, 0))));
+        QVERIFY(wait(store.setDeviceFacts(
+            Headset, facts(QStringLiteral("USB Headset"), AudioDeviceType::input, 1740823200123))));
+        QVERIFY(wait(
+            store.setDeviceFacts(Dock, facts(QStringLiteral("Dock"), AudioDeviceType::output, 1700000000000, true))));
     }
 
 private slots:
@@ -154,7 +160,8 @@ private slots:
     void theExportIsTheDocumentedFormat()
     {
         QVERIFY(wait(_store->setCustomName(Speakers, QStringLiteral("Desk"))));
-        QVERIFY(wait(_store->setDeviceFacts(Headset, facts(QStringLiteral("USB Headset"), "input", 1740823200123))));
+        QVERIFY(wait(_store->setDeviceFacts(
+            Headset, facts(QStringLiteral("USB Headset"), AudioDeviceType::input, 1740823200123))));
         const QByteArray bytes =
             NamesTransfer::exportNames(_store->getAllCustomNames().value(), _store->getAllDeviceFacts().value(),
                                        QDateTime::fromMSecsSinceEpoch(1740823200000).toUTC());
@@ -173,6 +180,39 @@ private slots:
                               {QStringLiteral("lastSeen"), QStringLiteral("2025-03-01T10:00:00.123Z")},
                               {QStringLiteral("hidden"), false}}));
         QCOMPARE(devices[1].toObject(), named(Speakers, QStringLiteral("Desk")));
+    }
+
+    // A record of facts whose kind is not one this build knows (written by
+    // hand, by another build, or with none at all) is exported as the kind
+    // the device list shows for it, so the file reads back.
+    void anExportReadsBackWhateverKindTheStoreHolds_data()
+    {
+        QTest::addColumn<BoxValue>("kind"); // nothing: the record has no kind
+        QTest::addColumn<QString>("exported");
+        QTest::newRow("input") << BoxValue(QStringLiteral("input")) << QStringLiteral("input");
+        QTest::newRow("a kind of no known name") << BoxValue(QStringLiteral("speaker")) << QStringLiteral("output");
+        QTest::newRow("empty text") << BoxValue(QString()) << QStringLiteral("output");
+        QTest::newRow("not text") << BoxValue(1.0) << QStringLiteral("output");
+        QTest::newRow("no kind") << BoxValue() << QStringLiteral("output");
+    }
+    void anExportReadsBackWhateverKindTheStoreHolds()
+    {
+        QFETCH(BoxValue, kind);
+        QFETCH(QString, exported);
+        std::vector<BoxMapEntry> record{{u"systemName"_s, u"USB Headset"_s}, {u"hidden"_s, true}};
+        if (!kind.isNull())
+            record.push_back({u"type"_s, kind});
+        _store.reset();
+        QVERIFY(writeFile(storeFile("devicefacts.dolm"), BoxCodec::encodePut(Headset, BoxMap(record)).value()));
+        _store = openStore();
+
+        const Result<QByteArray> bytes = DeviceMemory(*_store, _log).exportNames();
+        QVERIFY(bytes);
+        QCOMPARE(QJsonDocument::fromJson(bytes.value())[u"devices"_s][0][u"type"_s].toString(), exported);
+        const Result<NamesTransfer::File> file = NamesTransfer::parseImport(bytes.value());
+        QVERIFY2(file, qPrintable(file ? QString() : file.error()));
+        QCOMPARE(file.value().devices.size(), 1);
+        QVERIFY(file.value().devices[0].facts->hidden);
     }
 
     // Each file is refused with its reason, and the store's files keep every byte.
@@ -318,7 +358,7 @@ private slots:
     {
         QVERIFY(wait(_store->setCustomName(Speakers, QStringLiteral("Desk"))));
         QVERIFY(wait(_store->setCustomName(Headset, QStringLiteral("Mic"))));
-        QVERIFY(wait(_store->setDeviceFacts(Headset, facts(QStringLiteral("USB Headset"), "input", 0))));
+        QVERIFY(wait(_store->setDeviceFacts(Headset, facts(QStringLiteral("USB Headset"), AudioDeviceType::input, 0))));
         const Result<NamesTransfer::File> file = NamesTransfer::parseImport(
             namesFile({named(Speakers, QStringLiteral("Desk")), named(Headset, QStringLiteral("Podcast mic")),
                        named(Dock, QStringLiteral("Dock")), named(QStringLiteral("linux-out-4"), QStringLiteral("TV")),
@@ -388,7 +428,7 @@ private slots:
     {
         QFETCH(int, failingWrite);
         QVERIFY(wait(_store->setCustomName(Speakers, QStringLiteral("Desk"))));
-        QVERIFY(wait(_store->setDeviceFacts(Speakers, facts(QStringLiteral("Built-in"), "output", 0))));
+        QVERIFY(wait(_store->setDeviceFacts(Speakers, facts(QStringLiteral("Built-in"), AudioDeviceType::output, 0))));
         const CustomNamesMap names = _store->getAllCustomNames().value();
         const DeviceFactsMap known = _store->getAllDeviceFacts().value();
         QJsonObject headset = named(Headset, QStringLiteral("Mic"));

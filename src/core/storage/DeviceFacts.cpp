@@ -11,7 +11,7 @@ const QString Hidden = QStringLiteral("hidden");
 
 BoxValue DeviceFacts::toValue() const
 {
-    return BoxMap({{SystemName, systemName}, {Type, type}, {LastSeen, double(lastSeen)}, {Hidden, hidden}});
+    return BoxMap({{SystemName, systemName}, {Type, toText(type)}, {LastSeen, double(lastSeen)}, {Hidden, hidden}});
 }
 
 std::optional<DeviceFacts> DeviceFacts::fromValue(const BoxValue &value)
@@ -28,7 +28,7 @@ std::optional<DeviceFacts> DeviceFacts::fromValue(const BoxValue &value)
         if (key == SystemName && v.isText())
             facts.systemName = v.toText();
         else if (key == Type && v.isText())
-            facts.type = v.toText();
+            facts.type = deviceTypeFromText(v.toText()).value_or(AudioDeviceType::output);
         else if (key == LastSeen && v.isDouble())
             facts.lastSeen = qint64(v.toDouble());
         else if (key == Hidden && v.isBool())

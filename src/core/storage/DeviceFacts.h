@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AudioDeviceType.h"
 #include "core/storage/BoxValue.h"
 
 #include <QString>
@@ -12,13 +13,14 @@
 struct DeviceFacts
 {
     QString systemName;
-    QString type;        // "output" or "input"
+    AudioDeviceType type = AudioDeviceType::output;
     qint64 lastSeen = 0; // milliseconds since the epoch (UTC); 0 while present since first seen
     bool hidden = false;
 
     bool operator==(const DeviceFacts &) const = default;
 
     BoxValue toValue() const;
-    // Nothing for a value that is not a record of these facts.
+    // Nothing for a value that is not a record of these facts. A kind that
+    // is not "input" reads as an output, as the device list has always shown it.
     static std::optional<DeviceFacts> fromValue(const BoxValue &value);
 };

@@ -42,9 +42,59 @@ QString cell(double ratio)
     return ratio < AaRatio ? QStringLiteral("**%1 ⚠**").arg(figure(ratio)) : figure(ratio);
 }
 
-bool allReach(const SetContrast &set, double floor)
+bool allReach(const std::array<double, PairingCount> &ratios, double floor)
 {
-    return std::all_of(set.ratios.begin(), set.ratios.end(), [floor](double r) { return r >= floor; });
+    return std::all_of(ratios.begin(), ratios.end(), [floor](double r) { return r >= floor; });
+}
+
+QString ratioTable(const QList<SetContrast> &sets, std::array<double, PairingCount> SetContrast::*ratios)
+{
+    QString md = QStringLiteral("| Family | Variant |");
+    for (const char *name : pairingNames)
+        md += QLatin1Char(' ') + QString::fromUtf8(name) + QStringLiteral(" |");
+    md += QStringLiteral("\n|---|---|");
+    for (int i = 0; i < PairingCount; ++i)
+        md += QStringLiteral("---:|");
+    md += QLatin1Char('\n');
+    for (const SetContrast &set : sets) {
+        md += QStringLiteral("| %1 | %2 |").arg(set.family->name(), variantName(set.variant));
+        for (double ratio : set.*ratios)
+            md += QLatin1Char(' ') + cell(ratio) + QStringLiteral(" |");
+        md += QLatin1Char('\n');
+    }
+    return md;
+}
+
+// Each text colour of a set that is not the set's own, as a table row.
+QStringList changedTextColours(const SetContrast &set)
+{
+    const KeldTheme theme = buildKeldTheme(*set.family, set.variant, false);
+    const KeldThemeExtension &c = theme.extension;
+    const KeldTheme::TextColours &t = theme.textColours;
+    const QString name = QStringLiteral("| %1 | %2 |").arg(set.family->name(), variantName(set.variant));
+    auto row = [&](const QString &what, const QColor &own, const QColor &drawn, const QColor &on) -> QString {
+        return name + QStringLiteral(" %1 | %2 (%3) | %4 (%5) |")
+                          .arg(what, own.name(QColor::HexRgb).toUpper(), figure(Contrast::ratio(own, on)),
+                               drawn.name(QColor::HexRgb).toUpper(), figure(Contrast::ratio(drawn, on)));
+    };
+    QStringList rows;
+    for (const ColorRoleName &role : colorRoles)
+        if (t[role.role] != c[role.role])
+            rows << row(QStringLiteral("`%1` text, on the page").arg(QLatin1String(role.name)), c[role.role],
+                        t[role.role], theme.pageBackground);
+    if (t.onAccentTint != c[ColorRole::accent]) {
+        QColor tint = c[ColorRole::accent];
+        tint.setAlphaF(float(KeldTheme::CheckedTint));
+        rows << row(QStringLiteral("`accent` text on its tint (a badge, a button that is on)"), c[ColorRole::accent],
+                    t.onAccentTint, Contrast::composite(tint, theme.cardColor));
+    }
+    if (t.onAccent != theme.scheme.onPrimary)
+        rows << row(QStringLiteral("a filled button's label, on `accent`"), theme.scheme.onPrimary, t.onAccent,
+                    c[ColorRole::accent]);
+    if (t.onDanger != QColor(Qt::white))
+        rows << row(QStringLiteral("a danger button's label, on `danger`"), QColor(Qt::white), t.onDanger,
+                    c[ColorRole::danger]);
+    return rows;
 }
 
 QString nameList(const QStringList &names)
@@ -58,18 +108,23 @@ SetContrast ContrastReport::measure(const ThemeFamily &family, ThemeVariant vari
 {
     const KeldTheme theme = buildKeldTheme(family, variant, false);
     const KeldThemeExtension &c = theme.extension;
-    return {&family,
-            variant,
-            {Contrast::ratio(c[ColorRole::text], theme.pageBackground),
-             Contrast::ratio(c[ColorRole::text], theme.cardColor),
-             Contrast::ratio(c[ColorRole::muted], theme.cardColor),
-             Contrast::ratio(c[ColorRole::accent], theme.pageBackground),
-             Contrast::ratio(theme.scheme.onPrimary, theme.scheme.primary)},
-            {Contrast::ratio(theme.controls.trackOn, theme.cardColor),
-             Contrast::ratio(theme.controls.thumbOn, theme.controls.trackOn),
-             Contrast::ratio(theme.controls.outline, theme.cardColor),
-             Contrast::ratio(theme.controls.handle, theme.cardColor),
-             Contrast::ratio(theme.controls.groove, theme.cardColor)}};
+    const KeldTheme::TextColours &t = theme.textColours;
+    return {
+        &family,
+        variant,
+        {Contrast::ratio(c[ColorRole::text], theme.pageBackground),
+         Contrast::ratio(c[ColorRole::text], theme.cardColor), Contrast::ratio(c[ColorRole::muted], theme.cardColor),
+         Contrast::ratio(c[ColorRole::accent], theme.pageBackground),
+         Contrast::ratio(theme.scheme.onPrimary, theme.scheme.primary)},
+        {Contrast::ratio(t[ColorRole::text], theme.pageBackground),
+         Contrast::ratio(t[ColorRole::text], theme.cardColor), Contrast::ratio(t[ColorRole::muted], theme.cardColor),
+         Contrast::ratio(t[ColorRole::accent], theme.pageBackground),
+         Contrast::ratio(t.onAccent, theme.scheme.primary)},
+        {Contrast::ratio(theme.controls.trackOn, theme.cardColor),
+         Contrast::ratio(theme.controls.thumbOn, theme.controls.trackOn),
+         Contrast::ratio(theme.controls.outline, theme.cardColor),
+         Contrast::ratio(theme.controls.handle, theme.cardColor),
+         Contrast::ratio(theme.controls.groove, theme.cardColor)}};
 }
 
 QList<SetContrast> ContrastReport::measureAll()
@@ -99,10 +154,9 @@ QString ContrastReport::markdown()
                          "bold) needs 3:1 and 4.5:1. A pair below 4.5:1 is marked **like this ⚠**.\n"
                          "Figures are cut, not rounded, to two decimals, so 4.50 does reach 4.5:1.\n"
                          "\n"
-                         "The colours stay as the catalogue has them; this page is there to help pick a\n"
-                         "set. It is written by `build/tools/contrast_report docs/accessibility.md` from\n"
-                         "the catalogue itself (see the README), and a test fails when it no longer\n"
-                         "matches the catalogue.\n"
+                         "This page is there to help pick a set. It is written by\n"
+                         "`build/tools/contrast_report docs/accessibility.md` from the catalogue itself\n"
+                         "(see the README), and a test fails when it no longer matches the catalogue.\n"
                          "\n")
               .arg(sets.size());
 
@@ -135,31 +189,50 @@ QString ContrastReport::markdown()
               .arg(std::count_if(sets.begin(), sets.end(),
                                  [](const SetContrast &set) { return isHighContrast(*set.family, set.variant); }));
 
-    md += QStringLiteral("## Ratios\n\n| Family | Variant |");
-    for (const char *name : pairingNames)
-        md += QLatin1Char(' ') + QString::fromUtf8(name) + QStringLiteral(" |");
-    md += QStringLiteral("\n|---|---|");
-    for (int i = 0; i < PairingCount; ++i)
-        md += QStringLiteral("---:|");
-    md += QLatin1Char('\n');
-    for (const SetContrast &set : sets) {
-        md += QStringLiteral("| %1 | %2 |").arg(set.family->name(), variantName(set.variant));
-        for (double ratio : set.ratios)
-            md += QLatin1Char(' ') + cell(ratio) + QStringLiteral(" |");
-        md += QLatin1Char('\n');
-    }
+    md += QStringLiteral("## Ratios in the sets' own colours\n\n") + ratioTable(sets, &SetContrast::ratios);
+
+    QStringList changes;
+    for (const SetContrast &set : sets)
+        changes << changedTextColours(set);
+    qsizetype changedSets = 0;
+    for (const SetContrast &set : sets)
+        changedSets += changedTextColours(set).isEmpty() ? 0 : 1;
+    md += QStringLiteral("\n## Ratios as the window draws the text\n"
+                         "\n"
+                         "Where a set's own colour falls short of 4.5:1 as text, the window draws text\n"
+                         "of that role in the colour moved toward black or white until it reaches 4.5:1\n"
+                         "on the page and on a card (the text role's also on the chosen segment). Accent\n"
+                         "text on the accent's own tint (a badge, an outlined button that is on) is moved\n"
+                         "likewise until it reads there.\n"
+                         "A filled button's label that falls short is drawn in black or white instead,\n"
+                         "whichever stands out more. Everything that is not text (fills, outlines,\n"
+                         "icons, switches) keeps the set's own colours. So every pair reaches 4.5:1; a\n"
+                         "test measures every text of the devices and settings pages, in every set,\n"
+                         "from the drawn pixels.\n"
+                         "\n") +
+          ratioTable(sets, &SetContrast::drawnRatios);
+    md += QStringLiteral("\n## Text drawn in another colour than the set's own\n"
+                         "\n"
+                         "%1 colours in %2 sets; each with its contrast on the page (a label on what it\n"
+                         "is drawn on).\n"
+                         "\n"
+                         "| Family | Variant | Text | Set's colour | Drawn in |\n"
+                         "|---|---|---|---|---|\n")
+              .arg(changes.size())
+              .arg(changedSets);
+    md += changes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     QStringList aaa, aa, below;
     int flagged = 0;
     for (const SetContrast &set : sets) {
-        if (allReach(set, AaaRatio)) {
+        if (allReach(set.drawnRatios, AaaRatio)) {
             aaa << setName(set);
-        } else if (allReach(set, AaRatio)) {
+        } else if (allReach(set.drawnRatios, AaRatio)) {
             aa << setName(set);
         } else {
             QStringList pairs;
             for (int i = 0; i < PairingCount; ++i)
-                if (set.ratios[size_t(i)] < AaRatio)
+                if (set.drawnRatios[size_t(i)] < AaRatio)
                     pairs << QString::fromUtf8(pairingNames[size_t(i)]).toLower();
             flagged += int(pairs.size());
             below << QStringLiteral("%1 (%2)").arg(setName(set), pairs.join(QStringLiteral(", ")));
@@ -190,7 +263,7 @@ QString ContrastReport::markdown()
         md += QLatin1Char('\n');
     }
 
-    md += QStringLiteral("\n## Which sets to pick\n\n");
+    md += QStringLiteral("\n## Which sets to pick\n\nAs the window draws the text:\n\n");
     md += QStringLiteral("- All five pairs at 7:1 or more (AAA): %1.\n").arg(nameList(aaa));
     md += QStringLiteral("- All five at 4.5:1 or more (AA), some under 7:1: %1.\n").arg(nameList(aa));
     md += QStringLiteral("- At least one pair under 4.5:1 (%1 pairs in %2 sets): %3.\n")

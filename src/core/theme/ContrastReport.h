@@ -9,7 +9,8 @@
 #include <array>
 
 // The contrast of the five pairings most text is drawn with, for every colour
-// set of the catalogue, and the page that lists them (docs/accessibility.md).
+// set of the catalogue, in the set's own colours and as the window draws the
+// text, and the page that lists them (docs/accessibility.md).
 namespace ContrastReport {
 
 enum class Pairing { textOnBackground, textOnSurface, mutedOnSurface, accentOnBackground, onPrimaryOnAccent };
@@ -29,10 +30,12 @@ struct SetContrast
 {
     const ThemeFamily *family;
     ThemeVariant variant;
-    std::array<double, PairingCount> ratios;
+    std::array<double, PairingCount> ratios;      // in the set's own colours
+    std::array<double, PairingCount> drawnRatios; // in the colours text is drawn in (KeldTheme::textColours)
     std::array<double, ControlPairingCount> controlRatios;
 
     double ratio(Pairing pairing) const { return ratios[size_t(pairing)]; }
+    double drawnRatio(Pairing pairing) const { return drawnRatios[size_t(pairing)]; }
     double ratio(ControlPairing pairing) const { return controlRatios[size_t(pairing)]; }
 };
 

@@ -36,7 +36,8 @@ public:
     {
         int pixelSize; // at text scale 1
         QColor color;
-        int weight; // CSS weight; 400 is the default
+        int weight;     // CSS weight; 400 is the default
+        ColorRole role; // the role `color` is; text in the style is drawn in its text colour
         bool operator==(const TextStyle &) const = default;
     };
 
@@ -61,6 +62,28 @@ public:
     };
     static constexpr double NonTextContrast = 3.0;
 
+    // The colours text is drawn in. Text needs 4.5:1 against what lies behind
+    // it (WCAG 1.4.3): each role's own colour where it reads so on the page and
+    // on a card (the text role's also on the chosen segment); otherwise that
+    // colour moved toward black or white until it does. No text is drawn in
+    // the background, surface and border roles: theirs stay. What is not text
+    // (fills, outlines, icons, switches) keeps the role's own colour.
+    struct TextColours
+    {
+        std::array<QColor, ColorRoleCount> roles;
+        QColor onAccentTint; // accent text on the accent's tint: a badge, an outlined button that is on
+        QColor onAccent;     // a filled button's label: the on-primary colour, or black or white where that fails
+        QColor onDanger;     // a danger button's label: white, or black where white fails
+        const QColor &operator[](ColorRole role) const { return roles[size_t(role)]; }
+        bool operator==(const TextColours &) const = default;
+    };
+    static constexpr double TextContrast = 4.5;
+    // How strongly the accent tints what text lies on, over a card: a badge,
+    // an outlined button that is on, the chosen segment of a selector.
+    static constexpr double BadgeTint = 0.15;
+    static constexpr double CheckedTint = 0.18;
+    static constexpr double ChosenSegmentTint = 0.25;
+
     bool dark = true;
     ColourScheme scheme{};
     QColor pageBackground;
@@ -70,6 +93,7 @@ public:
     std::array<TextStyle, TextStyleCount> textStyles{};
     KeldThemeExtension extension{};
     ControlColours controls{};
+    TextColours textColours{};
 
     const TextStyle &textStyle(Text text) const { return textStyles[size_t(text)]; }
     // The font text as an ordered list of families to try.

@@ -43,7 +43,7 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
                            : level == QLatin1String("WARN") ? Role::warning
                            : level == QLatin1String("INFO") ? Role::accent
                                                             : Role::muted;
-        return ThemeRoles::color(color);
+        return ThemeRoles::textColor(color);
     }
     return {};
 }

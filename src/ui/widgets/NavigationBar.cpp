@@ -97,9 +97,9 @@ protected:
         }
         Icons::paint(painter, pill, _icon, 24, selected ? accent : ThemeRoles::color(ColorRole::muted), !selected);
         // Rail labels are always in the text colour; the bar marks the selection.
-        const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::color(ColorRole::text)
-                             : selected                         ? accent
-                                                                : ThemeRoles::color(ColorRole::muted);
+        const QColor label = _mode == NavigationBar::Mode::rail ? ThemeRoles::textColor(ColorRole::text)
+                             : selected                         ? ThemeRoles::textColor(ColorRole::accent)
+                                                                : ThemeRoles::textColor(ColorRole::muted);
         painter.setFont(font());
         painter.setPen(label);
         painter.drawText(QRect(0, pill.bottom() + 4, width(), height() - pill.bottom() - 4),

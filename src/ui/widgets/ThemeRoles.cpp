@@ -37,7 +37,13 @@ QColor ThemeRoles::color(ColorRole role)
     return ::current().extension[role];
 }
 
+QColor ThemeRoles::textColor(ColorRole role)
+{
+    return ::current().textColours[role];
+}
+
 QColor ThemeRoles::onAccent()
 {
-    return ::current().scheme.onPrimary;
+    // An icon beside the label takes the label's colour.
+    return ::current().textColours.onAccent;
 }

@@ -12,6 +12,8 @@ public:
     // The whole theme: text styles, scheme and surfaces too (ThemeStyle).
     static const KeldTheme &theme();
     static QColor color(ColorRole role);
+    // Text in a role: its colour, or that moved until it reads (KeldTheme::TextColours).
+    static QColor textColor(ColorRole role);
     // Text and icons on the accent colour (a filled button's label).
     static QColor onAccent();
     // Switches and sliders.

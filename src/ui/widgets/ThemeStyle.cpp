@@ -71,7 +71,7 @@ QColor barText(const Keld::Look &bar)
 {
     const std::optional<ColorRole> role = knownRole(bar.colorRole);
     if (!role || *role == ColorRole::surface)
-        return ThemeRoles::color(ColorRole::text);
+        return ThemeRoles::textColor(ColorRole::text);
     return Contrast::blackOrWhiteOn(barBackground(bar));
 }
 
@@ -175,7 +175,8 @@ void ThemeStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     const KeldTheme &theme = ThemeRoles::theme();
-    const KeldThemeExtension &c = theme.extension;
+    // Text takes the roles' text colours: each reads on what it lies on.
+    const KeldTheme::TextColours &c = theme.textColours;
     const Keld::Look look = Keld::look(widget);
     const Component component = look.component;
 
@@ -186,7 +187,7 @@ void ThemeStyle::polish(QWidget *widget)
         const KeldTheme::TextStyle &style = theme.textStyle(*look.textStyle);
         pixelSize = style.pixelSize;
         weight = style.weight;
-        colour = style.color;
+        colour = c[style.role];
     }
     if (const std::optional<ColorRole> role = knownRole(look.colorRole); role && component != Component::messageBar)
         colour = c[*role];
@@ -196,7 +197,7 @@ void ThemeStyle::polish(QWidget *widget)
         weight = int(*look.weight);
     const bool underline = component == Component::link;
     if (component == Component::badge) {
-        colour = c[ColorRole::accent];
+        colour = c.onAccentTint;
         weight = 600;
         pixelSize = theme.textStyle(KeldTheme::Text::labelMedium).pixelSize;
         widget->setContentsMargins(8, 2, 8, 2);
@@ -239,7 +240,7 @@ void ThemeStyle::polish(QWidget *widget)
         if (const Keld::Look bar = Keld::look(parent); bar.component == Component::messageBar)
             colour = barText(bar);
         else if (component == Component::filledButton)
-            colour = tone == Tone::danger ? QColor(Qt::white) : theme.scheme.onPrimary;
+            colour = tone == Tone::danger ? c.onDanger : c.onAccent;
         else if (component == Component::segment)
             colour = c[ColorRole::text];
         else if (tone == Tone::danger)
@@ -300,7 +301,7 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             painter->fillRect(option->rect, theme.dividerColor);
             return;
         case Component::badge:
-            box(painter, option->rect, withAlpha(c[ColorRole::accent], 0.15), QColor(), 8);
+            box(painter, option->rect, withAlpha(c[ColorRole::accent], KeldTheme::BadgeTint), QColor(), 8);
             return;
         case Component::messageBar: {
             // A bar in the surface colour floats over cards of that colour.
@@ -359,13 +360,28 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option,
             box(painter, option->rect, look.tone == Tone::danger ? c[ColorRole::danger] : theme.scheme.primary,
                 QColor(), 6);
         else if (look.component == Component::outlinedButton)
-            box(painter, option->rect, on ? QBrush(withAlpha(c[ColorRole::accent], 0.18)) : QBrush(Qt::NoBrush),
+            box(painter, option->rect,
+                on ? QBrush(withAlpha(c[ColorRole::accent], KeldTheme::CheckedTint)) : QBrush(Qt::NoBrush),
                 toned.isValid() ? toned : c[ColorRole::border], 6);
         else if (look.component == Component::segment)
-            box(painter, option->rect, on ? QBrush(withAlpha(c[ColorRole::accent], 0.25)) : QBrush(Qt::NoBrush),
+            box(painter, option->rect,
+                on ? QBrush(withAlpha(c[ColorRole::accent], KeldTheme::ChosenSegmentTint)) : QBrush(Qt::NoBrush),
                 c[ColorRole::border], 0);
         return; // a text button has no box
     }
+    // An outlined button that is on lies on the accent's tint: an accent label
+    // takes the accent's colour for that tint.
+    if (element == CE_PushButtonLabel && look.component == Component::outlinedButton && (option->state & State_On))
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            const KeldTheme::TextColours &text = ThemeRoles::theme().textColours;
+            if (button->palette.color(QPalette::ButtonText) == text[ColorRole::accent]) {
+                QStyleOptionButton onTint = *button;
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                    onTint.palette.setColor(group, QPalette::ButtonText, text.onAccentTint);
+                QProxyStyle::drawControl(element, &onTint, painter, widget);
+                return;
+            }
+        }
     if (element == CE_MenuItem)
         if (const std::optional<QStyleOptionMenuItem> entry = systemSizedEntry(option, widget)) {
             QProxyStyle::drawControl(element, &*entry, painter, widget);

@@ -152,8 +152,8 @@ private slots:
         auto storage = openStore();
         QVERIFY(wait(storage->setCustomName(QStringLiteral("linux-out-1"), QStringLiteral("Desk"))));
         const QByteArray namesBefore = readAll(names), settingsBefore = readAll(settings);
-        const DeviceFacts desk{QStringLiteral("Desk Speakers"), QStringLiteral("output"), 1765000000000, false};
-        const DeviceFacts mic{QStringLiteral("USB Mic"), QStringLiteral("input"), 0, true};
+        const DeviceFacts desk{QStringLiteral("Desk Speakers"), AudioDeviceType::output, 1765000000000, false};
+        const DeviceFacts mic{QStringLiteral("USB Mic"), AudioDeviceType::input, 0, true};
         QVERIFY(wait(storage->setDeviceFacts(QStringLiteral("linux-out-1"), desk)));
         QVERIFY(wait(storage->setDeviceFacts(QStringLiteral("linux-in-2"), mic)));
         QCOMPARE(readAll(names), namesBefore);

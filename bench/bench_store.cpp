@@ -96,10 +96,10 @@ QCoro::Task<> liveAYear(StorageService &store)
         }
         for (int s = 0; s < SettingsPerDay; ++s) {
             if ((day + s) % 2 == 0)
-                (void)co_await store.setSetting(QStringLiteral("uiScale"), 1.0 + double((day + s) % 5) * 0.25);
+                (void)co_await store.set(SettingsKeys::uiScale, 1.0 + double((day + s) % 5) * 0.25);
             else
-                (void)co_await store.setSetting(QStringLiteral("themeVariant"),
-                                                day % 3 == 0 ? QStringLiteral("light") : QStringLiteral("dark"));
+                (void)co_await store.set(SettingsKeys::themeVariant,
+                                         day % 3 == 0 ? QStringLiteral("light") : QStringLiteral("dark"));
         }
     }
 }

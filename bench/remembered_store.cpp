@@ -18,7 +18,7 @@ QCoro::Task<Result<>> fill(StorageService &store, int count)
 {
     if (Result<> opened = co_await store.init(); !opened)
         co_return opened;
-    if (Result<> off = co_await store.setSetting(SettingsKeys::autoUpdate.key(), false); !off)
+    if (Result<> off = co_await store.set(SettingsKeys::autoUpdate, false); !off)
         co_return off;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Screenshots of the four pages in three themes (and the import preview in
-# the first), from the real program under
+# the first), and of the devices page at 200 % and in the narrowest window,
+# from the real program under
 # Xvfb, with the update check stored off:
 #   tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 # Needs xvfb, xdotool and imagemagick (import).
@@ -17,9 +18,9 @@ chmod 700 "$work/runtime"
 printf '#!/bin/sh\ncat "%s"\n' "$here/tests/data/system_profiler/normal.json" > "$work/bin/system_profiler"
 chmod +x "$work/bin/system_profiler"
 
-# settings.dolm with autoUpdate off and the given appearance.
+# settings.dolm with autoUpdate off and the given appearance (and UI scale).
 store() {
-    python3 - "$1" "$2" "$3" <<'PY'
+    python3 - "$1" "$2" "$3" "${4:-}" <<'PY'
 import struct, sys, zlib
 def frame(key, kind, payload):
     k = key.encode()
@@ -31,6 +32,8 @@ with open(sys.argv[1], "wb") as f:
     f.write(frame("autoUpdate", 3, b"\0"))
     f.write(frame("themeFamily", 4, text(sys.argv[2])))
     f.write(frame("themeVariant", 4, text(sys.argv[3])))
+    if sys.argv[4]:
+        f.write(frame("uiScale", 2, struct.pack("<d", float(sys.argv[4]))))
 PY
 }
 
@@ -158,4 +161,29 @@ sleep 0.7
 import -window "$window" "$out/dracula-dark-remembered.png"
 kill -TERM "$app"
 wait "$app" || true
+# The same devices at 200 %, and in the narrowest window (600 px) at 100 %
+# and 200 %; the settings page too, narrowest at 200 %.
+scaled() {
+    local scale=$1 width=$2 page=$3 name=$4
+    home="$work/home-$name"
+    mkdir -p "$home/Documents/Sonalyn"
+    store "$home/Documents/Sonalyn/settings.dolm" dracula dark "$scale"
+    remembered "$home/Documents/Sonalyn"
+    HOME="$home" PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$build/host/sonalyn" &
+    app=$!
+    window=$(xdotool search --sync --onlyvisible --name '^Sonalyn$' | head -1)
+    xdotool windowsize "$window" "$width" 700
+    sleep 1.5
+    if [ "$page" = settings ]; then
+        xdotool windowfocus --sync "$window" key ctrl+2
+        sleep 0.7
+    fi
+    import -window "$window" "$out/$name.png"
+    kill -TERM "$app"
+    wait "$app" || true
+}
+scaled 2 1000 devices dracula-dark-devices-200
+scaled 2 600 devices dracula-dark-devices-200-narrow
+scaled 1 600 devices dracula-dark-devices-narrow
+scaled 2 600 settings dracula-dark-settings-200-narrow
 echo "screenshots written to $out"

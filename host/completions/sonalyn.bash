@@ -3,7 +3,7 @@
 _sonalyn() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "list default next rename test-sound --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "list default next rename test-sound prefer --help --version" -- "$cur")
         return
     fi
     local options kind="" names=1
@@ -14,8 +14,16 @@ _sonalyn() {
         options="--input --quiet --help" kind=--outputs
         [[ " ${COMP_WORDS[*]} " == *" --input "* ]] && kind=--inputs
         ;;
-    rename) options="--clear --help" ;;
+    rename)
+        options="--clear --output --input --help"
+        [[ " ${COMP_WORDS[*]} " == *" --output "* ]] && kind=--outputs
+        [[ " ${COMP_WORDS[*]} " == *" --input "* ]] && kind=--inputs
+        ;;
     test-sound) options="--help" kind=--outputs ;;
+    prefer)
+        options="--input --json --clear --help" kind=--outputs
+        [[ " ${COMP_WORDS[*]} " == *" --input "* ]] && kind=--inputs
+        ;;
     *) return ;;
     esac
     if [[ $cur == -* || $names == 0 ]]; then

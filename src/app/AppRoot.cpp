@@ -15,6 +15,8 @@
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredDefaults.h"
+#include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
 #include "ui/widgets/AccessibleRoles.h"
 #include "ui/widgets/FocusRing.h"
@@ -24,6 +26,9 @@
 #include <QTimer>
 
 namespace {
+
+// The start-up's own lines.
+const QString Source = QStringLiteral("main");
 
 // How long quitting waits for the commands under way to be answered (a test
 // sound takes about a second).
@@ -68,7 +73,7 @@ QCoro::Task<Result<>> AppRoot::start()
     if (auto opened = co_await _storage.init(); !opened)
         co_return opened;
     co_await _log.init();
-    _log.info(QStringLiteral("main"), QStringLiteral("Sonalyn starting up"));
+    _log.info(Source, QStringLiteral("Sonalyn starting up"));
 
     // 3. The window: prepared, shown once ready, and closed only as the close policy says.
     if (auto prepared = _prepareWindow(); !prepared)
@@ -108,7 +113,7 @@ Result<> AppRoot::_prepareWindow()
         if (self->_options.startedAtLogin) {
             self->_startDesktop();
             if (self->_desktop->hasTray()) {
-                self->_log.info(QStringLiteral("main"), QStringLiteral("Started at login: waiting in the tray"));
+                self->_log.info(Source, QStringLiteral("Started at login: waiting in the tray"));
                 return;
             }
         }
@@ -132,6 +137,17 @@ void AppRoot::_buildServices()
     _memory = std::make_unique<DeviceMemory>(_storage, _log);
     _devices = std::make_unique<AudioDevicesNotifier>(*_deviceSource, *_memory, _log, _options.deviceCheckPeriod,
                                                       _options.enumerationTimeLimit);
+    // Made before the first listing, which it applies once.
+    _order = std::make_unique<PreferredOrder>(_storage, *_memory, _log);
+    _preferred = std::make_unique<PreferredDefaults>(*_devices, *_order, _log);
+    connect(_preferred.get(), &PreferredDefaults::switched, this, [this](AudioDeviceType type, const QString &name) {
+        if (!_order->announcesSwitches())
+            return;
+        // As `sonalyn default` tells its switch, and under the same tag, so one replaces the other.
+        const QString kind = type == AudioDeviceType::output ? QStringLiteral("Output") : QStringLiteral("Input");
+        _platform.tray.showMessage(QStringLiteral("Sonalyn"), kind + QStringLiteral(": ") + name,
+                                   QStringLiteral("default-") + toText(type));
+    });
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
     _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);
     _theme = std::make_unique<ThemeNotifier>();
@@ -152,7 +168,7 @@ void AppRoot::_buildUi()
     _platform.setContent(_app);
     const QString documents = orDefault(_options.documentsDir, StorageService::DirectoryFn(&UserDirs::documentsDir))();
     auto *shell = new AppShell({*_devices, *_memory, *_settings, *_theme, *_appearance, *_updates, _platform.opener,
-                                _platform.files, documents, _log},
+                                _platform.files, documents, _log, _order.get()},
                                _app);
     connect(shell, &AppShell::quitRequested, _desktop.get(), &DesktopIntegration::quit);
     _app->setShell(shell);
@@ -192,7 +208,7 @@ SingleInstance::CommandHandler AppRoot::_commandsForAnother()
         auto announce = [&tray](const QString &text, const QString &tag) {
             tray.showMessage(QStringLiteral("Sonalyn"), text, tag);
         };
-        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, *_memory, announce, false},
+        answer(std::get<Commands::Request>(std::move(parsed)), {*_devices, *_memory, announce, false, _order.get()},
                std::move(reply));
     };
 }

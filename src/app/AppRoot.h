@@ -21,6 +21,8 @@
 class AppShell;
 class AudioDevicesNotifier;
 class DeviceMemory;
+class PreferredDefaults;
+class PreferredOrder;
 class DeviceSource;
 class FileChooser;
 class LoginItem;
@@ -80,6 +82,7 @@ public:
     LogService &log() { return _log; }
     DeviceMemory &memory() { return *_memory; }
     AudioDevicesNotifier &devices() { return *_devices; }
+    PreferredOrder &order() { return *_order; }
     SettingsNotifier &settings() { return *_settings; }
     ThemeNotifier &theme() { return *_theme; }
     ThemePreferences &appearance() { return *_appearance; }
@@ -106,6 +109,8 @@ private:
     std::unique_ptr<DeviceSource> _deviceSource;
     std::unique_ptr<DeviceMemory> _memory;
     std::unique_ptr<AudioDevicesNotifier> _devices;
+    std::unique_ptr<PreferredOrder> _order;
+    std::unique_ptr<PreferredDefaults> _preferred;
     std::unique_ptr<LoginItem> _loginItem;
     std::unique_ptr<SettingsNotifier> _settings;
     std::unique_ptr<ThemeNotifier> _theme;

@@ -144,7 +144,11 @@ QWidget *AppShell::_makePage(int index)
         return new AboutScreen(p.opener, p.devices.sourceFacts());
     case 3:
         return new LogScreen(p.log, p.theme);
-    default:
-        return new HomeScreen(p.devices, p.memory, p.settings, p.log);
+    default: {
+        auto *home = new HomeScreen(p.devices, p.memory, p.settings, p.log);
+        if (p.order)
+            home->setPreferredOrder(*p.order);
+        return home;
+    }
     }
 }

@@ -7,6 +7,7 @@
 
 class AudioDevicesNotifier;
 class DeviceMemory;
+class PreferredOrder;
 class FileChooser;
 class LogService;
 class SettingsNotifier;
@@ -39,6 +40,7 @@ public:
         FileChooser &files;
         QString documentsDir; // where the file dialogs open
         LogService &log;
+        PreferredOrder *order = nullptr; // the devices page's Preferred Order section, when given
     };
 
     explicit AppShell(Parts parts, QWidget *parent = nullptr);

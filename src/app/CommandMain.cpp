@@ -10,6 +10,7 @@
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredOrder.h"
 #ifdef Q_OS_LINUX
 #include "platform/DesktopNotifications.h"
 #endif
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <qcoro/qcorotask.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -55,9 +57,9 @@ void announce(const QString &text, const QString &tag)
 #endif
 }
 
-Commands::Outcome failure(int status, const QString &text)
+Commands::Outcome failure(const QString &text, Error::Kind kind = Error::Kind::other)
 {
-    return {status, {}, QStringLiteral("sonalyn: ") + text + QLatin1Char('\n')};
+    return Commands::Outcome::of(Error{QStringLiteral("sonalyn: ") + text + QLatin1Char('\n'), kind});
 }
 
 // With the store held here: the same work the running copy would do.
@@ -67,7 +69,8 @@ QCoro::Task<Commands::Outcome> runHere(Commands::Request request, StorageService
     std::unique_ptr<DeviceSource> source = DeviceSource::forThisSystem(log);
     DeviceMemory memory(storage, log);
     AudioDevicesNotifier devices(*source, memory, log, std::chrono::hours(1));
-    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, memory, &announce, true});
+    PreferredOrder order(storage, memory, log);
+    Commands::Outcome outcome = co_await Commands::run(std::move(request), {devices, memory, &announce, true, &order});
     source->stop();
     co_return outcome;
 }
@@ -90,7 +93,7 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         // Held by another process at this try (the refusal says so; a look
         // afterwards could find it let go already): ask it, or wait.
         if (opened.toError().kind != Error::Kind::heldElsewhere)
-            co_return failure(Commands::failed, QStringLiteral("the store can't be opened: ") + opened.error());
+            co_return failure(QStringLiteral("the store can't be opened: ") + opened.error());
         // The program holds it: it does the command, so that one process
         // alone writes the store and the window shows the change at once.
         bool reached = false;
@@ -99,8 +102,8 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         if (answer) {
             const std::optional<Commands::Outcome> outcome = Commands::Outcome::fromLine(*answer);
             if (!outcome)
-                co_return failure(Commands::failed, QStringLiteral("the running Sonalyn gave an answer this command "
-                                                                   "can't read (is it another version?)"));
+                co_return failure(QStringLiteral("the running Sonalyn gave an answer this command can't read (is it "
+                                                 "another version?)"));
             if (!outcome->declined)
                 co_return *outcome;
             // It is quitting and did nothing: this command does it once the
@@ -109,18 +112,17 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
             if (!std::exchange(declined, true))
                 waited.restart();
         } else if (reached) { // it took the command: asking again could do it twice
-            co_return failure(Commands::failed, QStringLiteral("the running Sonalyn did not answer"));
+            co_return failure(QStringLiteral("the running Sonalyn did not answer"), Error::Kind::unreachable);
         }
         // Starting, not yet listening; or another command has the store.
         if (std::chrono::milliseconds(waited.elapsed()) > StoreWait)
-            co_return failure(Commands::failed, QStringLiteral("the store is in use, and no running Sonalyn "
-                                                               "answers: ") +
-                                                    opened.error());
+            co_return failure(QStringLiteral("the store is in use, and no running Sonalyn answers: ") + opened.error(),
+                              opened.toError().kind);
         QThread::msleep(20);
     }
     Commands::Outcome outcome = co_await runHere(std::move(request), storage);
-    if (!storage.drain(5s) && outcome.status == Commands::done)
-        outcome = failure(Commands::failed, QStringLiteral("the change could not be written in time"));
+    if (!storage.drain(5s) && outcome.status == 0)
+        outcome = failure(QStringLiteral("the change could not be written in time"));
     co_return outcome;
 }
 
@@ -134,15 +136,24 @@ int sonalynCommand(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Translations::install(app);
     QCoreApplication::setApplicationName(QStringLiteral("Sonalyn"));
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
     auto parsed = Commands::parse(arguments, program);
     if (const auto *answered = std::get_if<Commands::Outcome>(&parsed)) {
         print(*answered);
         return answered->status;
     }
-    const Commands::Outcome outcome =
-        QCoro::waitFor(handOverOrRun(arguments, std::get<Commands::Request>(std::move(parsed))));
+    Commands::Request request = std::get<Commands::Request>(std::move(parsed));
+    // A person reads columns; a script reads the lines it always had. The
+    // columns are made here, from the JSON, as this terminal is ours alone.
+    const bool table = request.kind == Commands::Request::Kind::list && !request.json && ::isatty(STDOUT_FILENO);
+    if (table) {
+        request.json = true;
+        arguments.insert(1, QStringLiteral("--json"));
+    }
+    Commands::Outcome outcome = QCoro::waitFor(handOverOrRun(arguments, std::move(request)));
+    if (table && outcome.status == 0)
+        outcome.out = Commands::listTable(outcome.out);
     print(outcome);
     return outcome.status;
 }

@@ -4,12 +4,17 @@
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
 #include "providers/DeviceMemory.h"
+#include "providers/PreferredOrder.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+
+#include <wchar.h>
+
+#include <algorithm>
 
 namespace Commands {
 
@@ -21,6 +26,7 @@ struct Spec
 {
     QString name;
     Request::Kind kind;
+    QString brief; // the program's --help line
     QString summary;
     QString usage; // after "sonalyn NAME"
     QList<QCommandLineOption> options;
@@ -44,6 +50,7 @@ const QList<Spec> &specs()
     static const QList<Spec> all{
         {QStringLiteral("list"),
          Request::Kind::list,
+         QStringLiteral("List the audio devices, the defaults marked"),
          QStringLiteral("Lists the audio devices: the name shown, the system's name, the id, output or input, and a "
                         "mark on each default."),
          QStringLiteral("[--json] [--outputs | --inputs] [--all]"),
@@ -55,6 +62,7 @@ const QList<Spec> &specs()
          {}},
         {QStringLiteral("default"),
          Request::Kind::makeDefault,
+         QStringLiteral("Make an output (or input) the default, by its name"),
          QStringLiteral("Makes the output (or input) called NAME the default. NAME is a custom name, a system name or "
                         "an id, in that order; case is ignored, and a prefix that fits one device is enough."),
          QStringLiteral("[--input] [--quiet] NAME"),
@@ -63,6 +71,7 @@ const QList<Spec> &specs()
          {QStringLiteral("NAME"), QStringLiteral("The device's name.")}},
         {QStringLiteral("next"),
          Request::Kind::next,
+         QStringLiteral("Make the next output (or input) the default"),
          QStringLiteral("Makes the next output (or input), in the order the window shows them, the default; after "
                         "the last comes the first again."),
          QStringLiteral("[--input] [--quiet]"),
@@ -71,18 +80,36 @@ const QList<Spec> &specs()
          {}},
         {QStringLiteral("rename"),
          Request::Kind::rename,
+         QStringLiteral("Give a device a name of your own, or remove it"),
          QStringLiteral("Gives the device called NAME the custom name NEW-NAME, or with --clear removes its custom "
-                        "name."),
-         QStringLiteral("NAME NEW-NAME | --clear NAME"),
-         {flag(QStringLiteral("clear"), QStringLiteral("Remove the custom name."))},
+                        "name. A name another device of the same kind goes by is refused."),
+         QStringLiteral("[--output | --input] NAME NEW-NAME | [--output | --input] --clear NAME"),
+         {flag(QStringLiteral("clear"), QStringLiteral("Remove the custom name.")),
+          flag(QStringLiteral("output"), QStringLiteral("An output: for an output and an input of one name.")),
+          flag(QStringLiteral("input"), QStringLiteral("An input: for an output and an input of one name."))},
          {QStringLiteral("NAME"), QStringLiteral("The device's name."), QStringLiteral("NEW-NAME"),
           QStringLiteral("Its new name.")}},
         {QStringLiteral("test-sound"),
          Request::Kind::testSound,
+         QStringLiteral("Play a short sound on one output"),
          QStringLiteral("Plays a short, soft sound on the output called NAME only."),
          QStringLiteral("NAME"),
          {},
          {QStringLiteral("NAME"), QStringLiteral("The output's name.")}},
+        {QStringLiteral("prefer"),
+         Request::Kind::prefer,
+         QStringLiteral("Set or print the preferred order of the outputs (or inputs)"),
+         QStringLiteral(
+             "Sets the preferred order of the outputs (or inputs), most preferred first: while Sonalyn runs, "
+             "the first of them present is made the default when devices come and go. Names are matched as "
+             "default matches them, among the devices there now and those remembered. Without NAME, prints "
+             "the order, one name a line."),
+         QStringLiteral("[--input] [--json] [NAME...] | [--input] --clear"),
+         {flag(QStringLiteral("input"), QStringLiteral("The inputs' order, not the outputs'.")),
+          flag(QStringLiteral("json"), QStringLiteral("Print the order as a JSON array (fields: name, systemName, id, "
+                                                      "present, default).")),
+          flag(QStringLiteral("clear"), QStringLiteral("Empty the order."))},
+         {QStringLiteral("NAME"), QStringLiteral("A device's name; several, most preferred first.")}},
     };
     return all;
 }
@@ -95,12 +122,24 @@ const Spec *specOf(const QString &name)
     return nullptr;
 }
 
+Outcome failure(Error::Kind kind, const QString &text)
+{
+    return Outcome::of(Error{text, kind});
+}
+
 Outcome usageError(const QString &program, const QString &command, const QString &message)
 {
-    return {usage,
-            {},
-            program + QLatin1Char(' ') + command + QStringLiteral(": ") + message + QStringLiteral("\nTry '") +
-                program + QLatin1Char(' ') + command + QStringLiteral(" --help'.\n")};
+    return failure(Error::Kind::usage, program + QLatin1Char(' ') + command + QStringLiteral(": ") + message +
+                                           QStringLiteral("\nTry '") + program + QLatin1Char(' ') + command +
+                                           QStringLiteral(" --help'.\n"));
+}
+
+// "sonalyn: `what`: why", of why's kind: a failure keeps the kind it had
+// where it arose.
+Outcome failure(const QString &what, const Error &why)
+{
+    return failure(why.kind,
+                   QStringLiteral("sonalyn: ") + what + QStringLiteral(": ") + why.message + QLatin1Char('\n'));
 }
 
 QString helpOf(const Spec &spec, const QString &program)
@@ -140,13 +179,17 @@ QString capitalized(QString text)
     return text;
 }
 
-// "Desk (Speakers, linux-out-…)": enough to tell each apart and to name it again.
-QString described(const AudioDevice &device)
+// "Desk (Speakers)  linux-out-…": enough to tell each apart and to name it
+// again; one the user hid says so, since no list shows it.
+QString described(const AudioDevice &device, const DeviceListState &state)
 {
     QString line = QStringLiteral("  ") + oneLine(device.displayName());
     if (device.isRenamed())
         line += QStringLiteral(" (") + oneLine(device.systemName()) + QLatin1Char(')');
-    return line + QStringLiteral("  ") + device.id() + QLatin1Char('\n');
+    line += QStringLiteral("  ") + device.id();
+    if (state.isHidden(device.id()))
+        line += QStringLiteral(" (hidden)");
+    return line + QLatin1Char('\n');
 }
 
 QList<AudioDevice> ofType(const QList<AudioDevice> &devices, std::optional<AudioDeviceType> type)
@@ -183,8 +226,8 @@ QString listText(const QList<AudioDevice> &devices, const DeviceListState &state
 }
 
 // The device `name` stands for among `candidates`, or why there is none.
-std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, const QString &name,
-                                          const QString &kind)
+std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, const DeviceListState &state,
+                                          const QString &name, const QString &kind)
 {
     const DeviceLookup found = DeviceLookup::find(candidates, name);
     switch (found.outcome) {
@@ -194,19 +237,19 @@ std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, 
         QString err = QStringLiteral("sonalyn: \"") + name + QStringLiteral("\" could be more than one ") + kind +
                       QStringLiteral("; name one of these more fully, or by its id:\n");
         for (const AudioDevice &d : found.matches)
-            err += described(d);
-        return Outcome{ambiguous, {}, err};
+            err += described(d, state);
+        return failure(Error::Kind::ambiguous, err);
     }
     case DeviceLookup::Outcome::none:
         break;
     }
     QString err = QStringLiteral("sonalyn: no ") + kind + QStringLiteral(" is called \"") + name + QStringLiteral("\"");
     if (candidates.isEmpty())
-        return Outcome{noSuchDevice, {}, err + QStringLiteral(", and there is none.\n")};
+        return failure(Error::Kind::noSuchDevice, err + QStringLiteral(", and there is none.\n"));
     err += QStringLiteral(". There are:\n");
     for (const AudioDevice &d : candidates)
-        err += described(d);
-    return Outcome{noSuchDevice, {}, err};
+        err += described(d, state);
+    return failure(Error::Kind::noSuchDevice, err);
 }
 
 bool onlyPlaceholders(const QList<AudioDevice> &devices)
@@ -221,19 +264,150 @@ QCoro::Task<Outcome> switchTo(const AudioDevice &device, const Request &request,
 {
     const Result<> made = co_await context.devices.makeDefault(device.id());
     if (!made)
-        co_return Outcome{failed,
-                          {},
-                          QStringLiteral("sonalyn: ") + device.displayName() +
-                              QStringLiteral(" could not be made the default: ") + made.error() + QLatin1Char('\n')};
+        co_return failure(device.displayName() + QStringLiteral(" could not be made the default"), made.toError());
     const QString text = capitalized(typeName(device.type())) + QStringLiteral(": ") + device.displayName();
     if (request.quiet)
         co_return Outcome{};
     if (context.announce)
         context.announce(text, QStringLiteral("default-") + typeName(device.type()));
-    co_return Outcome{done, oneLine(text) + QLatin1Char('\n'), {}};
+    co_return Outcome{0, oneLine(text) + QLatin1Char('\n'), {}};
+}
+
+// How many columns of a terminal `text` takes: two for a wide character,
+// none for a combining one.
+qsizetype columnsOf(const QString &text)
+{
+    qsizetype columns = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const int width = ::wcwidth(wchar_t(c));
+        columns += width >= 0 ? width : 1; // unknown to the locale (a C locale knows ASCII only): one
+    }
+    return columns;
+}
+
+// `rows` with each cell padded to its column's widest, the last one left as it is.
+QString aligned(const QList<QStringList> &rows)
+{
+    QList<qsizetype> widths;
+    for (const QStringList &row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (widths.size() <= i)
+                widths << 0;
+            widths[i] = std::max(widths[i], columnsOf(row[i]));
+        }
+    QString out;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? row[i] + QString(widths[i] - columnsOf(row[i]) + 2, QLatin1Char(' ')) : row[i];
+        out += line + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// `prefer`: the order printed, set or emptied. Names are looked up among the
+// devices present and those remembered, so an away one can be named too.
+QCoro::Task<Outcome> prefer(Request request, Context context)
+{
+    if (!context.order)
+        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: the preferred order can't be read here\n"));
+    PreferredOrder &order = *context.order;
+    AudioDevicesNotifier &devices = context.devices;
+    const AudioDeviceType type = request.type.value_or(AudioDeviceType::output);
+    if (!context.listFirst && devices.state()->isLoading())
+        co_await devices.listingDone();
+    if (context.listFirst || !devices.state()->isData())
+        co_await devices.refresh();
+    const auto state = devices.state();
+    const QString kind = typeName(type);
+
+    if (request.clear || !request.names.isEmpty()) {
+        QStringList ids;
+        const QList<AudioDevice> candidates = order.candidates(type, *state);
+        for (const QString &name : request.names) {
+            const auto found = lookUp(candidates, *state, name, kind);
+            if (const Outcome *why = std::get_if<Outcome>(&found))
+                co_return *why; // nothing is changed by a list with one name wrong
+            ids << std::get<AudioDevice>(found).id();
+        }
+        const Result<> stored = co_await order.set(type, ids);
+        if (!stored)
+            co_return failure(
+                Error::Kind::other,
+                QStringLiteral("sonalyn: the preferred %1 order was not saved: %2\n").arg(kind, stored.error()));
+        co_return Outcome{};
+    }
+
+    const QList<PreferredOrder::Entry> entries = order.entries(type, *state);
+    if (request.json) {
+        QJsonArray array;
+        for (const PreferredOrder::Entry &e : entries)
+            array.append(QJsonObject{{QStringLiteral("name"), e.name},
+                                     {QStringLiteral("systemName"), e.systemName},
+                                     {QStringLiteral("id"), e.id},
+                                     {QStringLiteral("present"), e.present},
+                                     {QStringLiteral("default"), e.isDefault}});
+        co_return Outcome{0, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)), {}};
+    }
+    QString out;
+    for (const PreferredOrder::Entry &e : entries)
+        out += oneLine(e.name) + QLatin1Char('\n');
+    co_return Outcome{0, out, {}};
 }
 
 } // namespace
+
+int exitStatus(Error::Kind kind)
+{
+    switch (kind) {
+    case Error::Kind::noSuchDevice:
+        return 1;
+    case Error::Kind::ambiguous:
+    case Error::Kind::nameInUse: // the same name twice would make it ambiguous
+        return 2;
+    case Error::Kind::unreachable:
+        return 3;
+    case Error::Kind::usage:
+        return 64;
+    case Error::Kind::other:
+    case Error::Kind::heldElsewhere:
+        break;
+    }
+    return 4; // the system or the store refused
+}
+
+Outcome Outcome::of(const Error &error)
+{
+    return {exitStatus(error.kind), {}, error.message};
+}
+
+QString overview()
+{
+    QList<QStringList> rows;
+    for (const Spec &spec : specs())
+        rows << QStringList{QStringLiteral("  ") + spec.name, spec.brief};
+    return aligned(rows);
+}
+
+QString listTable(const QString &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return json;
+    QList<QStringList> rows{
+        {QStringLiteral("  NAME"), QStringLiteral("SYSTEM NAME"), QStringLiteral("ID"), QStringLiteral("TYPE")}};
+    for (const QJsonValue &d : document.array()) {
+        const auto text = [&d](const char *key) { return oneLine(d[QLatin1String(key)].toString()); };
+        QString type = text("type");
+        if (d[QLatin1String("hidden")].toBool())
+            type += QStringLiteral(" (hidden)");
+        rows << QStringList{
+            (d[QLatin1String("default")].toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) + text("name"),
+            d[QLatin1String("customName")].isString() ? text("systemName") : QString(), text("id"), type};
+    }
+    return aligned(rows);
+}
 
 const QStringList &names()
 {
@@ -255,13 +429,14 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 {
     const Spec *spec = arguments.isEmpty() ? nullptr : specOf(arguments.first());
     if (!spec)
-        return Outcome{
-            usage, {}, program + QStringLiteral(": no such command. Try '") + program + QStringLiteral(" --help'.\n")};
+        return failure(Error::Kind::usage,
+                       program + QStringLiteral(": no such command. Try '") + program + QStringLiteral(" --help'.\n"));
     // Options first, then everything else after "--": QCommandLineParser
     // then takes each name as it stands, dashes and all.
     QStringList known{QStringLiteral("--help"), QStringLiteral("-h")};
     for (const QCommandLineOption &option : spec->options)
         known << QStringLiteral("--") + option.names().first();
+    const bool takesNames = !spec->positionals.isEmpty();
     QStringList options{program};
     QStringList positionals;
     bool literal = false;
@@ -270,6 +445,11 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
             literal = true;
         else if (!literal && known.contains(argument))
             options << argument;
+        // A name may start with a dash ("-Desk-"), but one spelled as an
+        // option is a slip in an option's name: after "--" it is a name.
+        else if (!literal && argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
+                 (argument.startsWith(QLatin1String("--")) || !takesNames))
+            return usageError(program, spec->name, QStringLiteral("unknown option ") + argument);
         else
             positionals << argument;
     }
@@ -280,7 +460,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
     if (!parser.parse(options + QStringList{QStringLiteral("--")} + positionals))
         return usageError(program, spec->name, parser.errorText());
     if (parser.isSet(help))
-        return Outcome{done, helpOf(*spec, program), {}};
+        return Outcome{0, helpOf(*spec, program), {}};
     positionals = parser.positionalArguments();
     auto isSet = [&parser](const char *name) { return parser.isSet(QString::fromLatin1(name)); };
 
@@ -311,6 +491,12 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         break;
     case Request::Kind::rename:
     case Request::Kind::clearName:
+        if (isSet("output") && isSet("input"))
+            return usageError(program, spec->name, QStringLiteral("--output and --input exclude each other"));
+        if (isSet("output"))
+            request.type = AudioDeviceType::output;
+        if (isSet("input"))
+            request.type = AudioDeviceType::input;
         if (isSet("clear")) {
             request.kind = Request::Kind::clearName;
             if (positionals.size() != 1)
@@ -329,6 +515,20 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         request.name = positionals.value(0);
         request.newName = positionals.value(1).trimmed();
         break;
+    case Request::Kind::prefer:
+        request.type = isSet("input") ? AudioDeviceType::input : AudioDeviceType::output;
+        request.json = isSet("json");
+        request.clear = isSet("clear");
+        if (request.clear && !positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("--clear takes no NAME"));
+        if (request.json && !positionals.isEmpty())
+            return usageError(program, spec->name, QStringLiteral("--json prints the order; it takes no NAME"));
+        for (const QString &name : positionals)
+            if (name.isEmpty())
+                return usageError(program, spec->name, QStringLiteral("NAME is empty"));
+        request.names = positionals;
+        request.name = positionals.value(0);
+        break;
     case Request::Kind::testSound:
         if (positionals.size() != 1)
             return usageError(program, spec->name, QStringLiteral("needs one NAME"));
@@ -343,6 +543,8 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 
 QCoro::Task<Outcome> run(Request request, Context context)
 {
+    if (request.kind == Request::Kind::prefer)
+        co_return co_await prefer(std::move(request), std::move(context));
     AudioDevicesNotifier &devices = context.devices;
     // The running copy may be on a listing (its first, when it has just
     // started): its answer is the one to give, not one of another listing
@@ -355,24 +557,22 @@ QCoro::Task<Outcome> run(Request request, Context context)
     else if (request.kind == Request::Kind::next && !waited)
         co_await devices.followDefaults(); // which is the default decides what is next
     const auto state = devices.state();
+    if (state->isError())
+        co_return failure(QStringLiteral("the devices can't be listed"), Error{state->error()});
     if (!state->isData() || onlyPlaceholders(state->devices()))
-        co_return Outcome{unreachable,
-                          {},
-                          QStringLiteral("sonalyn: the system reports no audio devices now (") +
-                              devices.sourceFacts().origin + QStringLiteral(")\n")};
+        co_return failure(QStringLiteral("no audio devices now"), Error{devices.whyNone(), Error::Kind::unreachable});
     const QList<AudioDevice> all = state->devices();
     const DeviceSource::Capabilities can = devices.capabilities();
 
     if (request.kind == Request::Kind::list)
         co_return Outcome{
-            done, listText(ofType(request.all ? all : state->shown(), request.type), *state, request.json), {}};
+            0, listText(ofType(request.all ? all : state->shown(), request.type), *state, request.json), {}};
 
     const bool needsDefaults = request.switchesDefault();
     if ((needsDefaults && !can.defaults) || (request.kind == Request::Kind::testSound && !can.testSound))
-        co_return Outcome{failed,
-                          {},
-                          QStringLiteral("sonalyn: this system's devices can be listed and renamed only (") +
-                              devices.sourceFacts().origin + QStringLiteral(")\n")};
+        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: this system's devices can be listed and renamed "
+                                                             "only (") +
+                                                  devices.sourceFacts().origin + QStringLiteral(")\n"));
 
     const QList<AudioDevice> candidates = ofType(all, request.type);
     if (request.kind == Request::Kind::next) {
@@ -382,9 +582,8 @@ QCoro::Task<Outcome> run(Request request, Context context)
             if (!state->isHidden(d.id()) || d.isDefault())
                 round << d;
         if (round.isEmpty())
-            co_return Outcome{noSuchDevice,
-                              {},
-                              QStringLiteral("sonalyn: there is no ") + typeName(*request.type) + QLatin1Char('\n')};
+            co_return failure(Error::Kind::noSuchDevice,
+                              QStringLiteral("sonalyn: there is no ") + typeName(*request.type) + QLatin1Char('\n'));
         qsizetype current = -1;
         for (qsizetype i = 0; i < round.size(); ++i)
             if (round[i].isDefault())
@@ -396,7 +595,7 @@ QCoro::Task<Outcome> run(Request request, Context context)
     }
 
     const QString kind = request.type ? typeName(*request.type) : QStringLiteral("device");
-    const auto found = lookUp(candidates, request.name, kind);
+    const auto found = lookUp(candidates, *state, request.name, kind);
     if (const Outcome *why = std::get_if<Outcome>(&found))
         co_return *why;
     const AudioDevice device = std::get<AudioDevice>(found);
@@ -407,33 +606,28 @@ QCoro::Task<Outcome> run(Request request, Context context)
     case Request::Kind::rename: {
         const Result<> renamed = co_await context.memory.renameDevice(device.id(), request.newName);
         if (!renamed)
-            co_return Outcome{failed,
-                              {},
-                              QStringLiteral("sonalyn: the name \"") + request.newName + QStringLiteral("\" for ") +
-                                  device.systemName() + QStringLiteral(" was not saved: ") + renamed.error() +
-                                  QLatin1Char('\n')};
+            co_return failure(QStringLiteral("the name \"") + request.newName + QStringLiteral("\" for ") +
+                                  device.systemName() + QStringLiteral(" was not saved"),
+                              renamed.toError());
         co_return Outcome{};
     }
     case Request::Kind::clearName: {
         const Result<> cleared = co_await context.memory.clearName(device.id());
         if (!cleared)
-            co_return Outcome{failed,
-                              {},
-                              QStringLiteral("sonalyn: the custom name of ") + device.displayName() +
-                                  QStringLiteral(" was not cleared: ") + cleared.error() + QLatin1Char('\n')};
+            co_return failure(QStringLiteral("the custom name of ") + device.displayName() +
+                                  QStringLiteral(" was not cleared"),
+                              cleared.toError());
         co_return Outcome{};
     }
     case Request::Kind::testSound: {
         const Result<> played = co_await devices.playTestSound(device.id());
         if (!played)
-            co_return Outcome{failed,
-                              {},
-                              QStringLiteral("sonalyn: no sound could be played on ") + device.displayName() +
-                                  QStringLiteral(": ") + played.error() + QLatin1Char('\n')};
+            co_return failure(QStringLiteral("no sound could be played on ") + device.displayName(), played.toError());
         co_return Outcome{};
     }
     case Request::Kind::list:
     case Request::Kind::next:
+    case Request::Kind::prefer:
         break;
     }
     co_return Outcome{};
@@ -449,7 +643,8 @@ QByteArray Outcome::toLine() const
 
 Outcome declined()
 {
-    Outcome outcome{failed, {}, QStringLiteral("sonalyn: the running Sonalyn is quitting; run the command again\n")};
+    Outcome outcome = failure(Error::Kind::other,
+                              QStringLiteral("sonalyn: the running Sonalyn is quitting; run the command again\n"));
     outcome.declined = true;
     return outcome;
 }

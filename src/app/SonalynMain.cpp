@@ -138,12 +138,12 @@ QCoro::Task<> launch(AppRoot *root)
                                           std::chrono::seconds(3))) {
         case SingleInstance::Answer::focused:
             std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
-            QCoreApplication::exit(2);
+            QCoreApplication::exit(0); // what was asked for is done: the program is there to use
             co_return;
         case SingleInstance::Answer::shown:
             std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
                                  "window in front.\n");
-            QCoreApplication::exit(2);
+            QCoreApplication::exit(0);
             co_return;
         case SingleInstance::Answer::none:
             break;
@@ -167,8 +167,8 @@ void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLog
 {
     parser.setApplicationDescription(
         QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts.\n\n"
-                       "Without a command it opens its window. Commands (each has its own --help):\n  ") +
-        Commands::names().join(QStringLiteral("\n  ")));
+                       "Without a command it opens its window. Commands (each has its own --help):\n") +
+        Commands::overview().chopped(1));
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("A command, and what it takes."),
                                  QStringLiteral("[command [arguments]]"));
     parser.addHelpOption();
@@ -201,7 +201,7 @@ bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin, i
         const QString program = QFileInfo(arguments.value(0)).fileName();
         std::fprintf(stderr, "%s: no such command: %s. Try '%s --help'.\n", qPrintable(program),
                      qPrintable(parser.positionalArguments().first()), qPrintable(program));
-        status = Commands::usage;
+        status = Commands::exitStatus(Error::Kind::usage);
         return true;
     }
     return false;

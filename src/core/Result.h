@@ -15,6 +15,17 @@ struct Error
         // Another process holds it (the store's lock) at this try: trying
         // again may succeed, and no second look afterwards can tell more.
         heldElsewhere,
+        // A name that fits no device.
+        noSuchDevice,
+        // A name that fits more than one device.
+        ambiguous,
+        // A name another device of the same kind goes by already (case ignored).
+        nameInUse,
+        // What would do the work doesn't answer: the sound server (or
+        // system_profiler), or the running program.
+        unreachable,
+        // The command line asked for something it doesn't take.
+        usage,
     };
 
     QString message;

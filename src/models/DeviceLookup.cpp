@@ -62,6 +62,11 @@ QString DeviceLookup::switchCommand(const AudioDevice &device, const QList<Audio
     return command + shellQuoted(name);
 }
 
+bool DeviceLookup::sameName(const QString &a, const QString &b)
+{
+    return folded(a) == folded(b);
+}
+
 DeviceLookup DeviceLookup::find(const QList<AudioDevice> &devices, const QString &name)
 {
     const QString wanted = folded(name);

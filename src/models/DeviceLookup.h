@@ -18,6 +18,8 @@ struct DeviceLookup
     QList<AudioDevice> matches; // the one found, or the candidates
 
     static DeviceLookup find(const QList<AudioDevice> &devices, const QString &name);
+    // Whether `find` takes the two for one name.
+    static bool sameName(const QString &a, const QString &b);
 
     // The command line that makes `device` the default, quoted for the shell
     // and ready for a desktop's shortcut settings: by the name shown where

@@ -55,6 +55,8 @@ public:
         QString identity; // how a device is recognised again
     };
     virtual Facts facts() const = 0;
+    // Why the last listing gave only the placeholders, as a command says it.
+    virtual QString whyNone() const { return QStringLiteral("the system reports none"); }
 
     virtual Capabilities capabilities() const { return {}; }
     // Makes the device with `deviceId` (from the last listing) the default

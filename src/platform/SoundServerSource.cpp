@@ -227,6 +227,13 @@ DeviceSource::Facts SoundServerSource::facts() const
                            "names of their own, and a rename in the system's settings keeps yours")};
 }
 
+QString SoundServerSource::whyNone() const
+{
+    if (_failure)
+        return QStringLiteral("can't reach the sound server (PulseAudio or PipeWire): ") + *_failure;
+    return QStringLiteral("the sound server reports none");
+}
+
 Result<> SoundServerSource::_startLoop()
 {
     if (_loop && _loop->isWedged())

@@ -55,6 +55,7 @@ public:
     bool isWatchingForChanges() const override { return isWatching(); }
     Capabilities capabilities() const override { return {true, true, true}; }
     Facts facts() const override;
+    QString whyNone() const override;
     QCoro::Task<Result<>> makeDefault(QString deviceId) override;
     QCoro::Task<Result<>> playTestSound(QString deviceId) override;
     Result<std::unique_ptr<LevelMeter>> startLevelMeter(const QString &deviceId) override;

@@ -25,6 +25,7 @@ public:
 
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
     Facts facts() const override;
+    QString whyNone() const override { return QStringLiteral("system_profiler reports none"); }
     // Kills every system_profiler still running.
     void stop() override;
 

@@ -124,6 +124,11 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     if (!self || !state()->isData())
         co_return;
     if (idsOf(devices) != idsOf(state()->devices())) {
+        // Compared with the list on screen, as a report is: a check that
+        // found no set yet would only record this one, and the device that
+        // came meanwhile would never be shown.
+        if (_lastDeviceIds.isEmpty())
+            _lastDeviceIds = idsOf(state()->devices());
         co_await _checkForDeviceChanges();
         co_return;
     }
@@ -142,6 +147,11 @@ DeviceSource::Capabilities AudioDevicesNotifier::capabilities() const
 DeviceSource::Facts AudioDevicesNotifier::sourceFacts() const
 {
     return _source.facts();
+}
+
+QString AudioDevicesNotifier::whyNone() const
+{
+    return _source.whyNone();
 }
 
 QCoro::Task<Result<>> AudioDevicesNotifier::makeDefault(QString deviceId)

@@ -56,6 +56,8 @@ public:
     DeviceSource::Capabilities capabilities() const;
     // How the devices are found, for the About page.
     DeviceSource::Facts sourceFacts() const;
+    // Why the list holds only the placeholders, as a command says it.
+    QString whyNone() const;
     // The list again with its defaults as the system has them now.
     QCoro::Task<> followDefaults();
     // Makes the device the system's default; the list follows. Logged.

@@ -2,6 +2,7 @@
 
 #include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
+#include "models/DeviceLookup.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -24,6 +25,7 @@ struct Undo
     bool isName;
     QString id;
     std::optional<QString> name;
+    QString orderKind = {}; // an order written where there was none
 };
 
 // Writes back, newest first, what an import had written before `error`.
@@ -32,7 +34,9 @@ QCoro::Task<Result<NamesTransfer::Outcome>> rollBack(StorageService &storage, QL
     for (auto it = done.crbegin(); it != done.crend(); ++it) {
         // Each co_await stands alone: GCC 12 miscompiles one inside a conditional operator.
         Result<> undone;
-        if (!it->isName)
+        if (!it->orderKind.isEmpty())
+            undone = co_await storage.setPreferredOrder(it->orderKind, {});
+        else if (!it->isName)
             undone = co_await storage.removeDeviceFacts(it->id);
         else if (it->name)
             undone = co_await storage.setCustomName(it->id, *it->name);
@@ -68,6 +72,8 @@ QCoro::Task<Result<>> DeviceMemory::renameDevice(QString deviceId, QString newNa
         co_return {};
     if (const std::optional<QString> fault = AudioDevice::textFault(name))
         co_return Error{QStringLiteral("the name ") + *fault};
+    if (std::optional<Error> taken = _nameInUse(deviceId, name))
+        co_return std::move(*taken);
     QPointer<DeviceMemory> self(this);
     const Result<> stored = co_await _storage.setCustomName(deviceId, name);
     if (!stored || !self)
@@ -87,6 +93,40 @@ QCoro::Task<Result<>> DeviceMemory::clearName(QString deviceId)
     _log.info(Source, QStringLiteral("Cleared custom name for ") + deviceId);
     emit changed();
     co_return {};
+}
+
+// Two devices of a kind by one name can't be told apart by it, on a card or
+// on the command line. A device connected now goes by its custom name, else
+// the system's; one away, by its custom name. Its own name, in any case, is
+// no other's.
+std::optional<Error> DeviceMemory::_nameInUse(const QString &deviceId, const QString &name) const
+{
+    const Result<KnownDevices> store = _storage.knownDevices();
+    if (!store)
+        return std::nullopt; // the write says why
+    const CustomNamesMap &names = store.value().names;
+    QMap<QString, DeviceFacts> devices = store.value().facts;
+    QSet<QString> present;
+    for (const AudioDevice &device : _present)
+        if (!device.isPlaceholder()) {
+            devices.insert(device.id(), factsOf(device, {}));
+            present.insert(device.id());
+        }
+    const auto renamed = devices.constFind(deviceId);
+    if (renamed == devices.cend())
+        return std::nullopt; // of no kind known yet
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (it.key() == deviceId || it->type != renamed->type)
+            continue;
+        const QString *custom = valueIn(names, it.key());
+        const QString shown = custom ? *custom : present.contains(it.key()) ? it->systemName : QString();
+        if (shown.isEmpty() || !DeviceLookup::sameName(shown, name))
+            continue;
+        const QString which = it->systemName.isEmpty() ? it.key() : it->systemName + QStringLiteral(", ") + it.key();
+        return Error{QStringLiteral("another %1 is called \"%2\" already (%3)").arg(toText(it->type), shown, which),
+                     Error::Kind::nameInUse};
+    }
+    return std::nullopt;
 }
 
 void DeviceMemory::clearAllNames()
@@ -193,6 +233,16 @@ void DeviceMemory::noteListing(const QList<AudioDevice> &devices)
     _haveListed = true;
 }
 
+void DeviceMemory::remember(const QString &deviceId)
+{
+    const Result<DeviceFactsMap> facts = _storage.getAllDeviceFacts();
+    if (!facts || facts.value().contains(deviceId))
+        return;
+    for (const AudioDevice &device : _present)
+        if (device.id() == deviceId && !device.isPlaceholder())
+            _storeFacts(deviceId, factsOf(device, facts.value()));
+}
+
 void DeviceMemory::_storeFacts(const QString &deviceId, const DeviceFacts &facts)
 {
     startLogged(_storage.setDeviceFacts(deviceId, facts), _log, Source,
@@ -218,7 +268,12 @@ Result<QByteArray> DeviceMemory::exportNames() const
     const Result<KnownDevices> store = _storage.knownDevices();
     if (!store)
         return store.toError();
-    return NamesTransfer::exportNames(store.value().names, store.value().facts, QDateTime::currentDateTimeUtc());
+    NamesTransfer::Order order;
+    for (auto [kind, into] :
+         {std::pair{QStringLiteral("output"), &order.outputs}, {QStringLiteral("input"), &order.inputs}})
+        if (const Result<QStringList> ids = _storage.preferredOrder(kind))
+            *into = ids.value();
+    return NamesTransfer::exportNames(store.value().names, store.value().facts, QDateTime::currentDateTimeUtc(), order);
 }
 
 Result<NamesTransfer::Plan> DeviceMemory::planImport(NamesTransfer::File file) const
@@ -265,6 +320,18 @@ QCoro::Task<Result<NamesTransfer::Outcome>> DeviceMemory::importNames(NamesTrans
             co_return co_await rollBack(storage, done, written.error());
         done.append({true, device.id, current});
         ++outcome.names;
+    }
+    // The order of a kind this store has none of; one the user keeps here stays.
+    for (auto [kind, ids] : {std::pair{QStringLiteral("output"), plan.file.order.outputs},
+                             {QStringLiteral("input"), plan.file.order.inputs}}) {
+        const Result<QStringList> current = storage.preferredOrder(kind);
+        if (ids.isEmpty() || !current || !current.value().isEmpty())
+            continue;
+        const Result<> written = co_await storage.setPreferredOrder(kind, ids);
+        if (!written)
+            co_return co_await rollBack(storage, done, written.error());
+        done.append({false, QString(), std::nullopt, kind});
+        ++outcome.orders;
     }
     if (self)
         emit replaced(); // the cards show the new names

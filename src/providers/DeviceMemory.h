@@ -34,7 +34,8 @@ public:
     QCoro::Task<> settled();
 
     // Stores the trimmed name; a blank name does nothing, and one that is not
-    // one line of text (AudioDevice::textFault) is refused.
+    // one line of text (AudioDevice::textFault) is refused, as is one another
+    // device of the same kind goes by (Error::Kind::nameInUse, naming it).
     QCoro::Task<Result<>> renameDevice(QString deviceId, QString newName);
     QCoro::Task<Result<>> clearName(QString deviceId);
     // Removes every stored name and what was remembered of the devices;
@@ -57,6 +58,9 @@ public:
     // Keeps the facts up with a new listing: who went away, and what a named
     // or hidden device is called. Written behind, a failure logged.
     void noteListing(const QList<AudioDevice> &devices);
+    // Remembers a device of the last listing from now on, as a named one is
+    // (a device put in the preferred order); written behind, a failure logged.
+    void remember(const QString &deviceId);
     // Marks every named device connected now as last seen now: at exit.
     void rememberPresent();
 
@@ -77,6 +81,7 @@ signals:
 
 private:
     void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
+    std::optional<Error> _nameInUse(const QString &deviceId, const QString &name) const;
 
     StorageService &_storage;
     LogService &_log;

@@ -175,7 +175,8 @@ QString Plan::summary() const
     return QStringLiteral("%1 new, %2 the same, %3 different").arg(added).arg(same).arg(conflicts.size());
 }
 
-QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now)
+QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now,
+                       const Order &order)
 {
     std::map<QString, Device> devices; // sorted by id, so two exports of one store compare equal
     for (const auto &[id, name] : names.asKeyValueRange())
@@ -201,6 +202,10 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
     root.insert(QLatin1String("version"), FormatVersion);
     root.insert(QLatin1String("exported"), now.toUTC().toString(Qt::ISODate));
     root.insert(QLatin1String("devices"), list);
+    if (!order.isEmpty())
+        root.insert(QLatin1String("preferredOrder"),
+                    QJsonObject{{QLatin1String("output"), QJsonArray::fromStringList(order.outputs)},
+                                {QLatin1String("input"), QJsonArray::fromStringList(order.inputs)}});
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -245,6 +250,29 @@ Result<File> parseImport(const QByteArray &bytes)
             return damaged(QStringLiteral("the device %1 is listed twice").arg(device.value().id));
         seen.insert(device.value().id);
         file.devices.append(std::move(device).value());
+    }
+    // Optional: files from before the order have none.
+    const QJsonValue order = root.value(QLatin1String("preferredOrder"));
+    if (!order.isUndefined() && !order.isNull()) {
+        if (!order.isObject())
+            return damaged(QStringLiteral("its preferred order is not a record"));
+        for (const char *kind : {"output", "input"}) {
+            const QJsonValue ids = order.toObject().value(QLatin1String(kind));
+            if (ids.isUndefined() || ids.isNull())
+                continue;
+            if (!ids.isArray())
+                return damaged(QStringLiteral("its preferred %1 order is not a list").arg(QLatin1String(kind)));
+            QStringList &into = qstrcmp(kind, "output") == 0 ? file.order.outputs : file.order.inputs;
+            for (const QJsonValue &id : ids.toArray()) {
+                const QString text = id.toString();
+                if (!id.isString() || text.isEmpty() || text.toUtf8().size() > MaxIdBytes ||
+                    AudioDevice::textFault(text))
+                    return damaged(
+                        QStringLiteral("its preferred %1 order holds an id that is not one").arg(QLatin1String(kind)));
+                if (!into.contains(text))
+                    into << text;
+            }
+        }
     }
     return file;
 }

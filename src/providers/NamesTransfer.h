@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,9 +32,21 @@ struct Device
     bool operator==(const Device &) const = default;
 };
 
+// The preferred order of each kind, by device id ("preferredOrder": a field
+// an earlier reader ignores).
+struct Order
+{
+    QStringList outputs;
+    QStringList inputs;
+
+    bool isEmpty() const { return outputs.isEmpty() && inputs.isEmpty(); }
+    bool operator==(const Order &) const = default;
+};
+
 struct File
 {
     QList<Device> devices;
+    Order order = {};
 };
 
 // A device whose name in the file differs from its name here.
@@ -62,12 +75,15 @@ using Choices = QHash<QString, Choice>;
 
 struct Outcome
 {
-    int names = 0; // custom names written
-    int facts = 0; // devices whose facts were written
+    int names = 0;  // custom names written
+    int facts = 0;  // devices whose facts were written
+    int orders = 0; // kinds whose preferred order was written
 };
 
-// Every device with a custom name or facts, by id, indented UTF-8 JSON.
-QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now);
+// Every device with a custom name or facts, by id, and the preferred order,
+// indented UTF-8 JSON.
+QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now,
+                       const Order &order = {});
 
 // The whole file checked; a refusal says why in plain words.
 Result<File> parseImport(const QByteArray &bytes);

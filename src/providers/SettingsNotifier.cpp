@@ -30,17 +30,17 @@ void SettingsNotifier::_load()
     // A stored value of another type (a store edited by hand) is reported by
     // the typed read; the switch then keeps its default and nothing is written.
     auto read = [this](const SettingKey<bool> &setting) {
-        const Result<bool> stored = _storage.getSetting(setting.key(), setting.fallback);
+        const Result<bool> stored = _storage.get(setting);
         return stored ? stored.value() : setting.fallback;
     };
     setState(std::make_shared<const AppSettings>(read(SettingsKeys::runAtStartup), read(SettingsKeys::minimizeToTray),
                                                  read(SettingsKeys::autoUpdate), read(SettingsKeys::notConnectedOpen)));
 }
 
-QCoro::Task<Result<>> SettingsNotifier::_set(QString key, bool value, AppSettings::Changes changes)
+QCoro::Task<Result<>> SettingsNotifier::_set(const SettingKey<bool> &key, bool value, AppSettings::Changes changes)
 {
     QPointer<SettingsNotifier> self(this);
-    const Result<> stored = co_await _storage.setSetting(std::move(key), value);
+    const Result<> stored = co_await _storage.set(key, value);
     if (!stored || !self)
         co_return stored; // the state keeps the old value
     if (changes.runAtStartup)
@@ -68,20 +68,20 @@ void SettingsNotifier::_applyLoginItem(bool enabled)
 
 QCoro::Task<Result<>> SettingsNotifier::setRunAtStartup(bool value)
 {
-    return _set(SettingsKeys::runAtStartup.key(), value, {.runAtStartup = value});
+    return _set(SettingsKeys::runAtStartup, value, {.runAtStartup = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setMinimizeToTray(bool value)
 {
-    return _set(SettingsKeys::minimizeToTray.key(), value, {.minimizeToTray = value});
+    return _set(SettingsKeys::minimizeToTray, value, {.minimizeToTray = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setAutoUpdate(bool value)
 {
-    return _set(SettingsKeys::autoUpdate.key(), value, {.autoUpdate = value});
+    return _set(SettingsKeys::autoUpdate, value, {.autoUpdate = value});
 }
 
 QCoro::Task<Result<>> SettingsNotifier::setNotConnectedOpen(bool open)
 {
-    return _set(SettingsKeys::notConnectedOpen.key(), open, {.notConnectedOpen = open});
+    return _set(SettingsKeys::notConnectedOpen, open, {.notConnectedOpen = open});
 }

@@ -30,7 +30,7 @@ public:
 
 private:
     void _load();
-    QCoro::Task<Result<>> _set(QString key, bool value, AppSettings::Changes changes);
+    QCoro::Task<Result<>> _set(const SettingKey<bool> &key, bool value, AppSettings::Changes changes);
     void _applyLoginItem(bool enabled);
 
     StorageService &_storage;

@@ -58,7 +58,7 @@ private slots:
         QVERIFY(shownBeforeTheTray);
 
         const QList<LogEntry> entries = root.log().entries();
-        QCOMPARE(entries.first().level(), QStringLiteral("INFO"));
+        QCOMPARE(entries.first().level(), LogLevel::info);
         QCOMPARE(entries.first().source(), QStringLiteral("main"));
         QCOMPARE(entries.first().message(), QStringLiteral("Sonalyn starting up"));
         root.log().flush();
@@ -290,7 +290,7 @@ private slots:
         const std::optional<Commands::Outcome> switched =
             command({QStringLiteral("default"), QStringLiteral("Headset")});
         QVERIFY(switched);
-        QCOMPARE(switched->status, int(Commands::done));
+        QCOMPARE(switched->status, 0);
         QCOMPARE(server.defaultSink(), QStringLiteral("sonalyn_test_headset"));
         QVERIFY(ticks > 0);
         std::atomic<int> shown{-1};
@@ -303,7 +303,7 @@ private slots:
         QTRY_VERIFY(listed(QStringLiteral("Headset")));
         const std::optional<Commands::Outcome> back = command({QStringLiteral("default"), QStringLiteral("Speakers")});
         QVERIFY(back);
-        QCOMPARE(back->status, int(Commands::done));
+        QCOMPARE(back->status, 0);
         QCOMPARE(server.defaultSink(), QStringLiteral("sonalyn_test_speakers"));
         const QList<LogEntry> entries = root.log().entries();
         QCOMPARE(

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -125,6 +126,29 @@ private slots:
         std::unique_ptr<QMenu> menu(home()->cards()[0]->nameField()->createStandardContextMenu());
         menu->ensurePolished();
         QCOMPARE(menu->font().pixelSize(), 14);
+    }
+
+    // The theme drop-down looks the same at 100 % whatever came before: at a
+    // fresh start, and after the slider went to 150 %, the page was left and
+    // made anew there, and the slider came back to 100 %.
+    void theThemeDropDownHasNoHistory()
+    {
+        makeShell(1000);
+        _shell->select(1);
+        auto *settings = qobject_cast<SettingsScreen *>(_shell->currentPage());
+        for (int i = 0; i < 10; ++i) // the page's layouts settle, its scroll bar included
+            QCoreApplication::processEvents();
+        const QSize fresh = settings->themeBox()->size();
+        const int freshText = settings->themeBox()->font().pixelSize();
+        QSlider *slider = settings->findChild<QSlider *>();
+        slider->setValue(SettingsScreen::sliderPosition(1.5));
+        _shell->select(0);
+        _shell->select(1);
+        settings = qobject_cast<SettingsScreen *>(_shell->currentPage());
+        QVERIFY(settings->themeBox()->height() > fresh.height()); // its text at 150 %
+        settings->findChild<QSlider *>()->setValue(SettingsScreen::sliderPosition(1.0));
+        QTRY_COMPARE(settings->themeBox()->font().pixelSize(), freshText);
+        QTRY_COMPARE(settings->themeBox()->size(), fresh);
     }
 
     // Hidden a while (to the tray), the window lets go of its page; shown

@@ -17,12 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -178,6 +180,54 @@ class TstCommands : public QObject
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // As a person runs it: standard output a terminal (a pty's), standard
+    // error a pipe. The terminal ends its lines with "\r\n"; "\n" here.
+    Run inTerminal(const QStringList &arguments)
+    {
+        int terminal = -1;
+        int side = -1;
+        if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+            return {};
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setChildProcessModifier([side] { ::dup2(side, STDOUT_FILENO); });
+        process.start(QStringLiteral(SONALYN_BINARY), arguments);
+        const bool finished = process.waitForFinished(30000);
+        ::close(side); // now the last reader's end: a read past the output fails
+        QByteArray out;
+        char buffer[4096];
+        for (ssize_t n = 0; finished && (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            out.append(buffer, n);
+        ::close(terminal);
+        if (!finished)
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(out).remove(QLatin1Char('\r')), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Hides devices as the window does (the only place that hides), before a run.
+    static bool hide(const QStringList &nodes)
+    {
+        StorageService storage(&UserDirs::documentsDir);
+        if (!QCoro::waitFor(storage.init()))
+            return false;
+        for (const QString &node : nodes)
+            if (!QCoro::waitFor(storage.setDeviceFacts(
+                    outputId(node), DeviceFacts{QStringLiteral("Hidden"), AudioDeviceType::output, 0, true})))
+                return false;
+        return true;
+    }
+
+    // The custom name of each device `list --all --json` shows, by id ("" for none).
+    QMap<QString, QString> customNames()
+    {
+        QMap<QString, QString> names;
+        const Run json = sonalyn({QStringLiteral("list"), QStringLiteral("--all"), QStringLiteral("--json")});
+        for (const QJsonValue &v : QJsonDocument::fromJson(json.out.toUtf8()).array())
+            names.insert(v[QStringLiteral("id")].toString(), v[QStringLiteral("customName")].toString());
+        return names;
+    }
+
     // The bodies of every notification shown so far, oldest first.
     QStringList notifications()
     {
@@ -310,6 +360,229 @@ private slots:
         const Run run = sonalyn({QStringLiteral("--help")});
         QCOMPARE(run.code, 0);
         QVERIFY2(run.out.contains(QStringLiteral("test-sound")), qPrintable(run.out));
+    }
+
+    // The program's --help says what each command does, a line each.
+    void theHelpSaysWhatEachCommandDoes()
+    {
+        const Run run = sonalyn({QStringLiteral("--help")});
+        QCOMPARE(run.code, 0);
+        for (const char *command : {"list", "default", "next", "rename", "test-sound"})
+            QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^  ") + QLatin1String(command) +
+                                                             QStringLiteral(" +[A-Z][a-z]+ \\w"),
+                                                         QRegularExpression::MultilineOption)),
+                     qPrintable(run.out));
+    }
+
+    // A slip in an option's name is told as such, whatever the command
+    // takes, and nothing is done.
+    void aWrongOptionIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("list, in another case")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--Json")} << QStringLiteral("--Json");
+        QTest::newRow("list, a short one")
+            << QStringList{QStringLiteral("list"), QStringLiteral("-j")} << QStringLiteral("-j");
+        QTest::newRow("next") << QStringList{QStringLiteral("next"), QStringLiteral("--Input")}
+                              << QStringLiteral("--Input");
+        QTest::newRow("default, before the name")
+            << QStringList{QStringLiteral("default"), QStringLiteral("--Quiet"), QStringLiteral("hdmi")}
+            << QStringLiteral("--Quiet");
+        QTest::newRow("rename, after the names") << QStringList{QStringLiteral("rename"), QStringLiteral("hdmi"),
+                                                                QStringLiteral("TV"), QStringLiteral("--Clear")}
+                                                 << QStringLiteral("--Clear");
+        QTest::newRow("test-sound, an option of another command")
+            << QStringList{QStringLiteral("test-sound"), QStringLiteral("--input"), QStringLiteral("hdmi")}
+            << QStringLiteral("--input");
+    }
+    void aWrongOptionIsNamed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, option);
+        const QByteArray stored = readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm"));
+        const Run run = sonalyn(arguments);
+        QCOMPARE(run.code, 64);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err.section(u'\n', 0, 0),
+                 QStringLiteral("sonalyn ") + arguments.first() + QStringLiteral(": unknown option ") + option);
+        QCOMPARE(_server->defaultSink(), QStringLiteral("desk"));
+        QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm")), stored);
+    }
+
+    // An output and an input of one name, as a headset has: rename tells
+    // them apart by --output and --input, and without either lists both.
+    void renameTakesTheKind_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output"); // the custom names after ("" for none)
+        QTest::addColumn<QString>("input");
+        const QString headset = QStringLiteral("USB Headset");
+        const QString rename = QStringLiteral("rename");
+        QTest::newRow("the output") << false
+                                    << QStringList{rename, QStringLiteral("--output"), headset,
+                                                   QStringLiteral("Speakers")}
+                                    << 0 << QStringLiteral("Speakers") << QStringLiteral("Mic");
+        for (bool running : {false, true})
+            QTest::addRow("the input, %s", running ? "running" : "not running")
+                << running
+                << QStringList{rename, QStringLiteral("--input"), QStringLiteral("usb headset"),
+                               QStringLiteral("Headset Mic")}
+                << 0 << QString() << QStringLiteral("Headset Mic");
+        QTest::newRow("the option after the names")
+            << false << QStringList{rename, headset, QStringLiteral("Headset Mic"), QStringLiteral("--input")} << 0
+            << QString() << QStringLiteral("Headset Mic");
+        QTest::newRow("the input's name cleared")
+            << false << QStringList{rename, QStringLiteral("--clear"), QStringLiteral("--input"), headset} << 0
+            << QString() << QString();
+        QTest::newRow("neither, by the name both have")
+            << false << QStringList{rename, headset, QStringLiteral("X")} << 2 << QString() << QStringLiteral("Mic");
+        QTest::newRow("both options") << false
+                                      << QStringList{rename, QStringLiteral("--output"), QStringLiteral("--input"),
+                                                     headset, QStringLiteral("X")}
+                                      << 64 << QString() << QStringLiteral("Mic");
+    }
+    void renameTakesTheKind()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QString, input);
+        QVERIFY(_server->loadSink(QStringLiteral("headset"), QStringLiteral("USB Headset")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("headset_mic"), QStringLiteral("USB Headset")) >= 0);
+        const QString headsetOut = outputId(QStringLiteral("headset"));
+        const QString headsetIn = AudioDevice::linuxIdFor(AudioDeviceType::input, QStringLiteral("headset_mic"));
+        QCOMPARE(sonalyn({QStringLiteral("rename"), headsetIn, QStringLiteral("Mic")}).code, 0);
+        if (running)
+            startApp();
+        const Run run = sonalyn(arguments);
+        QVERIFY2(run.code == status, qPrintable(run.err));
+        if (status == 2)
+            QVERIFY2(run.err.contains(headsetOut) && run.err.contains(headsetIn), qPrintable(run.err));
+        const QMap<QString, QString> names = customNames();
+        QCOMPARE(names.value(headsetOut), output);
+        QCOMPARE(names.value(headsetIn), input);
+    }
+
+    // A name another device of the same kind goes by is refused, naming
+    // that device, and nothing is stored. Its own name, in any case, is no
+    // other's, and a device of the other kind may have it too.
+    void aNameInUseIsRefused_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("other"); // the id the refusal names; none: renamed
+        const QString rename = QStringLiteral("rename");
+        const QString hdmi = QStringLiteral("hdmi");
+        for (bool running : {false, true}) {
+            const char *mode = running ? "running" : "not running";
+            QTest::addRow("another output's system name, %s", mode)
+                << running << QStringList{rename, hdmi, QStringLiteral("Desk Speakers")}
+                << outputId(QStringLiteral("desk"));
+            QTest::addRow("its own name in another case, %s", mode)
+                << running << QStringList{rename, outputId(QStringLiteral("line_a")), QStringLiteral("STUDIO")}
+                << QString();
+        }
+        QTest::newRow("in another case") << false << QStringList{rename, hdmi, QStringLiteral("desk SPEAKERS")}
+                                         << outputId(QStringLiteral("desk"));
+        QTest::newRow("another output's custom name")
+            << false << QStringList{rename, hdmi, QStringLiteral("studio")} << outputId(QStringLiteral("line_a"));
+        QTest::newRow("a twin's name") << false << QStringList{rename, hdmi, QStringLiteral("Line Out")}
+                                       << outputId(QStringLiteral("line_b"));
+        QTest::newRow("the name of an output that is away")
+            << false << QStringList{rename, hdmi, QStringLiteral("Kitchen")} << outputId(QStringLiteral("kitchen"));
+        QTest::newRow("its own system name")
+            << false << QStringList{rename, QStringLiteral("desk"), QStringLiteral("Desk Speakers")} << QString();
+        QTest::newRow("an output's name for an input")
+            << false
+            << QStringList{rename, QStringLiteral("--input"), QStringLiteral("usb"), QStringLiteral("Desk Speakers")}
+            << QString();
+    }
+    void aNameInUseIsRefused()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, other);
+        QCOMPARE(sonalyn({QStringLiteral("rename"), outputId(QStringLiteral("line_a")), QStringLiteral("Studio")}).code,
+                 0);
+        {
+            StorageService storage(&UserDirs::documentsDir); // an output named once, not connected now
+            QVERIFY(QCoro::waitFor(storage.init()));
+            QVERIFY(
+                QCoro::waitFor(storage.setCustomName(outputId(QStringLiteral("kitchen")), QStringLiteral("Kitchen"))));
+            QVERIFY(QCoro::waitFor(storage.setDeviceFacts(
+                outputId(QStringLiteral("kitchen")),
+                DeviceFacts{QStringLiteral("Kitchen Speaker"), AudioDeviceType::output, 1, false})));
+        }
+        if (running)
+            startApp();
+        const QByteArray stored = readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm"));
+        const Run run = sonalyn(arguments);
+        if (other.isEmpty()) {
+            QVERIFY2(run.code == 0, qPrintable(run.err));
+            QVERIFY(customNames().values().contains(arguments.last()));
+            return;
+        }
+        QCOMPARE(run.code, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(QStringLiteral(" already (")) && run.err.contains(other), qPrintable(run.err));
+        QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/devicenames.dolm")), stored);
+    }
+
+    // In a terminal, `list` prints columns under a header, and a device's
+    // name once; piped, it keeps its tab-separated lines (above), and
+    // --json is JSON wherever it goes.
+    void aTerminalGetsColumns_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void aTerminalGetsColumns()
+    {
+        QFETCH(bool, running);
+        QVERIFY(hide({QStringLiteral("line_b")}));
+        QCOMPARE(sonalyn({QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("My Desk")}).code, 0);
+        if (running)
+            startApp();
+        const Run table = inTerminal({QStringLiteral("list"), QStringLiteral("--all")});
+        QVERIFY2(table.code == 0, qPrintable(table.err));
+        const QStringList lines = table.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        const QString header = lines.first();
+        QVERIFY2(header.startsWith(QStringLiteral("  NAME ")), qPrintable(table.out));
+        const qsizetype systemAt = header.indexOf(QStringLiteral("SYSTEM NAME"));
+        const qsizetype idAt = header.indexOf(QStringLiteral("ID"));
+        const qsizetype typeAt = header.indexOf(QStringLiteral("TYPE"));
+        QVERIFY2(systemAt > 0 && idAt > systemAt && typeAt > idAt, qPrintable(header));
+        // By node: the row's start, what its system name column holds, its type.
+        const QList<std::tuple<QString, QString, QString, QString>> rows{
+            {QStringLiteral("desk"), QStringLiteral("* My Desk"), QStringLiteral("Desk Speakers"),
+             QStringLiteral("output")},
+            {QStringLiteral("hdmi"), QStringLiteral("  HDMI Output"), QString(), QStringLiteral("output")},
+            {QStringLiteral("line_b"), QStringLiteral("  Line Out"), QString(), QStringLiteral("output (hidden)")},
+        };
+        for (const auto &[node, start, system, type] : rows) {
+            const QString id = outputId(node);
+            const auto row =
+                std::find_if(lines.begin(), lines.end(), [&id](const QString &l) { return l.contains(id); });
+            QVERIFY2(row != lines.end(), qPrintable(table.out));
+            QVERIFY2(row->startsWith(start) && row->indexOf(id) == idAt, qPrintable(*row));
+            QCOMPARE(row->mid(systemAt, idAt - systemAt).trimmed(), system);
+            QCOMPARE(row->mid(typeAt), type);
+        }
+        const Run mic = inTerminal({QStringLiteral("list"), QStringLiteral("--inputs")});
+        QVERIFY2(mic.out.section(u'\n', 1, 1).startsWith(QStringLiteral("* USB Mic ")), qPrintable(mic.out));
+        QCOMPARE(mic.out.count(QStringLiteral("USB Mic")), 1);
+
+        const Run json = inTerminal({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json.code, 0);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && document.array().size() == 4, qPrintable(json.out));
     }
 
     // A rename that sets off a compaction the disk refuses (a folder where
@@ -676,6 +949,63 @@ private slots:
         }
     }
 
+    // No sound server at all: the message says it can't be reached, in the
+    // program's copy too, which shows its placeholders meanwhile.
+    void aMissingServerIsNamed_data()
+    {
+        addRunning();
+        QTest::newRow("not running") << false;
+        QTest::newRow("running") << true;
+    }
+    void aMissingServerIsNamed()
+    {
+        QFETCH(bool, running);
+        _server->stop();
+        if (running)
+            startApp();
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("default"), QStringLiteral("desk")},
+              QStringList{QStringLiteral("rename"), QStringLiteral("desk"), QStringLiteral("Desk")}}) {
+            const Run run = sonalyn(arguments);
+            QCOMPARE(run.code, 3);
+            QVERIFY2(run.err.startsWith(QStringLiteral("sonalyn: no audio devices now: can't reach the sound server "
+                                                       "(PulseAudio or PipeWire)")),
+                     qPrintable(run.err));
+        }
+    }
+
+    // The devices you hid are still found by name, so a list of candidates
+    // names them, and marks them.
+    void candidatesYouHidAreMarked_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no such output") << false << QStringList{QStringLiteral("default"), QStringLiteral("Kitchen")}
+                                        << 1 << QStringLiteral("hdmi") << QStringLiteral("desk");
+        for (bool running : {false, true})
+            QTest::addRow("more than one fits, %s", running ? "running" : "not running")
+                << running << QStringList{QStringLiteral("default"), QStringLiteral("line out")} << 2
+                << QStringLiteral("line_b") << QStringLiteral("line_a");
+    }
+    void candidatesYouHidAreMarked()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, hidden);
+        QFETCH(QString, shown);
+        QVERIFY(hide({hidden}));
+        if (running)
+            startApp();
+        const Run run = sonalyn(arguments);
+        QCOMPARE(run.code, status);
+        QVERIFY2(run.err.contains(outputId(hidden) + QStringLiteral(" (hidden)\n")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(outputId(shown) + QLatin1Char('\n')), qPrintable(run.err));
+    }
+
     // The shells complete the commands and the device names there are now.
     void theShellsCompleteDeviceNames_data()
     {
@@ -698,6 +1028,11 @@ private slots:
                                         << QStringList{QStringLiteral("USB Mic")};
         QTest::newRow("fish, a command") << QStringLiteral("fish") << QStringLiteral("sonalyn ne")
                                          << QStringList{QStringLiteral("next")};
+        // A rename of one kind offers no device of the other.
+        QTest::newRow("bash, a rename of an output")
+            << QStringLiteral("bash") << QStringLiteral("sonalyn rename --output u") << QStringList{};
+        QTest::newRow("fish, a rename of an input")
+            << QStringLiteral("fish") << QStringLiteral("sonalyn rename --input De") << QStringList{};
     }
     void theShellsCompleteDeviceNames()
     {

@@ -113,7 +113,7 @@ private slots:
 
         // A second copy is refused by the store while this one runs, changes
         // nothing, and has the running copy show its window instead.
-        expectRefusal(home, QStringLiteral("Sonalyn is already running"), 2);
+        expectRefusal(home, QStringLiteral("Sonalyn is already running"), 0);
         QCOMPARE(app->state(), QProcess::Running);
         app->kill();
         app->waitForFinished();

@@ -325,7 +325,7 @@ class SwayWithWaybar(TrayOnADesktop, unittest.TestCase):
             # sway 1.7's exec hands none: the test asks for one as a launcher does.
             token = activation_token(self.session.wayland, APP_ID)
             second = App(self.session, home, env=dict(self.session.program_env(home), XDG_ACTIVATION_TOKEN=token))
-            self.assertEqual(second.wait(), 2, second.stderr())
+            self.assertEqual(second.wait(), 0, second.stderr())
             self.assertIn("already running: its window was brought to the front", second.stderr())
             until(lambda: self.focused_pid() == first.pid, timeout=10, what="the first window in front",
                   explain=lambda: "focused: %r" % (self.session.focused(),))
@@ -335,7 +335,7 @@ class SwayWithWaybar(TrayOnADesktop, unittest.TestCase):
             self.session.swaymsg("[pid=%d]" % other.pid, "focus")
             until(lambda: self.focused_pid() == other.pid, what="the other window in front again")
             third = App(self.session, home)
-            self.assertEqual(third.wait(), 2, third.stderr())
+            self.assertEqual(third.wait(), 0, third.stderr())
             self.assertIn("already running: its window was shown, but the desktop kept another window in front",
                           third.stderr())
             self.stays(self.focused_pid, other.pid, 1, "the window in front after a start without a token")

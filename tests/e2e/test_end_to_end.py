@@ -106,10 +106,11 @@ class EndToEnd(unittest.TestCase):
     def to_first_card(self, app, window, *keys):
         """Puts the keyboard on the first card's name field, then presses `keys`."""
         x, y, _, _ = app.geometry(window)
-        # The Devices destination takes the focus; five tabs on is the first card's field.
+        # The Devices destination takes the focus; six tabs on (past the first
+        # card's Hide) is the first card's field.
         self.desktop.xdotool("mousemove", "--sync", str(x + 47), str(y + 100), "click", "1")
         self.desktop.xdotool("windowfocus", "--sync", str(window))
-        self.desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "Tab", *keys)
+        self.desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", *keys)
 
     def rename_first_card(self, app, window, name):
         self.to_first_card(app, window)
@@ -204,7 +205,7 @@ class EndToEnd(unittest.TestCase):
         request_close(self.desktop.display, window)
         until(lambda: window not in app.windows(), what="the window to hide again")
         second = self.start()
-        self.assertEqual(second.wait(), 2)
+        self.assertEqual(second.wait(), 0)
         self.assertIn("already running", second.process.stderr.read())
         until(lambda: window in app.windows(), what="the window, shown for the second copy")
 

@@ -23,8 +23,10 @@ QStringList logLines(const LogService &log)
 {
     QStringList lines;
     for (const LogEntry &e : log.entries())
-        lines << e.level() + QLatin1Char(' ') + e.message() +
-                     (e.detail() ? QStringLiteral(" | ") + *e.detail() : QString());
+        lines << QLatin1StringView(e.level() == LogLevel::info   ? "INFO"
+                                   : e.level() == LogLevel::warn ? "WARN"
+                                                                 : "ERROR") +
+                     QLatin1Char(' ') + e.message() + (e.detail() ? QStringLiteral(" | ") + *e.detail() : QString());
     return lines;
 }
 

@@ -252,6 +252,15 @@ private slots:
             << namesFile({badType}) << "This file is damaged: device 1 has a \u201ctype\u201d";
         QTest::newRow("name a number") << namesFile({QJsonObject{{u"id"_s, Dock}, {u"customName"_s, 5}}})
                                        << "This file is damaged: device 1 has a \u201ccustomName\u201d";
+        QJsonObject orderAsText = QJsonDocument::fromJson(valid).object();
+        orderAsText.insert(u"preferredOrder"_s, u"linux-out-1001"_s);
+        QTest::newRow("an order that is no record")
+            << QJsonDocument(orderAsText).toJson() << "This file is damaged: its preferred order is not a record.";
+        QJsonObject orderOfNumbers = QJsonDocument::fromJson(valid).object();
+        orderOfNumbers.insert(u"preferredOrder"_s, QJsonObject{{u"output"_s, QJsonArray{1, 2}}});
+        QTest::newRow("an order of numbers")
+            << QJsonDocument(orderOfNumbers).toJson()
+            << "This file is damaged: its preferred output order holds an id that is not one.";
         QTest::newRow("empty id") << namesFile({named(QString(), QStringLiteral("A"))})
                                   << "This file is damaged: device 1 has an empty id.";
         QTest::newRow("id over the key limit") << namesFile({named(QString(256, QLatin1Char('i')), u"A"_s)})
@@ -338,6 +347,49 @@ private slots:
         QCOMPARE(NamesTransfer::parseImport(bytes).ok(), false); // the bytes alone, too
         QTest::qWait(20);
         QCOMPARE(storeBytes(), before);
+    }
+
+    // The preferred order goes out with the names, under a field a reader
+    // of version 1 that does not know it passes over; it comes in where this
+    // store has none, and an order kept here stays.
+    void theOrderTravelsWithTheNames_data()
+    {
+        QTest::addColumn<QStringList>("here");
+        QTest::addColumn<QStringList>("exported");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("orders");
+        QTest::newRow("into a store without one")
+            << QStringList{} << QStringList{Dock, Speakers} << QStringList{Dock, Speakers} << 1;
+        QTest::newRow("a store's own order stays")
+            << QStringList{Speakers} << QStringList{Dock, Speakers} << QStringList{Speakers} << 0;
+        QTest::newRow("a file without one") << QStringList{} << QStringList{} << QStringList{} << 0;
+    }
+    void theOrderTravelsWithTheNames()
+    {
+        QFETCH(QStringList, here);
+        QFETCH(QStringList, exported);
+        QFETCH(QStringList, after);
+        QFETCH(int, orders);
+        fillStore(*_store);
+        QVERIFY(wait(_store->setPreferredOrder(QStringLiteral("output"), exported)));
+        const QByteArray bytes = DeviceMemory(*_store, _log).exportNames().value();
+        const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(root.value(u"version"_s).toInt(), 1);
+        QCOMPARE(root.contains(u"preferredOrder"_s), !exported.isEmpty());
+        _store.reset();
+
+        _home = std::make_unique<TestHome>();
+        _store = openStore();
+        QVERIFY(wait(_store->setPreferredOrder(QStringLiteral("output"), here)));
+        const Result<NamesTransfer::File> file = NamesTransfer::parseImport(bytes);
+        QVERIFY2(file, qPrintable(file ? QString() : file.error()));
+        const Result<NamesTransfer::Plan> plan = DeviceMemory(*_store, _log).planImport(file.value());
+        const Result<NamesTransfer::Outcome> done = wait(DeviceMemory(*_store, _log).importNames(plan.value(), {}));
+        QVERIFY2(done, qPrintable(done ? QString() : done.error()));
+        QCOMPARE(done.value().names, 2);
+        QCOMPARE(done.value().orders, orders);
+        QCOMPARE(_store->preferredOrder(QStringLiteral("output")).value(), after);
+        QVERIFY(_store->preferredOrder(QStringLiteral("input")).value().isEmpty());
     }
 
     // Fields a later version 1 may add are ignored.

@@ -1,6 +1,8 @@
 #include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
 #include "core/storage/StorageService.h"
+#include "core/theme/ThemeNotifier.h"
+#include "core/theme/ThemePreferences.h"
 #include "platform/UserDirs.h"
 #include "platform/XdgLoginItem.h"
 #include "providers/SettingsNotifier.h"
@@ -12,6 +14,17 @@
 #include <sys/resource.h>
 
 #include <csignal>
+
+Q_DECLARE_METATYPE(BoxValue)
+
+namespace {
+
+template <typename T> Result<QVariant> asVariant(const Result<T> &read)
+{
+    return read ? Result<QVariant>(QVariant(read.value())) : Result<QVariant>(read.toError());
+}
+
+} // namespace
 
 class TstSettingsNotifier : public QObject
 {
@@ -50,8 +63,8 @@ private slots:
 
     void startsFromTheStoredValues()
     {
-        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("autoUpdate"), false)));
-        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("minimizeToTray"), true)));
+        QVERIFY(QCoro::waitFor(_storage->set(SettingsKeys::autoUpdate, false)));
+        QVERIFY(QCoro::waitFor(_storage->set(SettingsKeys::minimizeToTray, true)));
         _storage.reset();
         openStore();
         SettingsNotifier holder(*_storage);
@@ -61,13 +74,70 @@ private slots:
     // A store edited by hand: the holder uses the default for that switch.
     void aWrongTypedSwitchYieldsItsDefault()
     {
-        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("autoUpdate"), QStringLiteral("no"))));
-        QVERIFY(QCoro::waitFor(_storage->setSetting(QStringLiteral("runAtStartup"), true)));
+        _storage.reset();
+        QVERIFY(seedSettings(
+            *_home, {{QStringLiteral("autoUpdate"), QStringLiteral("no")}, {QStringLiteral("runAtStartup"), true}}));
+        openStore();
         const QByteArray bytes = readAll(settingsFile());
         SettingsNotifier holder(*_storage);
         QCOMPARE(*holder.state(), AppSettings(true, false, true));
-        QVERIFY(!_storage->getSetting(QStringLiteral("autoUpdate"), true)); // still reported as a type error
+        QVERIFY(!_storage->get(SettingsKeys::autoUpdate)); // still reported as a type error
         QCOMPARE(readAll(settingsFile()), bytes);
+    }
+
+    // A store written by hand holds 2 where the program writes 2.0, or a
+    // null: the holder that shows a setting reads what the store's typed
+    // read gives, or its fallback where that read fails.
+    void aStoredSettingReadsTheSameInTheStoreAndTheHolder_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<BoxValue>("stored");
+        QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<bool>("readable");
+        const QString scale = SettingsKeys::uiScale.key(), update = SettingsKeys::autoUpdate.key();
+        QTest::newRow("scale 2.0") << scale << BoxValue(2.0) << QVariant(2.0) << true;
+        QTest::newRow("scale 2") << scale << BoxValue(qint64(2)) << QVariant(2.0) << true;
+        QTest::newRow("scale null") << scale << BoxValue() << QVariant(1.0) << true;
+        QTest::newRow("scale as text") << scale << BoxValue(QStringLiteral("1.5")) << QVariant(1.0) << false;
+        QTest::newRow("scale as switch") << scale << BoxValue(true) << QVariant(1.0) << false;
+        QTest::newRow("switch null") << update << BoxValue() << QVariant(true) << true;
+        QTest::newRow("switch as number") << update << BoxValue(qint64(0)) << QVariant(true) << false;
+    }
+    void aStoredSettingReadsTheSameInTheStoreAndTheHolder()
+    {
+        QFETCH(QString, key);
+        QFETCH(BoxValue, stored);
+        QFETCH(QVariant, shown);
+        QFETCH(bool, readable);
+        _storage.reset();
+        QVERIFY(seedSettings(*_home, {{key, stored}}));
+        openStore();
+        LogService log([] { return QString(); });
+        ThemeNotifier theme;
+        ThemePreferences(theme, *_storage, log).load(); // as at start
+        const SettingsNotifier settings(*_storage);
+
+        Result<QVariant> read;
+        QVariant held;
+        if (key == SettingsKeys::uiScale.key()) {
+            read = asVariant(_storage->get(SettingsKeys::uiScale));
+            held = theme.state()->uiScale();
+        } else {
+            read = asVariant(_storage->get(SettingsKeys::autoUpdate));
+            held = settings.state()->autoUpdate();
+        }
+        QCOMPARE(held, shown);
+        QCOMPARE(read.ok(), readable);
+        if (read)
+            QCOMPARE(read.value(), held);
+        else
+            QVERIFY2(read.error().contains(key), qPrintable(read.error()));
+        if (key == SettingsKeys::uiScale.key()) { // the theme's load fails as that read does, in the same words
+            const QList<LogEntry> entries = log.entries();
+            QCOMPARE(entries.size(), readable ? 0 : 1);
+            if (!readable)
+                QCOMPARE(entries.first().detail().value_or(QString()), read.error());
+        }
     }
 
     void settersStoreFirstThenShow()
@@ -122,7 +192,7 @@ private slots:
         }();
         QVERIFY(!r);
         QCOMPARE(holder.state()->autoUpdate(), true);
-        QCOMPARE(_storage->getSetting(QStringLiteral("autoUpdate"), true).value(), true);
+        QCOMPARE(_storage->get(SettingsKeys::autoUpdate).value(), true);
     }
 
     void interleavedSettersLoseNothing()
@@ -149,9 +219,9 @@ private slots:
         QVERIFY(QFileInfo::exists(entry));
         QVERIFY(QCoro::waitFor(holder.setRunAtStartup(false)));
         QVERIFY(!QFileInfo::exists(entry));
-        QCOMPARE(_storage->getSetting(QStringLiteral("runAtStartup"), true).value(), false);
+        QCOMPARE(_storage->get(SettingsKeys::runAtStartup).value(), false);
         for (const LogEntry &e : log.entries())
-            QCOMPARE(e.level(), QStringLiteral("INFO"));
+            QCOMPARE(e.level(), LogLevel::info);
     }
 
     // An entry that can't be written: one ERROR with the reason; the switch
@@ -164,10 +234,10 @@ private slots:
         SettingsNotifier holder(*_storage, item, log);
         QVERIFY(QCoro::waitFor(holder.setRunAtStartup(true)));
         QVERIFY(holder.state()->runAtStartup());
-        QCOMPARE(_storage->getSetting(QStringLiteral("runAtStartup"), false).value(), true);
+        QCOMPARE(_storage->get(SettingsKeys::runAtStartup).value(), true);
         QCOMPARE(log.entries().size(), 1);
         const LogEntry e = log.entries().first();
-        QCOMPARE(e.level(), QStringLiteral("ERROR"));
+        QCOMPARE(e.level(), LogLevel::error);
         QCOMPARE(e.source(), QStringLiteral("SettingsNotifier"));
         QCOMPARE(e.message(), QStringLiteral("Could not add the start-at-login entry"));
         QVERIFY2(e.detail() && e.detail()->contains(_home->path() + QStringLiteral("/.config/autostart")),

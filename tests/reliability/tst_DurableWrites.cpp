@@ -419,21 +419,21 @@ private slots:
     {
         holdDisk(true);
         const int syncsBefore = syncs();
-        auto first = _storage->setSetting(QStringLiteral("uiScale"), 1.25);
+        auto first = _storage->set(SettingsKeys::uiScale, 1.25);
         QTRY_COMPARE(syncs(), syncsBefore + 1);
         std::vector<QCoro::Task<Result<>>> rest;
         for (double scale : {1.5, 1.75, 2.0})
-            rest.push_back(_storage->setSetting(QStringLiteral("uiScale"), scale));
+            rest.push_back(_storage->set(SettingsKeys::uiScale, scale));
         holdDisk(false);
         QVERIFY(QCoro::waitFor(std::move(first)));
         for (auto &task : rest)
             QVERIFY(QCoro::waitFor(std::move(task)));
         QCOMPARE(syncs(), syncsBefore + 2);
-        QCOMPARE(_storage->getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
+        QCOMPARE(_storage->get(SettingsKeys::uiScale).value(), 2.0);
         closeStore();
         StorageService reopened{&UserDirs::documentsDir};
         QVERIFY(QCoro::waitFor(reopened.init()));
-        QCOMPARE(reopened.getSetting<double>(QStringLiteral("uiScale"), 1.0).value(), 2.0);
+        QCOMPARE(reopened.get(SettingsKeys::uiScale).value(), 2.0);
     }
 };
 

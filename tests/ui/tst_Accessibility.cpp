@@ -1,4 +1,5 @@
 #include "app/SonalynApp.h"
+#include "core/storage/BoxCodec.h"
 #include "core/theme/ThemeFamily.h"
 #include "core/theme/ThemeNotifier.h"
 #include "providers/AudioDevicesNotifier.h"
@@ -52,9 +53,9 @@ class TstAccessibility : public QObject
 
     AppShell *shell() { return _app->shell(); }
 
-    void makeApp(int width = 1000)
+    void makeApp(int width = 1000, int height = 900)
     {
-        _f->showShell(width, 900);
+        _f->showShell(width, height);
         _app = _f->root->app();
         _app->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_app));
@@ -171,14 +172,14 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList destinations{QStringLiteral("Devices"), QStringLiteral("Settings"), QStringLiteral("About"),
                                        QStringLiteral("Log")};
-        QTest::newRow("devices") << 0
-                                 << destinations + QStringList{QStringLiteral("Refresh devices"),
-                                                               QStringLiteral("Enter custom name..."),
-                                                               QStringLiteral("Rename"),
-                                                               QStringLiteral("Hide"),
-                                                               QStringLiteral("Enter custom name..."),
-                                                               QStringLiteral("Rename"),
-                                                               QStringLiteral("Hide")};
+        // Within a card as the eye reads it: Hide, at the top right, first.
+        QTest::newRow("devices") << 0 << destinations + QStringList{QStringLiteral("Refresh devices"),
+                                                                    QStringLiteral("Hide"),
+                                                                    QStringLiteral("Enter custom name..."),
+                                                                    QStringLiteral("Rename"),
+                                                                    QStringLiteral("Hide"),
+                                                                    QStringLiteral("Enter custom name..."),
+                                                                    QStringLiteral("Rename")};
         // The theme box is heard by its value where its label names it (Linux);
         // the variant selector is one stop, its arrows move within.
 #ifdef Q_OS_LINUX
@@ -208,6 +209,66 @@ private slots:
         shell()->select(page);
         const QStringList cycle = tabCycle();
         QVERIFY2(cycle == expected, qPrintable(cycle.join(QStringLiteral(" | "))));
+    }
+
+    // Ctrl+Down and Ctrl+Up go to the next and the previous card's name
+    // field, from anywhere in a card, across the sections (past the Not
+    // connected one between outputs and inputs), scrolled into view; at the
+    // ends of the list they leave the focus where it is.
+    void ctrlArrowsMoveFromCardToCard_data()
+    {
+        QTest::addColumn<int>("fromCard"); // -1: the page's Refresh button
+        QTest::addColumn<QString>("fromControl");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toCard"); // -1: the focus stays
+        const int down = Qt::Key_Down, up = Qt::Key_Up;
+        QTest::newRow("from the page's header to the first card") << -1 << QString() << down << 0;
+        QTest::newRow("a field to the next card's") << 0 << QStringLiteral("field") << down << 1;
+        QTest::newRow("a card's button to the next card") << 0 << QStringLiteral("Rename") << down << 1;
+        QTest::newRow("Hide to the next card") << 1 << QStringLiteral("Hide") << down << 2;
+        QTest::newRow("the last output to the first input") << 2 << QStringLiteral("field") << down << 3;
+        QTest::newRow("back up into the outputs") << 3 << QStringLiteral("field") << up << 2;
+        QTest::newRow("a card's button to the card before") << 1 << QStringLiteral("Rename") << up << 0;
+        QTest::newRow("down from the last card") << 3 << QStringLiteral("field") << down << -1;
+        QTest::newRow("up from the first card") << 0 << QStringLiteral("field") << up << -1;
+        QTest::newRow("up from the page's header") << -1 << QString() << up << -1;
+    }
+    void ctrlArrowsMoveFromCardToCard()
+    {
+        QFETCH(int, fromCard);
+        QFETCH(QString, fromControl);
+        QFETCH(int, key);
+        QFETCH(int, toCard);
+        _f->profiler.setReport(R"({"SPAudioDataType": [{"_name": "coreaudio_device", "_items": [
+            {"_name": "Desk Speakers", "coreaudio_device_output": 2, "coreaudio_default_audio_output_device": "spaudio_yes"},
+            {"_name": "Headphones", "coreaudio_device_output": 2},
+            {"_name": "Display Audio", "coreaudio_device_output": 2},
+            {"_name": "Microphone", "coreaudio_device_input": 1, "coreaudio_default_audio_input_device": "spaudio_yes"}
+        ]}]})");
+        // A named output not connected now: its section lies between the outputs and the inputs.
+        QVERIFY(writeFile(_f->home.storeDir() + QStringLiteral("/devicenames.dolm"),
+                          BoxCodec::encodePut(QStringLiteral("macos-out-1"), QStringLiteral("Old Speakers")).value()));
+        makeApp(1000, 420); // too short for all the cards: the list scrolls
+        QTRY_COMPARE(home()->cards().size(), size_t(4));
+        QVERIFY(home()->notConnectedSection(AudioDeviceType::output));
+        QCoreApplication::processEvents();
+        QWidget *from = home()->findChild<IconButton *>(); // Refresh
+        if (fromCard >= 0) {
+            DeviceCard *card = home()->cards()[size_t(fromCard)];
+            from = fromControl == QLatin1String("field")  ? static_cast<QWidget *>(card->nameField())
+                   : fromControl == QLatin1String("Hide") ? card->hideButton()
+                                                          : card->renameButton();
+        }
+        from->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), from);
+        press(key, Qt::ControlModifier);
+        QWidget *expected = toCard < 0 ? from : home()->cards()[size_t(toCard)]->nameField();
+        QCOMPARE(QApplication::focusWidget(), expected);
+        // The field it went to shows, whole.
+        if (toCard >= 0) {
+            QCoreApplication::processEvents();
+            QCOMPARE(expected->visibleRegion().boundingRect(), expected->rect());
+        }
     }
 
     // In a narrow window the bar is at the bottom: the page comes first.
@@ -301,7 +362,7 @@ private slots:
         QVERIFY(toggle->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(_f->root->settings().state()->minimizeToTray());
-        QVERIFY(_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(_f->storage().get(SettingsKeys::minimizeToTray).value());
         QVERIFY(toggle->state().checked && toggle->state().pressed);
         toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(!_f->root->settings().state()->minimizeToTray());
@@ -314,8 +375,7 @@ private slots:
         QCOMPARE(accessible(settings->variantButton(2))->text(QAccessible::Name), QStringLiteral("Hi-Con"));
         accessible(settings->variantButton(1))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(_f->root->theme().state()->variant(), ThemeVariant::light);
-        QTRY_COMPARE(_f->storage().getSetting(QStringLiteral("themeVariant"), QString()).value(),
-                     QStringLiteral("light"));
+        QTRY_COMPARE(_f->storage().get(SettingsKeys::themeVariant).value(), QStringLiteral("light"));
     }
 
     void variantSelectorTakesArrows()

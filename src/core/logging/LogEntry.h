@@ -5,15 +5,23 @@
 
 #include <optional>
 
+// How grave an entry is. Its text ("INFO", "WARN", "ERROR") belongs to the
+// line form alone.
+enum class LogLevel {
+    info,
+    warn,
+    error,
+};
+
 // One record of the diagnostic log.
 class LogEntry final
 {
 public:
-    LogEntry(QDateTime timestamp, QString level, QString source, QString message,
+    LogEntry(QDateTime timestamp, LogLevel level, QString source, QString message,
              std::optional<QString> detail = std::nullopt);
 
     const QDateTime &timestamp() const { return _timestamp; }
-    const QString &level() const { return _level; }
+    LogLevel level() const { return _level; }
     const QString &source() const { return _source; }
     const QString &message() const { return _message; }
     const std::optional<QString> &detail() const { return _detail; }
@@ -23,7 +31,7 @@ public:
 
 private:
     QDateTime _timestamp;
-    QString _level;
+    LogLevel _level;
     QString _source;
     QString _message;
     std::optional<QString> _detail;

@@ -71,7 +71,7 @@ void LogService::pruneOldFiles()
     _pruneTimer.start(std::chrono::milliseconds(std::max<qint64>(untilTomorrow, 0) + 1000));
 }
 
-void LogService::log(const QString &level, const QString &source, const QString &message, std::optional<QString> detail)
+void LogService::log(LogLevel level, const QString &source, const QString &message, std::optional<QString> detail)
 {
     _entries.emplace_back(_clock(), level, source, message, std::move(detail));
     while (qsizetype(_entries.size()) > MaxEntries)
@@ -84,17 +84,17 @@ void LogService::log(const QString &level, const QString &source, const QString 
 
 void LogService::info(const QString &source, const QString &message)
 {
-    log(QStringLiteral("INFO"), source, message);
+    log(LogLevel::info, source, message);
 }
 
 void LogService::warn(const QString &source, const QString &message)
 {
-    log(QStringLiteral("WARN"), source, message);
+    log(LogLevel::warn, source, message);
 }
 
 void LogService::error(const QString &source, const QString &message, std::optional<QString> detail)
 {
-    log(QStringLiteral("ERROR"), source, message, std::move(detail));
+    log(LogLevel::error, source, message, std::move(detail));
 }
 
 QList<LogEntry> LogService::entries() const

@@ -38,7 +38,7 @@ public:
     // Prepares the day's log file; on any failure the log stays in memory only.
     QCoro::Task<> init();
 
-    void log(const QString &level, const QString &source, const QString &message,
+    void log(LogLevel level, const QString &source, const QString &message,
              std::optional<QString> detail = std::nullopt);
     void info(const QString &source, const QString &message);
     void warn(const QString &source, const QString &message);

@@ -33,10 +33,16 @@ QCoro::Task<Result<>> StorageService::init()
     auto deviceFacts = Box::open(_storeDir, QStringLiteral("deviceFacts"));
     if (!deviceFacts)
         co_return deviceFacts.toError();
+    // A box of its own, so that an earlier build, which opens only the boxes
+    // it knows, never sees it.
+    auto deviceOrder = Box::open(_storeDir, QStringLiteral("deviceOrder"));
+    if (!deviceOrder)
+        co_return deviceOrder.toError();
     _settings = std::move(settings).value();
     _deviceNames = std::move(deviceNames).value();
     _deviceFacts = std::move(deviceFacts).value();
-    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
+    _deviceOrder = std::move(deviceOrder).value();
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get(), _deviceOrder.get()})
         _watch(*box);
     co_return {};
 }
@@ -49,52 +55,6 @@ void StorageService::_watch(Box &box)
                          .arg(name, error));
     });
 }
-
-namespace {
-
-template <typename T> bool holds(const BoxValue &v);
-template <> bool holds<bool>(const BoxValue &v)
-{
-    return v.isBool();
-}
-template <> bool holds<double>(const BoxValue &v)
-{
-    return v.isDouble();
-}
-template <> bool holds<QString>(const BoxValue &v)
-{
-    return v.isText();
-}
-
-template <typename T> T get(const BoxValue &v);
-template <> bool get<bool>(const BoxValue &v)
-{
-    return v.toBool();
-}
-template <> double get<double>(const BoxValue &v)
-{
-    return v.toDouble();
-}
-template <> QString get<QString>(const BoxValue &v)
-{
-    return v.toText();
-}
-
-template <typename T> QString typeName();
-template <> QString typeName<bool>()
-{
-    return QStringLiteral("boolean");
-}
-template <> QString typeName<double>()
-{
-    return QStringLiteral("floating-point number");
-}
-template <> QString typeName<QString>()
-{
-    return QStringLiteral("text");
-}
-
-} // namespace
 
 namespace {
 
@@ -112,23 +72,14 @@ template <typename V, typename Convert> BoxCopy<V> copyOf(const Box &box, Conver
 
 } // namespace
 
-template <typename T> Result<T> StorageService::getSetting(const QString &key, const T &defaultValue) const
+Result<BoxValue> StorageService::_setting(const QString &key) const
 {
     if (!_settings)
         return notOpen();
-    if (!_settings->contains(key))
-        return defaultValue;
-    const BoxValue v = _settings->value(key);
-    if (!holds<T>(v))
-        return Error{QStringLiteral("The setting \"%1\" holds a %2, not a %3").arg(key, v.typeName(), typeName<T>())};
-    return get<T>(v);
+    return _settings->value(key);
 }
 
-template Result<bool> StorageService::getSetting<bool>(const QString &, const bool &) const;
-template Result<double> StorageService::getSetting<double>(const QString &, const double &) const;
-template Result<QString> StorageService::getSetting<QString>(const QString &, const QString &) const;
-
-QCoro::Task<Result<>> StorageService::setSetting(QString key, BoxValue value)
+QCoro::Task<Result<>> StorageService::_put(QString key, BoxValue value)
 {
     if (!_settings)
         co_return notOpen();
@@ -218,6 +169,30 @@ QCoro::Task<Result<>> StorageService::clearAllDeviceFacts()
     co_return {};
 }
 
+Result<QStringList> StorageService::preferredOrder(const QString &kind) const
+{
+    if (!_deviceOrder)
+        return notOpen();
+    if (!_deviceOrder->contains(kind))
+        return QStringList();
+    const BoxValue value = _deviceOrder->value(kind);
+    // Not ours to read: no order rather than a failed start.
+    const auto *ids = std::get_if<QStringList>(&value.storage());
+    return ids ? *ids : QStringList();
+}
+
+QCoro::Task<Result<>> StorageService::setPreferredOrder(QString kind, QStringList deviceIds)
+{
+    if (!_deviceOrder)
+        co_return notOpen();
+    if (deviceIds.isEmpty()) {
+        if (!_deviceOrder->contains(kind))
+            co_return {};
+        co_return co_await _deviceOrder->remove(std::move(kind));
+    }
+    co_return co_await _deviceOrder->put(std::move(kind), BoxValue(std::move(deviceIds)));
+}
+
 QCoro::Task<> StorageService::customNamesSettled()
 {
     if (_deviceNames)
@@ -229,7 +204,7 @@ bool StorageService::drain(std::chrono::milliseconds timeout)
     QElapsedTimer timer;
     timer.start();
     bool done = true;
-    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get()})
+    for (Box *box : {_settings.get(), _deviceNames.get(), _deviceFacts.get(), _deviceOrder.get()})
         if (box)
             done = box->drain(
                        std::max(std::chrono::milliseconds(0), timeout - std::chrono::milliseconds(timer.elapsed()))) &&

@@ -6,7 +6,7 @@
 #include "core/theme/ThemeState.h"
 
 // Holds the appearance. Never touches the store: ThemePreferences loads it
-// at start-up and writes toPrefs() after each change it makes.
+// at start-up and writes its four settings after each change it makes.
 class ThemeNotifier final : public StateHolder<ThemeState>
 {
     Q_OBJECT
@@ -18,8 +18,6 @@ public:
     // Replaces the whole state from the stored settings; a value of the wrong
     // type under one of the four keys is an error and changes nothing.
     Result<> loadFromPrefs(const SettingsMap &prefs);
-    // themeFamily, themeVariant, dyslexiaFont, uiScale, in that order.
-    QList<std::pair<QString, BoxValue>> toPrefs() const;
 
     void setFamily(const QString &id);
     void setVariant(ThemeVariant variant);

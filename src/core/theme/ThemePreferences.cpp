@@ -50,11 +50,17 @@ void ThemePreferences::setDyslexiaFont(bool on)
 void ThemePreferences::_save()
 {
     // All four keys, in order, after every change; not waited for.
-    for (const auto &[key, value] : _theme.toPrefs())
-        startLogged(_storage.setSetting(key, value), _log, QStringLiteral("ThemePreferences"),
-                    QStringLiteral("Saving the setting ") + key + QStringLiteral(" failed"),
+    const auto save = [this](const auto &key, auto value) {
+        startLogged(_storage.set(key, std::move(value)), _log, QStringLiteral("ThemePreferences"),
+                    QStringLiteral("Saving the setting ") + key.key() + QStringLiteral(" failed"),
                     [self = QPointer<ThemePreferences>(this)](const QString &error) {
                         if (self)
                             emit self->saveFailed(error);
                     });
+    };
+    const ThemeState &s = *_theme.state();
+    save(SettingsKeys::themeFamily, s.familyId());
+    save(SettingsKeys::themeVariant, toText(s.variant()));
+    save(SettingsKeys::dyslexiaFont, s.dyslexiaFont());
+    save(SettingsKeys::uiScale, s.uiScale());
 }

@@ -3,6 +3,7 @@
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
 #include "providers/AudioDevicesNotifier.h"
+#include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
 #include "ui/widgets/DeviceCard.h"
 #include "ui/widgets/DeviceSection.h"
@@ -12,18 +13,22 @@
 #include "ui/widgets/MessageBar.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/PageParts.h"
+#include "ui/widgets/PreferredOrderSection.h"
 #include "ui/widgets/SectionHeader.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -87,6 +92,42 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, Sett
     layout->addWidget(_stack, 1);
 
     watchState(_devices, this, [this](const DeviceListState &state) { _draw(state); });
+
+    // From card to card without tabbing through every button on the way.
+    for (const auto &[key, step] : {std::pair(Qt::Key_Down, 1), std::pair(Qt::Key_Up, -1)}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { _focusCard(step); });
+    }
+}
+
+void HomeScreen::_focusCard(int step)
+{
+    if (_body != Body::devices || !_listLayout)
+        return;
+    // The list's widgets as they are laid out, top to bottom: what the eye
+    // reads as the next card, whichever section it is in.
+    QList<QWidget *> list;
+    for (int i = 0; i < _listLayout->count(); ++i)
+        if (QWidget *w = _listLayout->itemAt(i)->widget())
+            list << w;
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1; // above the list (the page's header): before the first card
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (focus && (list[i] == focus || list[i]->isAncestorOf(focus)))
+            at = i;
+    if (at < 0 && step < 0)
+        return;
+    for (qsizetype i = at + step; i >= 0 && i < list.size(); i += step) {
+        auto *card = qobject_cast<DeviceCard *>(list[i]);
+        if (!card || !card->isVisible())
+            continue;
+        auto *scroll = static_cast<QScrollArea *>(_bodies[size_t(Body::devices)]);
+        scroll->ensureWidgetVisible(card, 0, 0);
+        scroll->ensureWidgetVisible(card->nameField(), 0, 8); // a card taller than the page
+        card->nameField()->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
 }
 
 QStringList HomeScreen::sectionTitles() const
@@ -221,8 +262,15 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
         connect(card, &DeviceCard::copyCommandRequested, this, &HomeScreen::_copySwitchCommand);
         connect(card, &DeviceCard::hideRequested, this, [this](const QString &id) { _setHidden(id, true); });
+        connect(card, &DeviceCard::addToOrderRequested, this, [this, card](const QString &id) {
+            if (_order)
+                _changeOrder(_order->add(id, card->device().type()));
+        });
         _cards.push_back(card);
     }
+    for (DeviceCard *card : _cards)
+        card->setOrderOffered(_order && _devices.capabilities().defaults &&
+                              !_order->contains(card->device().id(), card->device().type()));
 
     // Each kind: its heading, its cards, then the named ones not connected now.
     QList<QWidget *> reading;
@@ -245,6 +293,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             _listLayout->addWidget(_cards[size_t(next)]);
             reading << _cards[size_t(next)];
         }
+        _drawOrder(type, state, reading);
         DeviceSection *&section = output ? _awayOutputs : _awayInputs;
         if (away.isEmpty()) {
             delete section;
@@ -301,6 +350,8 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         QList<QWidget *> order;
         if (auto *card = qobject_cast<DeviceCard *>(w))
             order = card->focusOrder();
+        else if (auto *preferred = qobject_cast<PreferredOrderSection *>(w))
+            order = preferred->focusOrder();
         else if (auto *section = qobject_cast<DeviceSection *>(w))
             order = section->focusOrder();
         for (QWidget *f : order) {
@@ -308,6 +359,70 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             previous = f;
         }
     }
+}
+
+void HomeScreen::setPreferredOrder(PreferredOrder &order)
+{
+    _order = &order;
+    const auto redraw = [this] {
+        if (_body == Body::devices && _devices.state()->isData())
+            _drawDevices(*_devices.state());
+    };
+    connect(&order, &PreferredOrder::changed, this, redraw);
+    connect(&order, &PreferredOrder::announcingChanged, this, redraw);
+    redraw();
+}
+
+// The kind's order after its cards: its user's names, the system's beneath.
+void HomeScreen::_drawOrder(AudioDeviceType type, const DeviceListState &state, QList<QWidget *> &reading)
+{
+    PreferredOrderSection *&section = type == AudioDeviceType::output ? _orderOutputs : _orderInputs;
+    const QList<PreferredOrder::Entry> entries = _order ? _order->entries(type, state) : QList<PreferredOrder::Entry>();
+    if (entries.isEmpty()) {
+        delete section;
+        section = nullptr;
+        return;
+    }
+    if (!section) {
+        section = new PreferredOrderSection;
+        connect(section, &PreferredOrderSection::moveRequested, this, [this, type](const QString &id, int by) {
+            if (_order)
+                _changeOrder(_order->move(id, type, by));
+        });
+        connect(section, &PreferredOrderSection::removeRequested, this, [this, type](const QString &id) {
+            if (_order)
+                _changeOrder(_order->remove(id, type));
+        });
+        connect(section, &PreferredOrderSection::announceToggled, this, [this](bool on) {
+            if (_order)
+                _changeOrder(_order->setAnnouncesSwitches(on));
+        });
+    }
+    QList<PreferredOrderSection::Row> rows;
+    for (const PreferredOrder::Entry &e : entries) {
+        QString details =
+            e.systemName.isEmpty() ? QStringLiteral("ID: ") + e.id : QStringLiteral("System: ") + e.systemName;
+        if (!e.present)
+            details += QStringLiteral(" · Not connected");
+        else if (e.isDefault)
+            details += QStringLiteral(" · Default");
+        rows << PreferredOrderSection::Row{e.id, e.name, details};
+    }
+    section->setTitle(QStringLiteral("Preferred Order (%1)").arg(entries.size()));
+    // One switch for both kinds: in the first section on the page.
+    const bool first = type == AudioDeviceType::output || !_orderOutputs;
+    section->setAnnounceSwitch(first, _order->announcesSwitches());
+    section->setRows(rows);
+    _listLayout->addWidget(section);
+    reading << section;
+}
+
+QCoro::Task<> HomeScreen::_changeOrder(QCoro::Task<Result<>> change)
+{
+    QPointer<HomeScreen> self(this);
+    const Result<> done = co_await std::move(change);
+    if (self && !done)
+        _tell(QStringLiteral("The preferred order was not saved: ") + done.error(), true);
 }
 
 QString HomeScreen::awayDetails(const AwayDevice &device, const QDateTime &now)

@@ -16,6 +16,8 @@ class AudioDevicesNotifier;
 class DeviceCard;
 class DeviceMemory;
 class DeviceSection;
+class PreferredOrder;
+class PreferredOrderSection;
 class QDateTime;
 class IconButton;
 class LogService;
@@ -25,7 +27,8 @@ class QVBoxLayout;
 class SettingsNotifier;
 
 // The devices page: the device list holder's state, drawn again on each
-// change. Its cards' level meters are `LevelMeters`'.
+// change. Its cards' level meters are `LevelMeters`'. Ctrl+Down and Ctrl+Up
+// move the focus from card to card, across the sections.
 class HomeScreen final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +37,14 @@ class HomeScreen final : public QWidget
 public:
     HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, SettingsNotifier &settings, LogService &log,
                QWidget *parent = nullptr);
+
+    // Shows the preferred order (one section a kind) and offers "Add to
+    // Preferred Order" on each card; without it, the page has neither.
+    void setPreferredOrder(PreferredOrder &order);
+    PreferredOrderSection *orderSection(AudioDeviceType type) const
+    {
+        return type == AudioDeviceType::output ? _orderOutputs : _orderInputs;
+    }
 
     // What the body shows now.
     enum class Body { loading, error, empty, devices };
@@ -60,6 +71,9 @@ private:
     QWidget *_makeBody(Body body);
     QWidget *_bodyPage(Body body); // made when first asked for
     void _drawDevices(const DeviceListState &state);
+    // Ctrl+Down, Ctrl+Up: the name field of the card after (`step` 1) or
+    // before (-1) the one that holds the focus, as the list reads.
+    void _focusCard(int step);
     void _confirmForget(const QString &deviceId);
     QCoro::Task<> _forget(QString deviceId, QString name);
     QCoro::Task<> _undoForget(DeviceMemory::Forgotten forgotten, QString name);
@@ -72,6 +86,8 @@ private:
     QCoro::Task<> _playTestSound(QString deviceId);
     DeviceCard *_card(const QString &deviceId) const;
     void _tell(const QString &text, bool failure);
+    void _drawOrder(AudioDeviceType type, const DeviceListState &state, QList<QWidget *> &reading);
+    QCoro::Task<> _changeOrder(QCoro::Task<Result<>> change);
 
     QString _shownName(const QString &deviceId) const;
 
@@ -90,5 +106,8 @@ private:
     DeviceSection *_awayOutputs = nullptr;
     DeviceSection *_awayInputs = nullptr;
     DeviceSection *_hidden = nullptr;
+    PreferredOrder *_order = nullptr;
+    PreferredOrderSection *_orderOutputs = nullptr;
+    PreferredOrderSection *_orderInputs = nullptr;
     LevelMeters _meters; // last: its meters go before the cards they show on
 };

@@ -34,16 +34,17 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
         return {};
     // Row 0 is the newest entry.
     const LogEntry &entry = _entries[_entries.size() - 1 - index.row()];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
         return entry.toString();
     if (role == Qt::ForegroundRole) {
-        using Role = ColorRole;
-        const QString &level = entry.level();
-        const Role color = level == QLatin1String("ERROR")  ? Role::danger
-                           : level == QLatin1String("WARN") ? Role::warning
-                           : level == QLatin1String("INFO") ? Role::accent
-                                                            : Role::muted;
-        return ThemeRoles::textColor(color);
+        switch (entry.level()) {
+        case LogLevel::info:
+            return ThemeRoles::textColor(ColorRole::accent);
+        case LogLevel::warn:
+            return ThemeRoles::textColor(ColorRole::warning);
+        case LogLevel::error:
+            return ThemeRoles::textColor(ColorRole::danger);
+        }
     }
     return {};
 }
@@ -86,8 +87,10 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _list->setUniformItemSizes(true); // thousands of rows lay out at once
-    _list->setTextElideMode(Qt::ElideNone);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A line longer than the page ends in an ellipsis, whole in its tooltip:
+    // no page scrolls sideways, at any width or scale.
+    _list->setTextElideMode(Qt::ElideRight);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setAccessibleName(QStringLiteral("Log entries"));
     // Monospace at the small label size; the size scales with the content's text.

@@ -9,6 +9,7 @@
 #include "providers/DeviceMemory.h"
 #include "providers/SettingsNotifier.h"
 #include "services/UpdateService.h"
+#include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/ImportPreviewDialog.h"
@@ -40,9 +41,10 @@ namespace {
 
 const QString Source = QStringLiteral("SettingsScreen");
 
-QLabel *label(const QString &text, ColorRole color, bool semibold = false)
+QLabel *label(const QString &text, ColorRole color, bool semibold = false, bool wraps = false)
 {
     auto *l = new QLabel(text);
+    l->setWordWrap(wraps);
     Keld::setColorRole(l, color);
     if (semibold)
         Keld::setWeight(l, Keld::Weight::semibold);
@@ -192,7 +194,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     layout->addWidget(new SectionHeader(Icon::storage, QStringLiteral("Data"), 18));
     QVBoxLayout *dataCard;
     layout->addWidget(PageParts::card(dataCard));
-    dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), ColorRole::text));
+    dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), ColorRole::text, false, true));
     auto *warning =
         label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."),
               ColorRole::muted);
@@ -207,7 +209,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     clearRow->addStretch();
     dataCard->addLayout(clearRow);
     dataCard->addWidget(divider());
-    dataCard->addWidget(label(QStringLiteral("Move your names to another computer"), ColorRole::text));
+    dataCard->addWidget(label(QStringLiteral("Move your names to another computer"), ColorRole::text, false, true));
     auto *transferNote = label(QStringLiteral("A file of your custom names and what is remembered of each device. "
                                               "An import shows what it will change before it changes anything."),
                                ColorRole::muted);
@@ -220,10 +222,9 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     _import = outlinedButton(QStringLiteral("Import Names\u2026"), Keld::Tone::accent);
     _import->setAccessibleName(_import->text());
     connect(_import, &QPushButton::clicked, this, &SettingsScreen::_importNames);
-    auto *transferRow = new QHBoxLayout;
+    auto *transferRow = new FlowLayout(6); // one under the other at a large text scale
     transferRow->addWidget(_export);
     transferRow->addWidget(_import);
-    transferRow->addStretch();
     dataCard->addLayout(transferRow);
     layout->addStretch();
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/DeviceCard.h"
 
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Icons.h"
@@ -15,11 +17,11 @@
 
 namespace {
 
-// Device names and ids come from outside: shown as plain text, always.
-QLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
+// Device names and ids come from outside: shown as plain text, always, on
+// one line that gives way to the buttons beside it.
+ElidedLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new ElidedLabel;
     Keld::setTextStyle(label, textStyle);
     Keld::setColorRole(label, color);
     return label;
@@ -55,9 +57,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     names->setSpacing(2);
     _displayName = plainLabel(KeldTheme::Text::bodyMedium, ColorRole::text);
     Keld::setWeight(_displayName, Keld::Weight::semibold);
-    _displayName->setWordWrap(true);
     _systemName = plainLabel(KeldTheme::Text::bodySmall, ColorRole::muted);
-    _systemName->setWordWrap(true);
     names->addWidget(_displayName);
     names->addWidget(_systemName);
     top->addLayout(names, 1);
@@ -93,8 +93,8 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     _editArea->setVerticalSpacing(8);
     layout->addLayout(_editArea);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    // They go on in a second row where the card is too narrow for them.
+    auto *buttons = new FlowLayout(8);
     _makeDefault = actionButton(QStringLiteral("Make Default"), Icon::checkCircle);
     connect(_makeDefault, &QPushButton::clicked, this, [this] { emit makeDefaultRequested(_device.id()); });
     _testSound = actionButton(QStringLiteral("Play Test Sound"), Icon::volumeUp);
@@ -108,10 +108,13 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     });
     _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
     connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
-    for (QWidget *w : {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound),
-                       static_cast<QWidget *>(_showLevel), static_cast<QWidget *>(_copyCommand)})
+    _addToOrder = actionButton(QStringLiteral("Add to Preferred Order"), Icon::favorite);
+    _addToOrder->hide();
+    connect(_addToOrder, &QPushButton::clicked, this, [this] { emit addToOrderRequested(_device.id()); });
+    for (QWidget *w :
+         {static_cast<QWidget *>(_makeDefault), static_cast<QWidget *>(_testSound), static_cast<QWidget *>(_showLevel),
+          static_cast<QWidget *>(_copyCommand), static_cast<QWidget *>(_addToOrder)})
         buttons->addWidget(w);
-    buttons->addStretch();
     layout->addLayout(buttons);
     _level = new LevelBar;
     _level->setAccessibleName(QStringLiteral("Input level"));
@@ -123,7 +126,13 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
 QList<QWidget *> DeviceCard::focusOrder() const
 {
-    return {_controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _hide};
+    // As the eye reads the card: Hide, at the top right, before the field.
+    return {_hide, _controller, _rename, _clear, _makeDefault, _testSound, _showLevel, _copyCommand, _addToOrder};
+}
+
+void DeviceCard::setOrderOffered(bool offered)
+{
+    _addToOrder->setVisible(offered);
 }
 
 void DeviceCard::setLevelShown(bool shown)
@@ -203,10 +212,20 @@ void DeviceCard::resizeEvent(QResizeEvent *event)
     _arrange();
 }
 
+bool DeviceCard::event(QEvent *event)
+{
+    // A new text scale changes the buttons' widths, not the card's.
+    if (event->type() == QEvent::LayoutRequest)
+        _arrange();
+    return QFrame::event(event);
+}
+
 void DeviceCard::_arrange()
 {
+    // The buttons' widths follow the text scale: so does the line.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    const bool wide = width() - margins.left() - margins.right() >= WideEditArea;
+    const int beside = _rename->sizeHint().width() + _clear->sizeHint().width() + 2 * _editArea->horizontalSpacing();
+    const bool wide = width() - margins.left() - margins.right() - beside >= NarrowestField;
     if (_arranged && wide == _wide)
         return;
     _arranged = true;

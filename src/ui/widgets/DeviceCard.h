@@ -2,6 +2,7 @@
 
 #include "models/AudioDevice.h"
 #include "platform/DeviceSource.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QFrame>
 
@@ -25,8 +26,9 @@ class DeviceCard final : public QFrame
     Q_DISABLE_COPY_MOVE(DeviceCard)
 
 public:
-    // Below this width the Rename button goes under the name field.
-    static constexpr int WideEditArea = 360;
+    // The name field is at least this wide beside its buttons; in a
+    // narrower card the Rename button goes under it.
+    static constexpr int NarrowestField = 200;
 
     explicit DeviceCard(const AudioDevice &device, DeviceSource::Capabilities actions = {}, QWidget *parent = nullptr);
 
@@ -41,6 +43,10 @@ public:
     QPushButton *showLevelButton() const { return _showLevel; }
     QPushButton *copyCommandButton() const { return _copyCommand; }
     QPushButton *hideButton() const { return _hide; }
+    QPushButton *addToOrderButton() const { return _addToOrder; }
+    // "Add to Preferred Order": offered where the page keeps an order, and
+    // left out for a device that is in it already.
+    void setOrderOffered(bool offered);
     LevelBar *levelBar() const { return _level; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
@@ -61,8 +67,10 @@ signals:
     void levelRequested(const QString &deviceId, bool shown);
     void copyCommandRequested(const QString &deviceId);
     void hideRequested(const QString &deviceId);
+    void addToOrderRequested(const QString &deviceId);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -73,10 +81,10 @@ private:
 
     AudioDevice _device;
     IconView *_typeIcon;
-    QLabel *_displayName;
-    QLabel *_systemName;
+    ElidedLabel *_displayName;
+    ElidedLabel *_systemName;
     QLabel *_badge;
-    QLabel *_idLabel;
+    ElidedLabel *_idLabel;
     QLineEdit *_controller;
     QPushButton *_rename;
     IconButton *_clear;
@@ -85,6 +93,7 @@ private:
     QPushButton *_testSound;
     QPushButton *_copyCommand;
     QPushButton *_hide;
+    QPushButton *_addToOrder;
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;

@@ -1,5 +1,6 @@
 #include "ui/widgets/DeviceSection.h"
 
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Keld.h"
 
 #include <QHBoxLayout>
@@ -115,13 +116,11 @@ void DeviceSection::_build()
         lineLayout->setContentsMargins(16, 10, 12, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(row.name);
-        name->setTextFormat(Qt::PlainText);
+        // Names from outside, on lines that give way to the button.
+        auto *name = new ElidedLabel(row.name);
         Keld::setColorRole(name, ColorRole::text);
         Keld::setWeight(name, Keld::Weight::semibold);
-        auto *details = new QLabel(row.details);
-        details->setTextFormat(Qt::PlainText);
-        details->setWordWrap(true);
+        auto *details = new ElidedLabel(row.details);
         Keld::setColorRole(details, ColorRole::text); // muted reads too faintly on a card in some themes
         Keld::setTextSize(details, 12);
         texts->addWidget(name);

@@ -18,7 +18,9 @@ SwitchRow::SwitchRow(const QString &title, const QString &subtitle, QWidget *par
     auto *titleLabel = new QLabel(title);
     Keld::setTextStyle(titleLabel, KeldTheme::Text::bodyMedium);
     Keld::setColorRole(titleLabel, ColorRole::text);
+    titleLabel->setWordWrap(true); // at a large text scale
     auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setWordWrap(true);
     Keld::setTextSize(subtitleLabel, 12);
     Keld::setColorRole(subtitleLabel, ColorRole::muted);
     texts->addWidget(titleLabel);

@@ -81,15 +81,22 @@ QColor withAlpha(QColor colour, double opacity)
     return colour;
 }
 
-// The scale of the nearest widget up to the window that has one.
-double scaleOf(const QWidget *widget)
+// Set on a widget built apart from any window while its text waits for
+// the scale of the content it will be put in.
+constexpr const char *AwaitsParent = "keldAwaitsParent";
+
+// The scale of the nearest widget up to the window that has one; none if
+// none has, and then `top` is the topmost widget.
+std::optional<double> scaleOf(const QWidget *widget, QWidget *&top)
 {
-    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    top = nullptr;
+    for (QWidget *w = const_cast<QWidget *>(widget); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         const QVariant scale = w->property(ThemeStyle::ScaleProperty);
         if (scale.isValid())
             return scale.toDouble();
+        top = w;
     }
-    return 1.0;
+    return std::nullopt;
 }
 
 int scaled(int pixelSize, double scale)
@@ -166,6 +173,13 @@ void ThemeStyle::restyle(QWidget *root)
         if (!widget->testAttribute(Qt::WA_WState_Polished))
             continue; // polished when it is first shown
         widget->style()->polish(widget);
+        // A drop-down forgets its size on a new font, but not its least
+        // size, which its layout keeps to: at 100 % it would stay as tall as
+        // it was at 150 %. It forgets both on a change of style.
+        if (qobject_cast<QComboBox *>(widget)) {
+            QEvent style(QEvent::StyleChange);
+            QCoreApplication::sendEvent(widget, &style);
+        }
         widget->updateGeometry();
         widget->update();
     }
@@ -226,8 +240,17 @@ void ThemeStyle::polish(QWidget *widget)
             font.setFamilies(given.families());
             font.setStyleHint(given.styleHint());
         }
+        QWidget *top = nullptr;
+        const std::optional<double> scale = scaleOf(widget, top);
+        // Polished before it was put in the content (a card's label shown
+        // while the card is being built): its text takes the content's scale
+        // once the widget it is built in is put there.
+        if (!scale && top && !top->parentWidget() && !top->property(AwaitsParent).isValid()) {
+            top->setProperty(AwaitsParent, true);
+            top->installEventFilter(this);
+        }
         font.setPixelSize(
-            scaled(pixelSize.value_or(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize), scaleOf(widget)));
+            scaled(pixelSize.value_or(theme.textStyle(KeldTheme::Text::bodyMedium).pixelSize), scale.value_or(1.0)));
         if (weight)
             font.setWeight(QFont::Weight(*weight));
         font.setUnderline(underline);
@@ -273,6 +296,19 @@ void ThemeStyle::polish(QWidget *widget)
         widget->setContentsMargins(12, 12, 12, 12);
     if (isThemedLineEdit(widget))
         static_cast<QLineEdit *>(widget)->setTextMargins(7, 5, 7, 5);
+}
+
+bool ThemeStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && watched->property(AwaitsParent).isValid()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->parentWidget()) {
+            widget->removeEventFilter(this);
+            widget->setProperty(AwaitsParent, QVariant());
+            restyle(widget);
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -27,24 +27,26 @@ class TstLogService : public QObject
 private slots:
     void lineForm_data()
     {
-        QTest::addColumn<QString>("level");
+        QTest::addColumn<LogLevel>("level");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("hasDetail");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("line");
+        QTest::newRow("info") << LogLevel::info << QStringLiteral("Starting device enumeration") << false << QString()
+                              << QStringLiteral(
+                                     "[14:03:07.250] [INFO] [AudioDeviceService] Starting device enumeration");
         QTest::newRow("no detail")
-            << QStringLiteral("WARN") << QStringLiteral("system_profiler returned empty output") << false << QString()
+            << LogLevel::warn << QStringLiteral("system_profiler returned empty output") << false << QString()
             << QStringLiteral("[14:03:07.250] [WARN] [AudioDeviceService] system_profiler returned empty output");
         QTest::newRow("detail")
-            << QStringLiteral("ERROR") << QStringLiteral("macOS enumeration failed") << true
-            << QStringLiteral("timed out")
+            << LogLevel::error << QStringLiteral("macOS enumeration failed") << true << QStringLiteral("timed out")
             << QStringLiteral("[14:03:07.250] [ERROR] [AudioDeviceService] macOS enumeration failed | timed out");
-        QTest::newRow("empty detail") << QStringLiteral("ERROR") << QStringLiteral("x") << true << QString()
+        QTest::newRow("empty detail") << LogLevel::error << QStringLiteral("x") << true << QString()
                                       << QStringLiteral("[14:03:07.250] [ERROR] [AudioDeviceService] x | ");
     }
     void lineForm()
     {
-        QFETCH(QString, level);
+        QFETCH(LogLevel, level);
         QFETCH(QString, message);
         QFETCH(bool, hasDetail);
         QFETCH(QString, detail);
@@ -81,7 +83,7 @@ private slots:
         log.warn(QStringLiteral("a"), QStringLiteral("two"));
         QCOMPARE(snapshot.size(), 1);
         QCOMPARE(log.entries().size(), 2);
-        QCOMPARE(log.entries().last().level(), QStringLiteral("WARN"));
+        QCOMPARE(log.entries().last().level(), LogLevel::warn);
     }
 
     void exportJoinsOldestFirst()

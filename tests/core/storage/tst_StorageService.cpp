@@ -45,9 +45,9 @@ private slots:
             QVERIFY2(file.exists(), name);
             QCOMPARE(file.size(), 0);
         }
-        QCOMPARE(storage->getSetting(QStringLiteral("runAtStartup"), false).value(), false);
-        QCOMPARE(storage->getSetting(QStringLiteral("autoUpdate"), true).value(), true);
-        QCOMPARE(storage->getSetting(QStringLiteral("uiScale"), 1.0).value(), 1.0);
+        QCOMPARE(storage->get(SettingsKeys::runAtStartup).value(), false);
+        QCOMPARE(storage->get(SettingsKeys::autoUpdate).value(), true);
+        QCOMPARE(storage->get(SettingsKeys::uiScale).value(), 1.0);
         QVERIFY(storage->getAllSettings().value().isEmpty());
         QVERIFY(storage->getAllCustomNames().value().isEmpty());
         // Defaults are never written back.
@@ -73,30 +73,26 @@ private slots:
     {
         {
             auto storage = openStore();
-            QVERIFY(wait(storage->setSetting(QStringLiteral("autoUpdate"), false)));
-            QVERIFY(wait(storage->setSetting(QStringLiteral("uiScale"), 1.25)));
-            QVERIFY(wait(storage->setSetting(QStringLiteral("themeFamily"), QStringLiteral("nord"))));
+            QVERIFY(wait(storage->set(SettingsKeys::autoUpdate, false)));
+            QVERIFY(wait(storage->set(SettingsKeys::uiScale, 1.25)));
+            QVERIFY(wait(storage->set(SettingsKeys::themeFamily, QStringLiteral("nord"))));
         }
         auto storage = openStore();
-        QCOMPARE(storage->getSetting(QStringLiteral("autoUpdate"), true).value(), false);
-        QCOMPARE(storage->getSetting(QStringLiteral("uiScale"), 1.0).value(), 1.25);
-        QCOMPARE(storage->getSetting(QStringLiteral("themeFamily"), QString()).value(), QStringLiteral("nord"));
-        const Result<bool> wrong = storage->getSetting(QStringLiteral("uiScale"), false);
-        QVERIFY(!wrong);
-        QVERIFY2(wrong.error().contains(QStringLiteral("uiScale")), qPrintable(wrong.error()));
-        QVERIFY(!storage->getSetting(QStringLiteral("autoUpdate"), QString()));
+        QCOMPARE(storage->get(SettingsKeys::autoUpdate).value(), false);
+        QCOMPARE(storage->get(SettingsKeys::uiScale).value(), 1.25);
+        QCOMPARE(storage->get(SettingsKeys::themeFamily).value(), QStringLiteral("nord"));
     }
 
     void getAllSettingsIsAnOrderedCopy()
     {
         auto storage = openStore();
-        (void)storage->setSetting(QStringLiteral("uiScale"), 1.5);
-        (void)storage->setSetting(QStringLiteral("themeFamily"), QStringLiteral("nord"));
-        (void)storage->setSetting(QStringLiteral("autoUpdate"), true);
+        (void)storage->set(SettingsKeys::uiScale, 1.5);
+        (void)storage->set(SettingsKeys::themeFamily, QStringLiteral("nord"));
+        (void)storage->set(SettingsKeys::autoUpdate, true);
         SettingsMap map = storage->getAllSettings().value();
         QCOMPARE(map.keys(), (QList<QString>{QStringLiteral("autoUpdate"), QStringLiteral("themeFamily"),
                                              QStringLiteral("uiScale")}));
-        (void)storage->setSetting(QStringLiteral("uiScale"), 2.0);
+        (void)storage->set(SettingsKeys::uiScale, 2.0);
         QVERIFY(*map.find(QStringLiteral("uiScale")) == BoxValue(1.5));
         map.insert(QStringLiteral("added"), true);
         QCOMPARE(storage->getAllSettings().value().size(), 3);
@@ -106,10 +102,10 @@ private slots:
     void unawaitedWritesKeepCallOrder()
     {
         auto storage = openStore();
-        (void)storage->setSetting(QStringLiteral("themeFamily"), QStringLiteral("nord"));
-        (void)storage->setSetting(QStringLiteral("themeVariant"), QStringLiteral("light"));
-        (void)storage->setSetting(QStringLiteral("dyslexiaFont"), true);
-        QVERIFY(wait(storage->setSetting(QStringLiteral("uiScale"), 1.0)));
+        (void)storage->set(SettingsKeys::themeFamily, QStringLiteral("nord"));
+        (void)storage->set(SettingsKeys::themeVariant, QStringLiteral("light"));
+        (void)storage->set(SettingsKeys::dyslexiaFont, true);
+        QVERIFY(wait(storage->set(SettingsKeys::uiScale, 1.0)));
         QCOMPARE(readAll(_home->storeDir() + QStringLiteral("/settings.dolm")),
                  BoxCodec::encodePut(QStringLiteral("themeFamily"), QStringLiteral("nord")).value() +
                      BoxCodec::encodePut(QStringLiteral("themeVariant"), QStringLiteral("light")).value() +

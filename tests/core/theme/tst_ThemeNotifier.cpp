@@ -1,4 +1,7 @@
+#include "core/logging/LogService.h"
 #include "core/theme/ThemeNotifier.h"
+#include "core/theme/ThemePreferences.h"
+#include "support/TestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -88,36 +91,42 @@ private slots:
         QCOMPARE(holder.state(), before);
     }
 
-    void toPrefs()
+    // After a change all four appearance settings are written, in order and
+    // each as its key's type: a scale stored by hand as 2 goes back as 2.0.
+    void aChangeWritesTheFourSettings_data()
     {
-        ThemeNotifier holder;
-        auto p = holder.toPrefs(); // in the order written
-        const auto keys = [&p] {
-            QList<QString> written;
-            for (const auto &item : p)
-                written << item.first;
-            return written;
+        QTest::addColumn<SettingsMap>("stored");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QByteArray>("written");
+        const auto put = [](const char *key, const BoxValue &value) {
+            return BoxCodec::encodePut(QString::fromLatin1(key), value).value();
         };
-        const auto at = [&p](const char *key) {
-            for (const auto &item : p)
-                if (item.first == QLatin1String(key))
-                    return item.second;
-            return BoxValue();
-        };
-        QCOMPARE(keys(), (QList<QString>{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
-                                         QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
-        QVERIFY(at("themeFamily") == BoxValue(QStringLiteral("dracula")));
-        QVERIFY(at("themeVariant") == BoxValue(QStringLiteral("dark")));
-        QVERIFY(at("dyslexiaFont") == BoxValue(false));
-        QVERIFY(at("uiScale").isDouble()); // whole or not, a floating-point number
-        QCOMPARE(at("uiScale").toDouble(), 1.0);
-
-        holder.loadFromPrefs(prefs({{"themeFamily", QStringLiteral("solarized")}, {"uiScale", qint64(2)}})).ok();
-        holder.setVariant(ThemeVariant::light);
-        p = holder.toPrefs();
-        QVERIFY(at("themeFamily") == BoxValue(QStringLiteral("solarized")));
-        QVERIFY(at("themeVariant") == BoxValue(QStringLiteral("light")));
-        QVERIFY(at("uiScale") == BoxValue(2.0));
+        QTest::newRow("defaults") << SettingsMap() << int(ThemeVariant::dark)
+                                  << put("themeFamily", QStringLiteral("dracula")) +
+                                         put("themeVariant", QStringLiteral("dark")) + put("dyslexiaFont", false) +
+                                         put("uiScale", 1.0);
+        QTest::newRow("a whole scale stored as 2")
+            << prefs({{"themeFamily", QStringLiteral("solarized")}, {"uiScale", qint64(2)}}) << int(ThemeVariant::light)
+            << put("themeFamily", QStringLiteral("solarized")) + put("themeVariant", QStringLiteral("light")) +
+                   put("dyslexiaFont", false) + put("uiScale", 2.0);
+    }
+    void aChangeWritesTheFourSettings()
+    {
+        QFETCH(SettingsMap, stored);
+        QFETCH(int, variant);
+        QFETCH(QByteArray, written);
+        const TestHome home;
+        const QList<std::pair<QString, BoxValue>> seeded(stored.keyValueBegin(), stored.keyValueEnd());
+        QVERIFY(seedSettings(home, seeded));
+        StorageService storage(&UserDirs::documentsDir);
+        QVERIFY(QCoro::waitFor(storage.init()));
+        LogService log([] { return QString(); });
+        ThemeNotifier theme;
+        ThemePreferences preferences(theme, storage, log);
+        preferences.load();
+        preferences.setVariant(ThemeVariant(variant));
+        QTRY_COMPARE(readAll(home.storeDir() + QStringLiteral("/settings.dolm")), settingsBox(seeded) + written);
+        QVERIFY(log.entries().isEmpty());
     }
 
     void settersNotifyEachTime()

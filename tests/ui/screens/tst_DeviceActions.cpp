@@ -163,7 +163,7 @@ private slots:
                  qPrintable(text));
         QVERIFY(
             _f->messages(QStringLiteral("AudioDevicesNotifier")).last().startsWith(QStringLiteral("Could not make ")));
-        QCOMPARE(_f->log().entries().last().level(), QStringLiteral("ERROR"));
+        QCOMPARE(_f->log().entries().last().level(), LogLevel::error);
     }
 
     // "Copy Switch Command" gives a command a shell runs as it stands: it

@@ -45,17 +45,17 @@ private slots:
         _f->log.info(QStringLiteral("t"), QStringLiteral("first"));
         _f->log.warn(QStringLiteral("t"), QStringLiteral("second"));
         _f->log.error(QStringLiteral("t"), QStringLiteral("<b>third</b>"), QStringLiteral("why"));
-        _f->log.log(QStringLiteral("DEBUG"), QStringLiteral("t"), QStringLiteral("fourth"));
+        _f->log.log(LogLevel::info, QStringLiteral("t"), QStringLiteral("fourth"));
         LogScreen page(_f->log, _f->theme);
         page.show();
         QCOMPARE(page.countText(), QStringLiteral("4 entries"));
         const QStringList shown = rows(page);
-        QVERIFY(shown[0].endsWith(QStringLiteral("[DEBUG] [t] fourth")));
+        QVERIFY(shown[0].endsWith(QStringLiteral("[INFO] [t] fourth")));
         QVERIFY(shown[1].endsWith(QStringLiteral("[ERROR] [t] <b>third</b> | why"))); // plain text
         QVERIFY(shown[3].endsWith(QStringLiteral("[INFO] [t] first")));
         QAbstractItemModel *model = page.list()->model();
         const auto color = [model](int row) { return model->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); };
-        QCOMPARE(color(0), ThemeRoles::color(ColorRole::muted));
+        QCOMPARE(color(0), ThemeRoles::color(ColorRole::accent));
         QCOMPARE(color(1), ThemeRoles::color(ColorRole::danger));
         QCOMPARE(color(2), ThemeRoles::color(ColorRole::warning));
         QCOMPARE(color(3), ThemeRoles::color(ColorRole::accent));

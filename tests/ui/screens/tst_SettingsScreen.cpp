@@ -141,7 +141,7 @@ private slots:
             QCOMPARE(writtenKeys().mid(step * 4, 4),
                      (QStringList{QStringLiteral("themeFamily"), QStringLiteral("themeVariant"),
                                   QStringLiteral("dyslexiaFont"), QStringLiteral("uiScale")}));
-        QVERIFY(qAbs(_f->storage().getSetting(QStringLiteral("uiScale"), 0.0).value() - 1.5) < 1e-9);
+        QVERIFY(qAbs(_f->storage().get(SettingsKeys::uiScale).value() - 1.5) < 1e-9);
     }
 
     void hiConStoresAndRecolours()
@@ -150,8 +150,7 @@ private slots:
         QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
         QVERIFY(_page->variantButton(2)->isChecked());
         QCOMPARE(_f->root->theme().state()->variant(), ThemeVariant::highContrast);
-        QTRY_COMPARE(_f->storage().getSetting(QStringLiteral("themeVariant"), QString()).value(),
-                     QStringLiteral("highContrast"));
+        QTRY_COMPARE(_f->storage().get(SettingsKeys::themeVariant).value(), QStringLiteral("highContrast"));
         // The selector can't be emptied: a click on the chosen segment keeps it.
         QTest::mouseClick(_page->variantButton(2), Qt::LeftButton);
         QVERIFY(_page->variantButton(2)->isChecked());
@@ -180,7 +179,7 @@ private slots:
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked()); // not before the store has it
         QTRY_VERIFY(toggle->isChecked());
-        QVERIFY(_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(_f->storage().get(SettingsKeys::minimizeToTray).value());
         // A click on the row, not the switch, toggles too.
         QTest::mouseClick(_page->runAtStartupRow(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(_f->root->settings().state()->runAtStartup());
@@ -213,7 +212,7 @@ private slots:
             QTest::keyClick(_page->themeBox(), Qt::Key_Down); // the next theme, chosen as a user does
             QTRY_VERIFY(told(QStringLiteral("The appearance was not saved: ")));
         }
-        QVERIFY(!_f->storage().getSetting(QStringLiteral("minimizeToTray"), false).value());
+        QVERIFY(!_f->storage().get(SettingsKeys::minimizeToTray).value());
     }
 
     void aManualCheckWithNoServerSaysUpToDate()

@@ -21,6 +21,366 @@
     </message>
 </context>
 <context>
+    <name>AudioDevice</name>
+    <message>
+        <source>is not valid text (half of a surrogate pair alone, %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>holds a control character (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>holds a line break (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>the store can&apos;t be opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the running Sonalyn gave an answer this command can&apos;t read (is it another version?)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the running Sonalyn did not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the store is in use, and no running Sonalyn answers: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the change could not be written in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show this help.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List the audio devices, the defaults marked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lists the audio devices: the name shown, the system&apos;s name, the id, output or input, and a mark on each default.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print a JSON array (fields: name, customName, systemName, id, type, default, hidden).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Outputs only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inputs only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The devices you hid, too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make an output (or input) the default, by its name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the output (or input) called NAME the default. NAME is a custom name, a system name or an id, in that order; case is ignored, and a prefix that fits one device is enough.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An input, not an output.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No notification, and nothing printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device&apos;s name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make the next output (or input) the default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the next output (or input), in the order the window shows them, the default; after the last comes the first again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The next input, not output.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Give a device a name of your own, or remove it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gives the device called NAME the custom name NEW-NAME, or with --clear removes its custom name. A name another device of the same kind goes by is refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the custom name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An output: for an output and an input of one name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An input: for an output and an input of one name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its new name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play a short sound on one output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plays a short, soft sound on the output called NAME only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output&apos;s name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set or print the preferred order of the outputs (or inputs)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sets the preferred order of the outputs (or inputs), most preferred first: while Sonalyn runs, the first of them present is made the default when devices come and go. Names are matched as default matches them, among the devices there now and those remembered. Without NAME, prints the order, one name a line.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The inputs&apos; order, not the outputs&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the order as a JSON array (fields: name, systemName, id, present, default).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty the order.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A device&apos;s name; several, most preferred first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(hidden)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could be more than one output; name one of these more fully, or by its id:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could be more than one input; name one of these more fully, or by its id:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could be more than one device; name one of these more fully, or by its id:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no output is called &quot;%1&quot;, and there is none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no input is called &quot;%1&quot;, and there is none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no device is called &quot;%1&quot;, and there is none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no output is called &quot;%1&quot;. There are:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no input is called &quot;%1&quot;. There are:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no device is called &quot;%1&quot;. There are:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be made the default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the preferred order can&apos;t be read here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the preferred output order was not saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the preferred input order was not saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the preferred order was not saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <comment>the list&apos;s column head</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SYSTEM NAME</source>
+        <comment>the list&apos;s column head</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <comment>the list&apos;s column head</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <comment>the list&apos;s column head</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no such command. Try &apos;%1 --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--outputs and --inputs exclude each other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>takes no name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs one NAME (quote a name with spaces)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--output and --input exclude each other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--clear needs one NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs NAME and NEW-NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW-NAME is empty; to remove a custom name, use --clear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>NEW-NAME is longer than %n character(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>NEW-NAME %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--clear takes no NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--json prints the order; it takes no NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NAME is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs one NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the devices can&apos;t be listed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no audio devices now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this system&apos;s devices can be listed and renamed only (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name &quot;%1&quot; for %2 was not saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the custom name of %1 was not cleared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no sound could be played on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the running Sonalyn is quitting; run the command again</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MessageBar</name>
     <message>
         <source>Dismiss</source>
@@ -31,6 +391,95 @@
     <name>OverlayDialog</name>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Usage: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SonalynMain</name>
+    <message>
+        <source>Sonalyn could not start: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonalyn is already running: its window was brought to the front.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonalyn is already running: its window was shown, but the desktop kept another window in front.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonalyn gives your computer&apos;s audio devices names of your own, kept across restarts.
+
+Without a command it opens its window. Commands (each has its own --help):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>command</source>
+        <comment>the help&apos;s place holder for a command&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A command, and what it takes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[command [arguments]]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no such command: %1. Try &apos;%2 --help&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -37,6 +37,17 @@ PAGES = (("devices", "macos-out-"), ("settings", "Minimize to Tray"), ("about", 
          ("log", "Sonalyn starting up"))
 
 
+def without_marked(text):
+    """`text` with every marked part blanked: one inside another (a place
+    holder's text put into a marked text), and one that a line break splits
+    (Qt wraps the help's columns), the line breaks kept."""
+    while True:
+        blanked = MARKED.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        if blanked == text:
+            return text
+        text = blanked
+
+
 def device_names():
     """The system names of the stand-in report's devices."""
     with open(os.path.join(DATA, "system_profiler", "normal.json"), encoding="utf-8") as f:
@@ -84,7 +95,7 @@ class Exemptions:
     def unmarked(self, text, where):
         """What is left of `text` once the marked parts and what is exempt
         here are taken out, or None when no letter is left."""
-        rest = MARKED.sub(" ", text)
+        rest = without_marked(text)
         for pattern, places, _ in sorted(self.rules, key=lambda r: -len(r[0].pattern)):
             if places is None or where in places:
                 rest = pattern.sub(" ", rest)
@@ -172,8 +183,10 @@ class PseudoTranslation(unittest.TestCase):
         return dict(self.env, HOME=self.home, PATH=os.path.join(self.home, "bin") + ":" + os.environ["PATH"],
                     LANG="C.UTF-8", LC_MESSAGES="eo", LANGUAGE="eo")
 
-    def check(self, where, what, text):
-        rest = self.exempt.unmarked(text, where)
+    def check(self, where, what, text, blanked=None):
+        """`blanked`: `text` with its marked parts blanked already (by a
+        reading of more than it)."""
+        rest = self.exempt.unmarked(text if blanked is None else blanked, where)
         # Each text once, where it was first seen (the page tabs are on every page).
         if rest is not None and not any(f[0] == where and f[2] == text for f in self.found):
             self.found.append((where, what, text, rest))
@@ -323,13 +336,16 @@ class PseudoTranslation(unittest.TestCase):
             self.fail(self.report())
 
     def test_every_text_of_the_command_line_is_marked(self):
-        for arguments in (["--help"], ["list", "--help"], ["rename"], ["no-such-command"]):
+        helps = [[command, "--help"] for command in ("list", "default", "next", "rename", "test-sound", "prefer")]
+        for arguments in (["--help"], *helps, ["rename"], ["no-such-command"], ["--bogus"], ["list", "--bogus"]):
             with self.subTest(arguments=arguments):
                 result = subprocess.run([SONALYN, *arguments], env=dict(self.program_env(), QT_QPA_PLATFORM="offscreen"),
                                         capture_output=True, text=True, timeout=60)
-                for line in (result.stdout + result.stderr).splitlines():
-                    if line.strip():
-                        self.check("command line", " ".join(arguments), line)
+                for output in (result.stdout, result.stderr):
+                    # Marked as a whole, so that a text Qt wraps over lines counts as one.
+                    for line, blanked in zip(output.splitlines(), without_marked(output).splitlines()):
+                        if line.strip():
+                            self.check("command line", " ".join(arguments), line, blanked)
         if self.found:
             self.fail(self.report())
 

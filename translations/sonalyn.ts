@@ -313,12 +313,6 @@
         <source>NEW-NAME is empty; to remove a custom name, use --clear</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>NEW-NAME is longer than %n character(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-        </translation>
-    </message>
     <message>
         <source>NEW-NAME %1</source>
         <translation type="unfinished"></translation>
@@ -379,6 +373,43 @@
         <source>the running Sonalyn is quitting; run the command again</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>NEW-NAME is longer than %1 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>Could not make %1 the default: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCard</name>
+    <message>
+        <source>Copy Switch Command</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeviceMemory</name>
+    <message>
+        <source>%1; and it could not all be undone: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another output is called &quot;%1&quot; already (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another input is called &quot;%1&quot; already (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
@@ -388,9 +419,168 @@
     </message>
 </context>
 <context>
+    <name>NamesTransfer</name>
+    <message>
+        <source>This file is not a Sonalyn names file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is damaged: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has a “%2” that is not %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 is not a record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has an empty id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has an id longer than %2 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has an id that %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name for %1 %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name for %1 is blank</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>text or null</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has neither a name nor a system name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device %1 has a system name that %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“output” or “input”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a date or null</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 new, %2 the same, %3 different</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is larger than 1 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the field “%1” is given twice in one record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its format version is not a whole number from 1 up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file was written by a newer Sonalyn (format version %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has no list of devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the device %1 is listed twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its preferred order is not a record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its preferred output order is not a list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its preferred input order is not a list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its preferred output order holds an id that is not one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its preferred input order holds an id that is not one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name for %1 is longer than %2 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>OverlayDialog</name>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PreferredOrderSection</name>
+    <message>
+        <source>Notify When the Order Switches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <comment>a place in the order, then the device&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove from Order</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -438,6 +628,192 @@
     </message>
     <message>
         <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Variant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hi-Con</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UI Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dyslexia-Friendly Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Behavior</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run at Startup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Launch Sonalyn when you log in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize to Tray</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide to system tray instead of closing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts: “%1” on a device&apos;s card gives the command to paste into your desktop&apos;s shortcut settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto-Check for Updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check for new versions on launch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The appearance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear all custom device names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This will remove all your custom names. Devices will revert to system names.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear All Names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move your names to another computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A file of your custom names and what is remembered of each device. An import shows what it will change before it changes anything.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Names…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Names…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <comment>a percentage</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are running the latest version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear All Custom Names?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This cannot be undone. All your custom device names will be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not saved: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonalyn names (*.json);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was exported: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n name(s) to %1.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Import Names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was imported: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n name(s).</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported what was remembered of %n device(s).</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing was imported: every name was already here.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

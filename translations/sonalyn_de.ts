@@ -313,13 +313,6 @@
         <source>NEW-NAME is empty; to remove a custom name, use --clear</source>
         <translation>NEW-NAME ist leer; um einen eigenen Namen zu entfernen, verwenden Sie --clear</translation>
     </message>
-    <message numerus="yes">
-        <source>NEW-NAME is longer than %n character(s)</source>
-        <translation>
-            <numerusform>NEW-NAME ist länger als %n Zeichen</numerusform>
-            <numerusform>NEW-NAME ist länger als %n Zeichen</numerusform>
-        </translation>
-    </message>
     <message>
         <source>NEW-NAME %1</source>
         <translation>NEW-NAME %1</translation>
@@ -380,6 +373,43 @@
         <source>the running Sonalyn is quitting; run the command again</source>
         <translation>das laufende Sonalyn wird gerade beendet; führen Sie den Befehl erneut aus</translation>
     </message>
+    <message>
+        <source>NEW-NAME is longer than %1 characters</source>
+        <translation>NEW-NAME ist länger als %1 Zeichen</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>Could not make %1 the default: %2</source>
+        <translation>%1 konnte nicht zum Standard gemacht werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCard</name>
+    <message>
+        <source>Copy Switch Command</source>
+        <translation>Umschaltbefehl kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceMemory</name>
+    <message>
+        <source>%1; and it could not all be undone: %2</source>
+        <translation>%1; und es ließ sich nicht alles rückgängig machen: %2</translation>
+    </message>
+    <message>
+        <source>the name %1</source>
+        <translation>der Name %1</translation>
+    </message>
+    <message>
+        <source>another output is called &quot;%1&quot; already (%2)</source>
+        <translation>eine andere Ausgabe heißt bereits „%1“ (%2)</translation>
+    </message>
+    <message>
+        <source>another input is called &quot;%1&quot; already (%2)</source>
+        <translation>eine andere Eingabe heißt bereits „%1“ (%2)</translation>
+    </message>
 </context>
 <context>
     <name>MessageBar</name>
@@ -389,10 +419,169 @@
     </message>
 </context>
 <context>
+    <name>NamesTransfer</name>
+    <message>
+        <source>This file is not a Sonalyn names file.</source>
+        <translation>Diese Datei ist keine Namensdatei von Sonalyn.</translation>
+    </message>
+    <message>
+        <source>This file is damaged: %1.</source>
+        <translation>Diese Datei ist beschädigt: %1.</translation>
+    </message>
+    <message>
+        <source>device %1 has a “%2” that is not %3</source>
+        <translation>Gerät %1 hat ein „%2“, das nicht %3 ist</translation>
+    </message>
+    <message>
+        <source>device %1 is not a record</source>
+        <translation>Gerät %1 ist kein Datensatz</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>device %1 has an empty id</source>
+        <translation>Gerät %1 hat eine leere ID</translation>
+    </message>
+    <message>
+        <source>device %1 has an id longer than %2 bytes</source>
+        <translation>Gerät %1 hat eine ID, die länger als %2 Byte ist</translation>
+    </message>
+    <message>
+        <source>device %1 has an id that %2</source>
+        <translation>Gerät %1 hat eine ID, die %2</translation>
+    </message>
+    <message>
+        <source>The name for %1 %2.</source>
+        <translation>Der Name für %1 %2.</translation>
+    </message>
+    <message>
+        <source>the name for %1 is blank</source>
+        <translation>der Name für %1 ist leer</translation>
+    </message>
+    <message>
+        <source>text or null</source>
+        <translation>Text oder null</translation>
+    </message>
+    <message>
+        <source>device %1 has neither a name nor a system name</source>
+        <translation>Gerät %1 hat weder einen Namen noch einen Systemnamen</translation>
+    </message>
+    <message>
+        <source>device %1 has a system name that %2</source>
+        <translation>Gerät %1 hat einen Systemnamen, der %2</translation>
+    </message>
+    <message>
+        <source>“output” or “input”</source>
+        <translation>„output“ oder „input“</translation>
+    </message>
+    <message>
+        <source>a date</source>
+        <translation>ein Datum</translation>
+    </message>
+    <message>
+        <source>a date or null</source>
+        <translation>ein Datum oder null</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true oder false</translation>
+    </message>
+    <message>
+        <source>%1 new, %2 the same, %3 different</source>
+        <translation>%1 neu, %2 gleich, %3 abweichend</translation>
+    </message>
+    <message>
+        <source>This file is larger than 1 MB.</source>
+        <translation>Diese Datei ist größer als 1 MB.</translation>
+    </message>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation>%1 bei Byte %2</translation>
+    </message>
+    <message>
+        <source>the field “%1” is given twice in one record</source>
+        <translation>das Feld „%1“ steht zweimal in einem Datensatz</translation>
+    </message>
+    <message>
+        <source>its format version is not a whole number from 1 up</source>
+        <translation>ihre Formatversion ist keine ganze Zahl ab 1</translation>
+    </message>
+    <message>
+        <source>This file was written by a newer Sonalyn (format version %1).</source>
+        <translation>Diese Datei wurde von einem neueren Sonalyn geschrieben (Formatversion %1).</translation>
+    </message>
+    <message>
+        <source>it has no list of devices</source>
+        <translation>sie hat keine Liste der Geräte</translation>
+    </message>
+    <message>
+        <source>the device %1 is listed twice</source>
+        <translation>das Gerät %1 steht zweimal in der Liste</translation>
+    </message>
+    <message>
+        <source>its preferred order is not a record</source>
+        <translation>ihre bevorzugte Reihenfolge ist kein Datensatz</translation>
+    </message>
+    <message>
+        <source>its preferred output order is not a list</source>
+        <translation>ihre bevorzugte Reihenfolge der Ausgaben ist keine Liste</translation>
+    </message>
+    <message>
+        <source>its preferred input order is not a list</source>
+        <translation>ihre bevorzugte Reihenfolge der Eingaben ist keine Liste</translation>
+    </message>
+    <message>
+        <source>its preferred output order holds an id that is not one</source>
+        <translation>ihre bevorzugte Reihenfolge der Ausgaben enthält eine ungültige ID</translation>
+    </message>
+    <message>
+        <source>its preferred input order holds an id that is not one</source>
+        <translation>ihre bevorzugte Reihenfolge der Eingaben enthält eine ungültige ID</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The name for %1 is longer than %2 characters.</source>
+        <translation>Der Name für %1 ist länger als %2 Zeichen.</translation>
+    </message>
+</context>
+<context>
     <name>OverlayDialog</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>PreferredOrderSection</name>
+    <message>
+        <source>Notify When the Order Switches</source>
+        <translation>Benachrichtigen, wenn die Reihenfolge umschaltet</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <comment>a place in the order, then the device&apos;s name</comment>
+        <translation>%1. %2</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Remove from Order</source>
+        <translation>Aus der Reihenfolge entfernen</translation>
     </message>
 </context>
 <context>
@@ -440,6 +629,195 @@
     <message>
         <source>Unexpected value after &apos;%1&apos;.</source>
         <translation>Unerwarteter Wert nach „%1“.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Farbschema</translation>
+    </message>
+    <message>
+        <source>Variant</source>
+        <translation>Variante</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Hi-Con</source>
+        <translation>Kontrast</translation>
+    </message>
+    <message>
+        <source>UI Scale</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>Dyslexia-Friendly Font</source>
+        <translation>Legasthenie-freundliche Schrift</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>%1 verwenden</translation>
+    </message>
+    <message>
+        <source>Behavior</source>
+        <translation>Verhalten</translation>
+    </message>
+    <message>
+        <source>Run at Startup</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Launch Sonalyn when you log in</source>
+        <translation>Sonalyn starten, wenn Sie sich anmelden</translation>
+    </message>
+    <message>
+        <source>Minimize to Tray</source>
+        <translation>In den Infobereich minimieren</translation>
+    </message>
+    <message>
+        <source>Hide to system tray instead of closing</source>
+        <translation>Im Infobereich ausblenden statt schließen</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts: “%1” on a device&apos;s card gives the command to paste into your desktop&apos;s shortcut settings.</source>
+        <translation>Tastenkürzel: „%1“ auf der Karte eines Geräts liefert den Befehl, den Sie in die Tastenkürzel-Einstellungen Ihrer Arbeitsumgebung einfügen.</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Aktualisierungen</translation>
+    </message>
+    <message>
+        <source>Auto-Check for Updates</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Check for new versions on launch</source>
+        <translation>Beim Start nach neuen Versionen suchen</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>The appearance</source>
+        <translation>Die Darstellung</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Clear all custom device names</source>
+        <translation>Alle eigenen Gerätenamen löschen</translation>
+    </message>
+    <message>
+        <source>This will remove all your custom names. Devices will revert to system names.</source>
+        <translation>Damit werden alle Ihre eigenen Namen entfernt. Die Geräte tragen wieder die Namen des Systems.</translation>
+    </message>
+    <message>
+        <source>Clear All Names</source>
+        <translation>Alle Namen löschen</translation>
+    </message>
+    <message>
+        <source>Move your names to another computer</source>
+        <translation>Ihre Namen auf einen anderen Computer übertragen</translation>
+    </message>
+    <message>
+        <source>A file of your custom names and what is remembered of each device. An import shows what it will change before it changes anything.</source>
+        <translation>Eine Datei mit Ihren eigenen Namen und dem, was über jedes Gerät gemerkt ist. Ein Import zeigt, was er ändern wird, bevor er etwas ändert.</translation>
+    </message>
+    <message>
+        <source>Export Names…</source>
+        <translation>Namen exportieren …</translation>
+    </message>
+    <message>
+        <source>Import Names…</source>
+        <translation>Namen importieren …</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <comment>a percentage</comment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>You are running the latest version.</source>
+        <translation>Sie verwenden die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Clear All Custom Names?</source>
+        <translation>Alle eigenen Namen löschen?</translation>
+    </message>
+    <message>
+        <source>This cannot be undone. All your custom device names will be removed.</source>
+        <translation>Das lässt sich nicht rückgängig machen. Alle Ihre eigenen Gerätenamen werden entfernt.</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Alle löschen</translation>
+    </message>
+    <message>
+        <source>%1 was not saved: %2</source>
+        <translation>„%1“ wurde nicht gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>Sonalyn names (*.json);;All files (*)</source>
+        <translation>Sonalyn-Namen (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Export Names</source>
+        <translation>Namen exportieren</translation>
+    </message>
+    <message>
+        <source>Nothing was exported: %1</source>
+        <translation>Nichts wurde exportiert: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n name(s) to %1.</source>
+        <translation>
+            <numerusform>%n Name nach %1 exportiert.</numerusform>
+            <numerusform>%n Namen nach %1 exportiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Import Names</source>
+        <translation>Namen importieren</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: %1</source>
+        <translation>Nichts wurde importiert: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n name(s).</source>
+        <translation>
+            <numerusform>%n Name importiert.</numerusform>
+            <numerusform>%n Namen importiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported what was remembered of %n device(s).</source>
+        <translation>
+            <numerusform>Importiert, was über %n Gerät gemerkt war.</numerusform>
+            <numerusform>Importiert, was über %n Geräte gemerkt war.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing was imported: every name was already here.</source>
+        <translation>Nichts wurde importiert: Jeder Name war schon vorhanden.</translation>
     </message>
 </context>
 <context>

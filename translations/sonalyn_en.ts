@@ -2,12 +2,26 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
-    <name>Commands</name>
+    <name>SettingsScreen</name>
     <message numerus="yes">
-        <source>NEW-NAME is longer than %n character(s)</source>
+        <source>Exported %n name(s) to %1.</source>
         <translation>
-            <numerusform>NEW-NAME is longer than %n character</numerusform>
-            <numerusform>NEW-NAME is longer than %n characters</numerusform>
+            <numerusform>Exported %n name to %1.</numerusform>
+            <numerusform>Exported %n names to %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n name(s).</source>
+        <translation>
+            <numerusform>Imported %n name.</numerusform>
+            <numerusform>Imported %n names.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported what was remembered of %n device(s).</source>
+        <translation>
+            <numerusform>Imported what was remembered of %n device.</numerusform>
+            <numerusform>Imported what was remembered of %n devices.</numerusform>
         </translation>
     </message>
 </context>

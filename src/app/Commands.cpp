@@ -572,7 +572,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
             return usageError(program, spec->name, Text::tr("NEW-NAME is empty; to remove a custom name, use --clear"));
         } else if (positionals[1].trimmed().size() > AudioDevice::MaxNameLength) {
             return usageError(program, spec->name,
-                              Text::tr("NEW-NAME is longer than %n character(s)", nullptr, AudioDevice::MaxNameLength));
+                              Text::tr("NEW-NAME is longer than %1 characters").arg(AudioDevice::MaxNameLength));
         } else if (const std::optional<QString> fault = AudioDevice::textFault(positionals[1].trimmed())) {
             return usageError(program, spec->name, Text::tr("NEW-NAME %1").arg(*fault));
         }

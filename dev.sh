@@ -16,11 +16,17 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-l10n-tools qcoro-
 # of them with a session bus and an accessibility bus of its own; the
 # sound server tests start a PulseAudio server of their own, and again a
 # PipeWire stack (pipewire, wireplumber, pipewire-pulse) on a session bus of
-# its own. The tray tests run two desktops: Xvfb with gtk-sni-tray, and a
-# headless sway with waybar (the program on Qt's Wayland plugin), dunst on both.
+# its own. The tray tests run four desktops: Xvfb with gtk-sni-tray, and a
+# headless sway with waybar (the program on Qt's Wayland plugin), dunst on both;
+# a headless GNOME Shell with its AppIndicator extension (SVG icons through
+# librsvg's loader, the screenshot read with GdkPixbuf's bindings); and KDE
+# Plasma (KWin, kded5, plasmashell on Qt 5's Wayland plugin, read through the
+# accessibility bus).
 TEST_PACKAGES=(python3 xvfb xdotool trayer xclip libbenchmark-dev pulseaudio dbus at-spi2-core python3-pyatspi
     clang-format pulseaudio-utils pipewire pipewire-pulse wireplumber appstream desktop-file-utils dpkg-dev
-    python3-gi x11-utils sway waybar dunst haskell-gtk-sni-tray-utils qt6-wayland fish)
+    python3-gi x11-utils sway waybar dunst haskell-gtk-sni-tray-utils qt6-wayland fish
+    gnome-shell gnome-shell-extension-appindicator librsvg2-common gir1.2-gdkpixbuf-2.0
+    plasma-desktop plasma-workspace kwin-wayland kded5 qtwayland5 gir1.2-atspi-2.0)
 # The sanitizer build and the fuzz targets are built with clang.
 RELIABILITY_PACKAGES=(clang libclang-rt-dev)
 
@@ -38,14 +44,16 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() { # build [DIR [extra cmake args...]]
+build() { # build [DIR [extra cmake args...]]; only the targets in BUILD_TARGETS when set
     local dir=${1:-$BUILD_DIR}
     shift || true
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     # shellcheck disable=SC2086
     cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SONALYN_CMAKE_ARGS:-} "$@"
-    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
+    local targets=()
+    for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || sysctl -n hw.ncpu)" "${targets[@]}"
 }
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
@@ -78,7 +86,9 @@ reliability() {
 case "${1:-}" in
 run)
     install_missing "${PACKAGES[@]}"
-    build
+    # The program alone (its libraries and modules come with it): the test
+    # suite and the benchmarks wait for `test`.
+    BUILD_TARGETS=sonalyn_program build
     if [ -d "$BUILD_DIR/host/Sonalyn.app" ]; then
         exec "$BUILD_DIR/host/Sonalyn.app/Contents/MacOS/Sonalyn"
     fi

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Screenshots of the four pages in three themes (and the import preview in
-# the first), and of the devices page at 200 % and in the narrowest window,
-# from the real program under
-# Xvfb, with the update check stored off:
+# the first), of the devices page at 200 % and in the narrowest window, and
+# of the devices page on the sound server (none running; twins), from the
+# real program under Xvfb, with the update check stored off:
 #   tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
-# Needs xvfb, xdotool and imagemagick (import).
+# Needs xvfb, xdotool, imagemagick (import), pulseaudio and pactl.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -186,4 +186,36 @@ scaled 2 1000 devices dracula-dark-devices-200
 scaled 2 600 devices dracula-dark-devices-200-narrow
 scaled 1 600 devices dracula-dark-devices-narrow
 scaled 2 600 settings dracula-dark-settings-200-narrow
+# On the sound server (no system_profiler on PATH): first with no server at
+# all, the page saying so; then a private PulseAudio with two outputs
+# described alike, each card carrying what tells them apart.
+shot_on_sound_server() { # NAME
+    local home="$work/home-$1"
+    mkdir -p "$home/Documents/Sonalyn"
+    store "$home/Documents/Sonalyn/settings.dolm" dracula dark
+    HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/pulse-runtime" QT_QPA_PLATFORM=xcb "$build/host/sonalyn" &
+    local app=$!
+    local window
+    window=$(xdotool search --sync --onlyvisible --name '^Sonalyn$' | head -1)
+    sleep 2
+    import -window "$window" "$out/dracula-dark-$1.png"
+    kill -TERM "$app"
+    wait "$app" || true
+}
+mkdir -p "$work/pulse-runtime"
+chmod 700 "$work/pulse-runtime"
+shot_on_sound_server no-sound-server
+XDG_RUNTIME_DIR="$work/pulse-runtime" HOME="$work" pulseaudio --system=false -n --exit-idle-time=-1 \
+    --load=module-native-protocol-unix > /dev/null 2>&1 &
+server=$!
+for _ in $(seq 50); do XDG_RUNTIME_DIR="$work/pulse-runtime" pactl info > /dev/null 2>&1 && break; sleep 0.1; done
+for sink in usb_audio_a usb_audio_b; do
+    XDG_RUNTIME_DIR="$work/pulse-runtime" pactl load-module module-null-sink sink_name=$sink \
+        "sink_properties='device.description=\"USB Audio Device\"'" > /dev/null
+done
+XDG_RUNTIME_DIR="$work/pulse-runtime" pactl load-module module-null-source source_name=desk_mic \
+    "description='Desk Mic'" > /dev/null
+shot_on_sound_server twins
+kill -TERM "$server"
+wait "$server" || true
 echo "screenshots written to $out"

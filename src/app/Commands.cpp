@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "models/DeviceLookup.h"
+#include "models/DeviceTwins.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceListState.h"
 #include "providers/DeviceMemory.h"
@@ -79,7 +80,8 @@ const QList<Spec> &specs()
                                        "input, and a mark on each default."),
          QStringLiteral("[--json] [--outputs | --inputs] [--all]"),
          {{QStringLiteral("json"), QT_TRANSLATE_NOOP("Commands", "Print a JSON array (fields: name, customName, "
-                                                                 "systemName, id, type, default, hidden).")},
+                                                                 "systemName, id, type, default, hidden; and detail, "
+                                                                 "for a device another shows the same name as).")},
           {QStringLiteral("outputs"), QT_TRANSLATE_NOOP("Commands", "Outputs only.")},
           {QStringLiteral("inputs"), QT_TRANSLATE_NOOP("Commands", "Inputs only.")},
           {QStringLiteral("all"), QT_TRANSLATE_NOOP("Commands", "The devices you hid, too.")}},
@@ -211,7 +213,7 @@ QString forKind(std::optional<AudioDeviceType> type, const char *output, const c
 // again; one the user hid says so, since no list shows it.
 QString described(const AudioDevice &device, const DeviceListState &state)
 {
-    QString line = QStringLiteral("  ") + oneLine(device.displayName());
+    QString line = QStringLiteral("  ") + oneLine(DeviceTwins::label(device, DeviceTwins::details(state.devices())));
     if (device.isRenamed())
         line += QStringLiteral(" (") + oneLine(device.systemName()) + QLatin1Char(')');
     line += QStringLiteral("  ") + device.id();
@@ -231,10 +233,13 @@ QList<AudioDevice> ofType(const QList<AudioDevice> &devices, std::optional<Audio
 
 QString listText(const QList<AudioDevice> &devices, const DeviceListState &state, bool json)
 {
+    // Among all connected devices, hidden ones too: a hidden twin still
+    // shares the name.
+    const QHash<QString, QString> twins = DeviceTwins::details(state.devices());
     if (json) {
         QJsonArray array;
-        for (const AudioDevice &d : devices)
-            array.append(QJsonObject{
+        for (const AudioDevice &d : devices) {
+            QJsonObject device{
                 {QStringLiteral("name"), d.displayName()},
                 {QStringLiteral("customName"), d.isRenamed() ? QJsonValue(*d.customName()) : QJsonValue()},
                 {QStringLiteral("systemName"), d.systemName()},
@@ -242,12 +247,17 @@ QString listText(const QList<AudioDevice> &devices, const DeviceListState &state
                 {QStringLiteral("type"), typeName(d.type())},
                 {QStringLiteral("default"), d.isDefault()},
                 {QStringLiteral("hidden"), state.isHidden(d.id())},
-            });
+            };
+            // Only for a twin, so that every other device's record is as before.
+            if (const QString detail = twins.value(d.id()); !detail.isEmpty())
+                device.insert(QStringLiteral("detail"), detail);
+            array.append(device);
+        }
         return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
     }
     QString out;
     for (const AudioDevice &d : devices)
-        out += (d.isDefault() ? QStringLiteral("* ") : QStringLiteral("  ")) + oneLine(d.displayName()) +
+        out += (d.isDefault() ? QStringLiteral("* ") : QStringLiteral("  ")) + oneLine(DeviceTwins::label(d, twins)) +
                QLatin1Char('\t') + oneLine(d.systemName()) + QLatin1Char('\t') + d.id() + QLatin1Char('\t') +
                typeName(d.type()) + QLatin1Char('\n');
     return out;
@@ -466,9 +476,10 @@ QString listTable(const QString &json)
                             : text("type");
         if (d[QLatin1String("hidden")].toBool())
             type += QLatin1Char(' ') + Text::tr("(hidden)");
-        rows << QStringList{
-            (d[QLatin1String("default")].toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) + text("name"),
-            d[QLatin1String("customName")].isString() ? text("systemName") : QString(), text("id"), type};
+        rows << QStringList{(d[QLatin1String("default")].toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) +
+                                DeviceTwins::label(text("name"), text("detail")),
+                            d[QLatin1String("customName")].isString() ? text("systemName") : QString(), text("id"),
+                            type};
     }
     return aligned(rows);
 }

@@ -1,6 +1,7 @@
 #include "app/DesktopIntegration.h"
 
 #include "core/logging/LogService.h"
+#include "models/DeviceTwins.h"
 #include "platform/Tray.h"
 #include "platform/WindowManager.h"
 #include "providers/AudioDevicesNotifier.h"
@@ -105,14 +106,16 @@ void DesktopIntegration::_setMenu()
 {
     QList<Tray::MenuItem> items;
     QString defaultOutput;
+    QString why; // the one line that says why there is nothing to switch to
     const DeviceListState &state = *_devices.state();
     if (_devices.capabilities().defaults && state.isData()) {
+        const QHash<QString, QString> twins = DeviceTwins::details(state.devices());
         for (const AudioDeviceType type : {AudioDeviceType::output, AudioDeviceType::input}) {
             QList<Tray::MenuItem> section;
             for (const AudioDevice &device : state.devices()) {
                 if (device.type() != type || device.isPlaceholder())
                     continue;
-                const QString id = device.id(), name = device.displayName();
+                const QString id = device.id(), name = DeviceTwins::label(device, twins);
                 // Hiding a device never hides where the sound goes.
                 if (device.isDefault() && type == AudioDeviceType::output)
                     defaultOutput = name;
@@ -127,6 +130,12 @@ void DesktopIntegration::_setMenu()
                                                                                  : QStringLiteral("Inputs")));
             items.append(section);
         }
+        if (state.unreachable())
+            why = QStringLiteral("Can't reach the sound server (PulseAudio or PipeWire)");
+        else if (state.devices().isEmpty())
+            why = QStringLiteral("The sound server reports no devices");
+        if (!why.isEmpty())
+            items.append(Tray::MenuItem::heading(why));
         if (!items.isEmpty())
             items.append(Tray::MenuItem::separator());
     }
@@ -134,7 +143,8 @@ void DesktopIntegration::_setMenu()
     items.append(Tray::MenuItem::separator());
     items.append(Tray::MenuItem::action(QStringLiteral("Quit"), [this] { quit(); }));
     (void)_tray.setContextMenu(items);
-    _tray.setToolTip(defaultOutput.isEmpty() ? QStringLiteral("Sonalyn") : QStringLiteral("Sonalyn\n") + defaultOutput);
+    const QString under = defaultOutput.isEmpty() ? why : defaultOutput;
+    _tray.setToolTip(under.isEmpty() ? QStringLiteral("Sonalyn") : QStringLiteral("Sonalyn\n") + under);
 }
 
 QCoro::Task<> DesktopIntegration::_makeDefault(QString deviceId, QString name)

@@ -40,6 +40,18 @@ QList<AudioDevice> AudioDevice::placeholders()
                         AudioDeviceType::input, true, QString(PlaceholderMethod))};
 }
 
+bool AudioDevice::isPlaceholderId(QStringView id)
+{
+    return id == QLatin1StringView("stub-output-default") || id == QLatin1StringView("stub-input-default");
+}
+
+AudioDevice AudioDevice::withSystemDetails(SystemDetails details) const
+{
+    AudioDevice copy = *this;
+    copy._details = std::move(details);
+    return copy;
+}
+
 quint64 AudioDevice::nameHash(const QString &text)
 {
     quint64 hash = 14695981039346656037ULL;
@@ -77,10 +89,14 @@ AudioDeviceType AudioDevice::typeOfId(QStringView id)
 
 AudioDevice AudioDevice::copyWith(const QString &customName) const
 {
-    return AudioDevice(_id, _systemName, customName, _type, _isDefault, _detectionMethod);
+    AudioDevice copy = *this;
+    copy._customName = customName;
+    return copy;
 }
 
 AudioDevice AudioDevice::clearCustomName() const
 {
-    return AudioDevice(_id, _systemName, std::nullopt, _type, _isDefault, _detectionMethod);
+    AudioDevice copy = *this;
+    copy._customName.reset();
+    return copy;
 }

@@ -12,6 +12,17 @@
 class AudioDevice final
 {
 public:
+    // What the system says of a device beside its name, for telling two
+    // that show the same name apart (DeviceTwins); each part empty when the
+    // system gives none. Most readable first.
+    struct SystemDetails
+    {
+        QString port; // the port in use: "Headphones", "Line Out"
+        QString card; // the bus and the card: "USB, card 2"
+        QString node; // the sound server's node name
+        bool operator==(const SystemDetails &) const = default;
+    };
+
     // The longest custom name a card accepts, in characters (UTF-16 code units).
     static constexpr int MaxNameLength = 256;
     // Why `text` can't be a name the store keeps (or an id, or a system
@@ -42,6 +53,9 @@ public:
     // output and an input, "stub-output-default" and "stub-input-default".
     static QList<AudioDevice> placeholders();
     static constexpr QLatin1StringView PlaceholderMethod{"stub"};
+    // True for the id of one of placeholders(). A name an earlier build let
+    // a placeholder take stays stored under it, but belongs to no device.
+    static bool isPlaceholderId(QStringView id);
     // FNV-1a, 64 bits, over the UTF-8 bytes of `text`.
     static quint64 nameHash(const QString &text);
     // The absolute value of `hash` read as a signed 64-bit integer, in decimal.
@@ -55,6 +69,8 @@ public:
     const QString &detectionMethod() const { return _detectionMethod; }
     // One of placeholders(): it stands in for a device the system did not report.
     bool isPlaceholder() const { return _detectionMethod == PlaceholderMethod; }
+    const SystemDetails &systemDetails() const { return _details; }
+    AudioDevice withSystemDetails(SystemDetails details) const;
 
     // True when a custom name of at least one character is set (not trimmed).
     bool isRenamed() const { return _customName && !_customName->isEmpty(); }
@@ -71,4 +87,5 @@ private:
     AudioDeviceType _type;
     bool _isDefault;
     QString _detectionMethod;
+    SystemDetails _details;
 };

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class LogService;
 
@@ -27,6 +28,9 @@ public:
         bool defaults = false;   // reports the default devices and can make one the default
         bool testSound = false;  // plays a short sound on one output
         bool levelMeter = false; // reads the live level of one input
+        // Lists no device of a kind when the system has none (and says when
+        // it can't be reached), where another source stands placeholders in.
+        bool reportsNone = false;
     };
 
     // The tag of the log lines an enumeration writes: the service's, whose
@@ -36,9 +40,16 @@ public:
     using QObject::QObject;
     ~DeviceSource() override = default;
 
-    // The devices present now, never empty: the placeholders when the system
-    // fails to answer within `limit` or reports none. Every step is logged.
+    // The devices present now. Every step is logged. A source that can't
+    // tell "none" from "could not ask" (system_profiler) answers with the
+    // placeholders instead of nothing; one that can (the sound server)
+    // answers with what it found, nothing included, and unreachable() says
+    // when it could not ask, so no card stands in for a missing device.
     virtual QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) = 0;
+    // Why the last listing could not reach the system at all (the sound
+    // server not running, say); nothing when the system answered, with
+    // devices or without.
+    virtual std::optional<QString> unreachable() const { return std::nullopt; }
     // True while its listings fail for a reason already logged: a further
     // try that fails the same way logs nothing, the service's line included,
     // so a system that stays unreachable is told once, not at every check.
@@ -51,8 +62,9 @@ public:
     // How the program finds devices here, as the About page tells it.
     struct Facts
     {
-        QString origin;   // where the devices come from
-        QString identity; // how a device is recognised again
+        QString origin;       // where the devices come from
+        QString identity;     // how a device is recognised again
+        QString effects = {}; // what it changes in the system, if anything
     };
     virtual Facts facts() const = 0;
     // Why the last listing gave only the placeholders, as a command says it.

@@ -93,18 +93,23 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
     }
     const QStringList keys = keysOf(items);
     QHash<QString, QPointer<QAction>> actions;
+    QString heading;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const MenuItem &item = items[i];
+        if (item.section)
+            heading = item.label;
         QPointer<QAction> action = _actions.take(keys[i]);
         if (!action) {
             action = new QAction(_menu.get());
             connect(action, &QAction::triggered, this, [this, key = keys[i]] {
-                // Qt ticks a checkable entry by itself when it is chosen; the
-                // tick is the program's to set, from what the system says, or
-                // the menu could show a default that isn't one.
+                // Qt marks a chosen entry by itself, and unmarks the others
+                // under its heading; the marks are the program's to set, from
+                // what the system says, or the menu could show a default that
+                // isn't one.
+                for (auto it = _items.cbegin(); it != _items.cend(); ++it)
+                    if (QAction *entry = _actions.value(it.key()); entry && it->checked && *it->checked)
+                        entry->setChecked(true);
                 const MenuItem now = _items.value(key);
-                if (QAction *chosen = _actions.value(key); chosen && now.checked)
-                    chosen->setChecked(*now.checked);
                 if (now.handler)
                     now.handler();
             });
@@ -114,6 +119,16 @@ Result<> QtTray::setContextMenu(const QList<MenuItem> &items)
         // A heading reads as a label over its entries, in every style.
         action->setEnabled(!item.section);
         action->setCheckable(item.checked.has_value());
+        QActionGroup *group = nullptr;
+        if (item.checked) {
+            QPointer<QActionGroup> &kept = _groups[heading];
+            if (!kept) {
+                kept = new QActionGroup(_menu.get());
+                kept->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            group = kept;
+        }
+        action->setActionGroup(group);
         action->setChecked(item.checked.value_or(false));
         actions.insert(keys[i], action);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Tray.h"
 
+#include <QActionGroup>
 #include <QHash>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -47,5 +48,7 @@ private:
     QHash<QString, QPointer<QAction>> _actions; // by entry key, kept across menus
     QHash<QString, MenuItem> _items;            // what each entry is now, by key
     QStringList _order;
+    // One per heading: the choices under it are drawn as radio buttons.
+    QHash<QString, QPointer<QActionGroup>> _groups;
     QString _toolTip;
 };

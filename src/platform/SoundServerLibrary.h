@@ -32,6 +32,7 @@
     F(pa_mainloop_api_once)                                                                                            \
     F(pa_operation_unref)                                                                                              \
     F(pa_proplist_free)                                                                                                \
+    F(pa_proplist_gets)                                                                                                \
     F(pa_proplist_new)                                                                                                 \
     F(pa_proplist_sets)                                                                                                \
     F(pa_stream_connect_playback)                                                                                      \

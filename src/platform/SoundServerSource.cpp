@@ -50,6 +50,34 @@ signals:
 
 namespace {
 
+// One property of a device, or nothing.
+QString property(const pa_proplist *properties, const char *key)
+{
+    const char *value = properties ? pulse().pa_proplist_gets(properties, key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+// The port in use and the bus and card, as far as the server says.
+template <typename Info> AudioDevice::SystemDetails detailsOf(const Info &info)
+{
+    AudioDevice::SystemDetails details;
+    if (info.active_port && info.active_port->description)
+        details.port = QString::fromUtf8(info.active_port->description);
+    const QString bus = property(info.proplist, "device.bus");
+    const QString card = property(info.proplist, "alsa.card");
+    QStringList parts;
+    if (bus == QLatin1String("usb") || bus == QLatin1String("pci"))
+        parts << bus.toUpper();
+    else if (bus == QLatin1String("bluetooth"))
+        parts << QStringLiteral("Bluetooth");
+    else if (!bus.isEmpty())
+        parts << bus;
+    if (!card.isEmpty())
+        parts << QStringLiteral("card ") + card;
+    details.card = parts.join(QStringLiteral(", "));
+    return details;
+}
+
 // The server's defaults, the sinks and the sources.
 class Listing final : public SoundServerRequest
 {
@@ -59,15 +87,18 @@ public:
 
     bool issue(pa_context *ready) override;
 
-    void add(AudioDeviceType type, const char *name, const char *description)
+    template <typename Info> void add(AudioDeviceType type, const Info &info)
     {
         // A device without a node name could not keep its id; none is known to exist.
-        if (!name || !*name)
+        if (!info.name || !*info.name)
             return;
         SoundServerDevice device;
         device.type = type;
-        device.nodeName = QString::fromUtf8(name);
-        device.description = description && *description ? QString::fromUtf8(description) : device.nodeName;
+        device.nodeName = QString::fromUtf8(info.name);
+        device.description =
+            info.description && *info.description ? QString::fromUtf8(info.description) : device.nodeName;
+        device.details = detailsOf(info);
+        device.details.node = device.nodeName;
         (type == AudioDeviceType::output ? outputs : inputs).append(std::move(device));
     }
 
@@ -140,7 +171,7 @@ struct SoundServerCallbacks
         else if (eol > 0)
             listing->answered();
         else if (info)
-            listing->add(AudioDeviceType::output, info->name, info->description);
+            listing->add(AudioDeviceType::output, *info);
     }
 
     static void source(pa_context *context, const pa_source_info *info, int eol, void *data)
@@ -152,7 +183,7 @@ struct SoundServerCallbacks
             listing->answered();
         // A monitor only echoes a sink: no device of its own.
         else if (info && info->monitor_of_sink == PA_INVALID_INDEX)
-            listing->add(AudioDeviceType::input, info->name, info->description);
+            listing->add(AudioDeviceType::input, *info);
     }
 
     static void success(pa_context *context, int ok, void *data)
@@ -224,7 +255,9 @@ DeviceSource::Facts SoundServerSource::facts() const
     return {QStringLiteral("Lists the audio devices of the sound server (PulseAudio, or PipeWire's PulseAudio "
                            "server), and hears at once when one comes or goes"),
             QStringLiteral("A device is recognised by the sound server's node name, so two identical devices keep "
-                           "names of their own, and a rename in the system's settings keeps yours")};
+                           "names of their own, and a rename in the system's settings keeps yours"),
+            QStringLiteral("Make Default changes the sound server's default device, and Play Test Sound plays a "
+                           "short sound on that output: both act on the system's devices")};
 }
 
 QString SoundServerSource::whyNone() const
@@ -295,33 +328,36 @@ QCoro::Task<QList<AudioDevice>> SoundServerSource::listDevices(std::chrono::mill
     QPointer<SoundServerSource> self(this);
     const Result<QList<SoundServerDevice>> listed = co_await list(limit);
     if (!self)
-        co_return AudioDevice::placeholders(); // shutting down; nobody reads the result
+        co_return {}; // shutting down; nobody reads the result
     // After every enumeration: a server that went away and came back is watched again.
     watch();
 
+    // No placeholders here: this source can tell a server that has no
+    // devices from one it can't reach, and a stand-in card would take a
+    // name that sticks to no device.
     QList<AudioDevice> devices;
     if (!listed) {
         if (_failure == listed.error())
-            co_return AudioDevice::placeholders();
+            co_return devices;
         _failure = listed.error();
         _log.error(Source, QStringLiteral("Sound server enumeration failed"), listed.error());
-    } else {
-        if (_failure)
-            _log.info(Source, QStringLiteral("The sound server is reachable again"));
-        _failure.reset();
-        _nodes.clear();
-        for (const SoundServerDevice &found : listed.value()) {
-            const QString id = AudioDevice::linuxIdFor(found.type, found.nodeName);
-            _nodes.insert(id, found);
-            devices.append(AudioDevice(id, found.description, std::nullopt, found.type, found.isDefault,
-                                       QStringLiteral("pulseaudio")));
-        }
-        _log.info(Source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
-    }
-    if (!devices.isEmpty())
         co_return devices;
-    _log.warn(Source, QStringLiteral("No Linux devices found, using stubs"));
-    co_return AudioDevice::placeholders();
+    }
+    if (_failure)
+        _log.info(Source, QStringLiteral("The sound server is reachable again"));
+    _failure.reset();
+    _nodes.clear();
+    for (const SoundServerDevice &found : listed.value()) {
+        const QString id = AudioDevice::linuxIdFor(found.type, found.nodeName);
+        _nodes.insert(id, found);
+        devices.append(
+            AudioDevice(id, found.description, std::nullopt, found.type, found.isDefault, QStringLiteral("pulseaudio"))
+                .withSystemDetails(found.details));
+    }
+    _log.info(Source, QStringLiteral("Found %1 Linux audio device(s) via the sound server").arg(devices.size()));
+    if (devices.isEmpty())
+        _log.warn(Source, QStringLiteral("The sound server reports no devices"));
+    co_return devices;
 }
 
 QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::chrono::milliseconds limit)

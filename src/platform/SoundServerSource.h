@@ -32,6 +32,8 @@ struct SoundServerDevice
     // What the user sees; they may change it in the system.
     QString description;
     bool isDefault = false;
+    // What tells it from a device described alike.
+    AudioDevice::SystemDetails details;
 };
 
 // The Linux sound server (PulseAudio, or PipeWire through its PulseAudio
@@ -48,12 +50,14 @@ public:
     ~SoundServerSource() override;
 
     // The sinks and sources as devices, ids made from their node names, the
-    // server's defaults marked; and from then on their coming and going and
-    // the defaults' changes reported (watch()).
+    // server's defaults marked; none when the server has none or can't be
+    // reached (unreachable() tells which); and from then on their coming and
+    // going and the defaults' changes reported (watch()).
     QCoro::Task<QList<AudioDevice>> listDevices(std::chrono::milliseconds limit) override;
     bool isFailing() const override { return _failure.has_value(); }
+    std::optional<QString> unreachable() const override { return _failure; }
     bool isWatchingForChanges() const override { return isWatching(); }
-    Capabilities capabilities() const override { return {true, true, true}; }
+    Capabilities capabilities() const override { return {true, true, true, true}; }
     Facts facts() const override;
     QString whyNone() const override;
     QCoro::Task<Result<>> makeDefault(QString deviceId) override;

@@ -13,6 +13,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPoint>
@@ -91,6 +93,11 @@ void registerWireTypes()
         qDBusRegisterMetaType<MenuItemRemovedList>();
         qDBusRegisterMetaType<MenuEvent>();
         qDBusRegisterMetaType<MenuEventList>();
+        // The adaptor's signals name these by their alias: without it Qt
+        // cannot send ItemsPropertiesUpdated, and a host that keeps the menu
+        // (GNOME Shell, Plasma) never sees an entry change.
+        qRegisterMetaType<MenuItemPropertiesList>("MenuItemPropertiesList");
+        qRegisterMetaType<MenuItemRemovedList>("MenuItemRemovedList");
         return true;
     }();
     Q_UNUSED(once);
@@ -211,10 +218,23 @@ SniToolTip StatusNotifierTray::toolTip() const
     return {QString(), {}, title, body.toHtmlEscaped()};
 }
 
-StatusNotifierTray::StatusNotifierTray(QObject *parent)
+QString StatusNotifierTray::installedIconTheme()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sonalyn/icons"));
+}
+
+StatusNotifierTray::StatusNotifierTray(QObject *parent, const QString &iconTheme)
     : Tray(parent)
     , _notifications(QStringLiteral("Sonalyn"), QGuiApplication::desktopFileName())
 {
+    // A name no host finds would show as a missing icon on some (GNOME Shell
+    // draws its placeholder): without the file, only the pixmaps go.
+    const QFileInfo icon(iconTheme + QStringLiteral("/hicolor/scalable/apps/") + QLatin1String(IconName) +
+                         QStringLiteral(".svg"));
+    if (icon.isFile() && icon.size() > 0) {
+        _iconName = QLatin1String(IconName);
+        _iconThemePath = QDir::cleanPath(iconTheme);
+    }
     connect(&_fallback, &Tray::mouseEvent, this, &Tray::mouseEvent);
     connect(&_fallback, &Tray::messageClicked, this, &Tray::messageClicked);
     connect(&_notifications, &DesktopNotifications::clicked, this, &Tray::messageClicked);
@@ -371,8 +391,10 @@ QVariantMap StatusNotifierTray::_properties(const Entry &entry, const QStringLis
         out.insert(QStringLiteral("label"), menuLabel(item.label));
         // A heading: a label over its entries that does nothing.
         out.insert(QStringLiteral("enabled"), !item.section);
+        // A choice among the others under its heading: one output, one input
+        // is the default. Hosts draw radio buttons for these.
         if (item.checked) {
-            out.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+            out.insert(QStringLiteral("toggle-type"), QStringLiteral("radio"));
             out.insert(QStringLiteral("toggle-state"), *item.checked ? 1 : 0);
         }
     }

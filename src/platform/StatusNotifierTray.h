@@ -112,11 +112,21 @@ class StatusNotifierTray final : public Tray
     // Category, Id, Status and Menu, set once; the rest read empty (or 0, or
     // false).
     Q_PROPERTY(QString Title MEMBER _title)
+    Q_PROPERTY(QString IconName MEMBER _iconName)
+    Q_PROPERTY(QString IconThemePath MEMBER _iconThemePath)
     Q_PROPERTY(SniPixmaps IconPixmap READ iconPixmap)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
 
 public:
-    explicit StatusNotifierTray(QObject *parent = nullptr);
+    // The icon by name, in one colour, for the hosts that draw their own
+    // icons so (GNOME Shell, Plasma), from `iconTheme`, an icon theme folder
+    // of ours; the pixmaps stay for the hosts that take those.
+    static constexpr const char *IconName = "com.nimbrel.sonalyn-symbolic";
+    // The folder installed beside the program (share/sonalyn/icons), and
+    // made there in the build tree.
+    static QString installedIconTheme();
+
+    explicit StatusNotifierTray(QObject *parent = nullptr, const QString &iconTheme = installedIconTheme());
     ~StatusNotifierTray() override;
 
     Result<> initialise(const QString &title, const QString &iconPath, const QString &tooltip) override;
@@ -166,6 +176,8 @@ private:
     QDBusServiceWatcher *_watcher = nullptr;
     QString _serviceName;
     QString _title;
+    QString _iconName;      // empty without the theme's icon: hosts take the pixmaps
+    QString _iconThemePath; // likewise
     QString _iconPath;
     QImage _icon;
     mutable SniPixmaps _pixmaps; // made from _icon when first read

@@ -67,7 +67,8 @@ SystemProfilerSource::~SystemProfilerSource()
 DeviceSource::Facts SystemProfilerSource::facts() const
 {
     return {QStringLiteral("Reads the audio devices from the report of system_profiler (SPAudioDataType)"),
-            QStringLiteral("A device is recognised by its direction and the name the system gives it")};
+            QStringLiteral("A device is recognised by its direction and the name the system gives it"),
+            QStringLiteral("Only reads that report: nothing here changes a setting of the system's devices")};
 }
 
 void SystemProfilerSource::stop()

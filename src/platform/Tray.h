@@ -22,7 +22,7 @@ public:
         QString label; // empty: a separator
         std::function<void()> handler;
         bool section = false;        // a heading over the items that follow
-        std::optional<bool> checked; // a check mark, shown ticked or not
+        std::optional<bool> checked; // one of the choices under its heading, chosen or not
         // The same entry in the next menu (a device's id), updated in place
         // there; empty: the label is the entry.
         QString key;

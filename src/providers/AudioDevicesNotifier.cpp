@@ -59,17 +59,34 @@ void AudioDevicesNotifier::dispose()
 
 QCoro::Task<QList<AudioDevice>> AudioDevicesNotifier::list()
 {
+    const Listing listing = co_await _list();
+    co_return QList<AudioDevice>(listing.devices);
+}
+
+QCoro::Task<AudioDevicesNotifier::Listing> AudioDevicesNotifier::_list()
+{
     // A server that stays away is told once by the source, not at each try.
     if (!_source.isFailing())
         _log.info(QLatin1StringView(DeviceSource::LogSource), QStringLiteral("Starting device enumeration"));
-    co_return co_await _source.listDevices(_timeLimit);
+    // The source may be gone when a listing ends at quit: nothing of it, or
+    // of this, is touched after the wait unless it is still there.
+    QPointer<DeviceSource> source(&_source);
+    // Each co_await stands alone: GCC 12 miscompiles one inside an initializer list.
+    QList<AudioDevice> devices = co_await source->listDevices(_timeLimit);
+    Listing listing;
+    listing.devices = std::move(devices);
+    // Read as this listing ends, before another can.
+    if (source)
+        listing.unreachable = source->unreachable();
+    co_return Listing(listing);
 }
 
 QCoro::Task<> AudioDevicesNotifier::refresh()
 {
     setState(DeviceListState::loading());
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await list();
+    Listing listing = co_await _list();
+    const QList<AudioDevice> &devices = listing.devices;
     if (!self)
         co_return;
     // A clear of all names issued before this read has emptied the store first.
@@ -86,12 +103,13 @@ QCoro::Task<> AudioDevicesNotifier::refresh()
     // Once the listener keeps a set, it is the set shown: a refresh that saw
     // other devices than the check before it (the system changed again, or
     // failed and left the placeholders) is then put right by the next check.
-    if (!_lastDeviceIds.isEmpty())
+    if (_recorded)
         _lastDeviceIds = idsOf(devices);
     _memory.noteListing(devices);
-    _listed = devices;
+    const qsizetype count = devices.size();
+    _listed = std::move(listing);
     _compose(true);
-    _log.info(Source, QStringLiteral("Loaded %1 devices").arg(devices.size()));
+    _log.info(Source, QStringLiteral("Loaded %1 devices").arg(count));
 }
 
 QCoro::Task<> AudioDevicesNotifier::listingDone()
@@ -119,23 +137,21 @@ QCoro::Task<> AudioDevicesNotifier::followDefaults()
     if (_disposed)
         co_return;
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await list();
+    Listing listing = co_await _list();
+    const QList<AudioDevice> &devices = listing.devices;
     // While loading or after an error, the next list shows the defaults anyway.
     if (!self || !state()->isData())
         co_return;
-    if (idsOf(devices) != idsOf(state()->devices())) {
-        // Compared with the list on screen, as a report is: a check that
-        // found no set yet would only record this one, and the device that
-        // came meanwhile would never be shown.
-        if (_lastDeviceIds.isEmpty())
-            _lastDeviceIds = idsOf(state()->devices());
+    if (idsOf(devices) != idsOf(state()->devices()) ||
+        listing.unreachable.has_value() != state()->unreachable().has_value()) {
+        _recordShownSet();
         co_await _checkForDeviceChanges();
         co_return;
     }
     // The same devices: the list changes in place, without a loading state,
     // so the page keeps its cards (and what is typed in them).
     _memory.noteListing(devices);
-    _listed = devices;
+    _listed = std::move(listing);
     _compose();
 }
 
@@ -184,6 +200,8 @@ Result<std::unique_ptr<LevelMeter>> AudioDevicesNotifier::startLevelMeter(const 
     Result<std::unique_ptr<LevelMeter>> meter = _source.startLevelMeter(deviceId);
     if (!meter)
         _log.error(Source, QStringLiteral("Could not show the level of ") + deviceId, meter.error());
+    else
+        _log.info(Source, QStringLiteral("Showing the level of ") + deviceId);
     return meter;
 }
 
@@ -202,10 +220,12 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     }
     const CustomNamesMap &names = known.value().names;
     const DeviceFactsMap &facts = known.value().facts;
-    const QSet<QString> present = idsOf(_listed);
+    const QSet<QString> present = idsOf(_listed.devices);
     QList<AwayDevice> away;
     for (const auto &[id, name] : names.asKeyValueRange()) {
-        if (present.contains(id))
+        // A name an earlier build let a placeholder take belongs to no
+        // device that could come back: kept in the store, shown nowhere.
+        if (present.contains(id) || AudioDevice::isPlaceholderId(id))
             continue;
         // A name from a build that remembered nothing more has only its id.
         AwayDevice device{id, name, {}, AudioDevice::typeOfId(id), 0};
@@ -220,7 +240,8 @@ void AudioDevicesNotifier::_compose(bool afterListing)
     for (const auto &[id, remembered] : facts.asKeyValueRange())
         if (remembered.hidden)
             hidden.insert(id);
-    setState(DeviceListState::data(_named(_listed, names), std::move(away), std::move(hidden)));
+    setState(
+        DeviceListState::data(_named(_listed.devices, names), std::move(away), std::move(hidden), _listed.unreachable));
 }
 
 void AudioDevicesNotifier::_startDeviceChangeListener()
@@ -251,26 +272,41 @@ void AudioDevicesNotifier::_onSystemReport()
 {
     if (_disposed)
         return;
-    // The system says the set changed: before any tick has recorded a set,
-    // compare with the list on screen, or this change would only be recorded.
-    if (_lastDeviceIds.isEmpty() && state()->isData())
-        _lastDeviceIds = idsOf(state()->devices());
+    _recordShownSet();
     _checkForDeviceChanges();
+}
+
+void AudioDevicesNotifier::_recordShownSet()
+{
+    // The system says the set changed: before any tick has recorded a set,
+    // compare with the list on screen, or this change would only be recorded
+    // and the device that came never shown.
+    if (!_recorded && state()->isData()) {
+        _recorded = true;
+        _lastDeviceIds = idsOf(state()->devices());
+    }
 }
 
 QCoro::Task<> AudioDevicesNotifier::_checkForDeviceChanges()
 {
     QPointer<AudioDevicesNotifier> self(this);
-    const QList<AudioDevice> devices = co_await list();
+    const Listing listing = co_await _list();
     if (!self)
         co_return;
-    QSet<QString> ids = idsOf(devices);
-    if (_lastDeviceIds.isEmpty() || ids == _lastDeviceIds) {
+    QSet<QString> ids = idsOf(listing.devices);
+    // Whether the server can be reached is compared with the page, not with
+    // the last check: a server that comes back with no device (or goes with
+    // none) changes what the page says, whichever check sees it first.
+    const bool reachChanged =
+        state()->isData() && listing.unreachable.has_value() != state()->unreachable().has_value();
+    if (!reachChanged && (!_recorded || ids == _lastDeviceIds)) {
+        _recorded = true;
         _lastDeviceIds = std::move(ids);
         co_return;
     }
     _log.info(Source,
               QStringLiteral("Device change detected (was %1, now %2)").arg(_lastDeviceIds.size()).arg(ids.size()));
+    _recorded = true;
     _lastDeviceIds = std::move(ids);
     co_await refresh();
 }

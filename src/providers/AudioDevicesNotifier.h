@@ -44,8 +44,10 @@ public:
     void start();
     // Loading, then the devices (or the error). Never fails.
     QCoro::Task<> refresh();
-    // The devices the system has now, without names. Never fails and never
-    // empty: the source falls back to two placeholders.
+    // The devices the system has now, without names. Never fails. Empty when
+    // the sound server has none or can't be reached (the source's
+    // unreachable() says which); the system_profiler source falls back to
+    // two placeholders instead.
     QCoro::Task<QList<AudioDevice>> list();
     // Completes once no listing is under way (the first one, while the
     // program has just started, or one a change set off), or after a
@@ -71,10 +73,18 @@ public:
     void dispose();
 
     // One check of the change listener; the timer runs these.
+    void _recordShownSet();
     QCoro::Task<> _checkForDeviceChanges();
     const QSet<QString> &lastDeviceIds() const { return _lastDeviceIds; }
 
 private:
+    // One listing, and whether the system could be asked for it.
+    struct Listing
+    {
+        QList<AudioDevice> devices;
+        std::optional<QString> unreachable;
+    };
+    QCoro::Task<Listing> _list();
     void _startDeviceChangeListener();
     void _onSystemReport();
     // The state again from the last listing and what the memory holds now.
@@ -87,7 +97,10 @@ private:
     std::chrono::milliseconds _checkPeriod;
     std::chrono::milliseconds _timeLimit;
     QTimer *_deviceCheckTimer = nullptr;
+    // The set of ids the change listener saw last (empty when the system has
+    // no device), once it has seen one.
+    bool _recorded = false;
     QSet<QString> _lastDeviceIds;
-    QList<AudioDevice> _listed; // the last listing, without names
+    Listing _listed; // the last listing composed, without names
     bool _disposed = false;
 };

@@ -138,10 +138,21 @@ void DeviceMemory::clearAllNames()
 {
     // The devices are read anew only once the clear has emptied the store
     // (`settled`), so no removed name comes back.
-    startLogged(_storage.clearAllCustomNames(), _log, Source, QStringLiteral("Clearing all custom names failed"));
-    startLogged(_storage.clearAllDeviceFacts(), _log, Source,
-                QStringLiteral("Clearing what was remembered of the devices failed"));
+    _logCleared(_storage.clearAllCustomNames(), _storage.clearAllDeviceFacts());
     emit replaced();
+}
+
+QCoro::Task<> DeviceMemory::_logCleared(QCoro::Task<Result<>> names, QCoro::Task<Result<>> facts)
+{
+    LogService &log = _log; // outlives every holder
+    const Result<> namesCleared = co_await std::move(names);
+    const Result<> factsCleared = co_await std::move(facts);
+    if (!namesCleared)
+        log.error(Source, QStringLiteral("Clearing all custom names failed"), namesCleared.error());
+    if (!factsCleared)
+        log.error(Source, QStringLiteral("Clearing what was remembered of the devices failed"), factsCleared.error());
+    if (namesCleared && factsCleared)
+        log.info(Source, QStringLiteral("Cleared all custom names"));
 }
 
 QCoro::Task<Result<>> DeviceMemory::setHidden(QString deviceId, bool hidden)

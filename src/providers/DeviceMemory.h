@@ -82,6 +82,8 @@ signals:
 private:
     void _storeFacts(const QString &deviceId, const DeviceFacts &facts);
     std::optional<Error> _nameInUse(const QString &deviceId, const QString &name) const;
+    // Waits for both clears (started already), and logs how they went.
+    QCoro::Task<> _logCleared(QCoro::Task<Result<>> names, QCoro::Task<Result<>> facts);
 
     StorageService &_storage;
     LogService &_log;

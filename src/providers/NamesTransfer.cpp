@@ -190,10 +190,14 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
                        const Order &order)
 {
     std::map<QString, Device> devices; // sorted by id, so two exports of one store compare equal
+    // A name an earlier build let a placeholder take stays in the store but
+    // names no device: another machine has no use for it.
     for (const auto &[id, name] : names.asKeyValueRange())
-        devices[id].customName = name;
+        if (!AudioDevice::isPlaceholderId(id))
+            devices[id].customName = name;
     for (const auto &[id, f] : facts.asKeyValueRange())
-        devices[id].facts = f;
+        if (!AudioDevice::isPlaceholderId(id))
+            devices[id].facts = f;
     QJsonArray list;
     for (const auto &[id, device] : devices) {
         QJsonObject o;
@@ -297,11 +301,14 @@ Plan plan(const CustomNamesMap &names, const DeviceFactsMap &facts, File file)
         const QString *current = valueIn(names, device.id);
         if (!device.customName || (current && *current == *device.customName)) {
             ++p.same;
-        } else if (!current) {
+            continue;
+        }
+        const DeviceFacts *known = valueIn(facts, device.id);
+        const QString systemName = known ? known->systemName : device.facts ? device.facts->systemName : QString();
+        if (!current) {
             ++p.added;
+            p.additions.append({device.id, systemName, *device.customName});
         } else {
-            const DeviceFacts *known = valueIn(facts, device.id);
-            const QString systemName = known ? known->systemName : device.facts ? device.facts->systemName : QString();
             p.conflicts.append({device.id, systemName, *current, *device.customName});
         }
     }

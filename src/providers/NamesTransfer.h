@@ -58,12 +58,21 @@ struct Conflict
     QString theirs;
 };
 
+// A name the file gives a device that has none here.
+struct Addition
+{
+    QString id;
+    QString systemName; // the best known, as for a conflict; may be empty
+    QString name;
+};
+
 // What an import would do, against the store as it was when planned.
 struct Plan
 {
     File file;
-    int added = 0; // names the store lacks
-    int same = 0;  // names the store has already (or devices the file names none for)
+    int added = 0;             // names the store lacks
+    QList<Addition> additions; // those names, in the file's order
+    int same = 0;              // names the store has already (or devices the file names none for)
     QList<Conflict> conflicts;
 
     QString summary() const;
@@ -81,7 +90,7 @@ struct Outcome
 };
 
 // Every device with a custom name or facts, by id, and the preferred order,
-// indented UTF-8 JSON.
+// indented UTF-8 JSON; the placeholders left out.
 QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now,
                        const Order &order = {});
 

@@ -1006,6 +1006,46 @@ private slots:
         QVERIFY2(run.err.contains(outputId(shown) + QLatin1Char('\n')), qPrintable(run.err));
     }
 
+    // Two outputs the system describes alike ("Line Out", on the nodes line_a
+    // and line_b) each carry what tells them apart wherever a list names them.
+    void twinsAreToldApartInEveryList_data()
+    {
+        addRunning();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shape"); // %1: the node
+        for (bool running : {false, true}) {
+            const char *how = running ? "running" : "not running";
+            QTest::addRow("piped, %s", how) << running << QStringList{QStringLiteral("list")} << false << 0
+                                            << QStringLiteral("  Line Out (%1)\tLine Out\t");
+            QTest::addRow("in a terminal, %s", how)
+                << running << QStringList{QStringLiteral("list")} << true << 0 << QStringLiteral("  Line Out (%1) ");
+            QTest::addRow("json, %s", how) << running << QStringList{QStringLiteral("list"), QStringLiteral("--json")}
+                                           << false << 0 << QStringLiteral("\"detail\": \"%1\"");
+            QTest::addRow("candidates, %s", how)
+                << running << QStringList{QStringLiteral("default"), QStringLiteral("line out")} << false << 2
+                << QStringLiteral("  Line Out (%1)  ");
+        }
+    }
+    void twinsAreToldApartInEveryList()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, terminal);
+        QFETCH(int, status);
+        QFETCH(QString, shape);
+        if (running)
+            startApp();
+        const Run run = terminal ? inTerminal(arguments) : sonalyn(arguments);
+        QCOMPARE(run.code, status);
+        const QString text = run.out + run.err;
+        for (const QString &node : {QStringLiteral("line_a"), QStringLiteral("line_b")})
+            QVERIFY2(text.contains(shape.arg(node)), qPrintable(text));
+        // A device without a twin is listed as before.
+        QVERIFY2(!text.contains(QStringLiteral("HDMI Output (")), qPrintable(text));
+    }
+
     // The shells complete the commands and the device names there are now.
     void theShellsCompleteDeviceNames_data()
     {

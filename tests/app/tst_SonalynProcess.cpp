@@ -387,12 +387,11 @@ private slots:
         QVERIFY(writeFile(libraries + QStringLiteral("/libpulse.so.0"), standIn));
         QProcess app;
         startOnSoundServer(app, home, server, libraries);
-        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 0 devices")),
                                  30000);
         const QString log = logText(home);
         const QStringList lines{QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | ") +
-                                    reason,
-                                QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")};
+                                reason};
         for (const QString &line : lines)
             QVERIFY2(log.contains(line), qPrintable(log));
         QCOMPARE(app.state(), QProcess::Running);
@@ -450,13 +449,12 @@ private slots:
 
         QProcess app;
         start(app, QStringLiteral(SONALYN_BINARY), {});
-        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 2 devices")),
+        QTRY_VERIFY_WITH_TIMEOUT(logText(home).contains(QStringLiteral("[AudioDevicesNotifier] Loaded 0 devices")),
                                  30000);
         const QString log = logText(home);
         for (const QString &line :
              {QStringLiteral("[INFO] [AudioDeviceService] Enumerating Linux audio devices via the sound server"),
-              QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | "),
-              QStringLiteral("[WARN] [AudioDeviceService] No Linux devices found, using stubs")})
+              QStringLiteral("[ERROR] [AudioDeviceService] Sound server enumeration failed | ")})
             QVERIFY2(log.contains(line), qPrintable(log));
         app.kill();
         app.waitForFinished();

@@ -117,7 +117,8 @@ class Monitor:
             body = message.get_body()
             with self._lock:
                 self.calls.append((message.get_interface(), message.get_member(), message.get_path(),
-                                   message.get_destination(), body.unpack() if body is not None else ()))
+                                   message.get_destination(), body.unpack() if body is not None else (),
+                                   message.get_sender()))
         return None  # a monitor must never answer
 
     def seen(self, interface=None, member=None):
@@ -265,6 +266,8 @@ class Session:
     user = None
     host_name = None
     host_env = {}
+    # Whether the test starts dunst; a desktop shell has its own service.
+    notification_daemon = True
 
     def __init__(self):
         # Where the desktop's user can reach, whatever TMPDIR says.
@@ -278,15 +281,17 @@ class Session:
             self.logs = self.folder("logs")
             self.env = {"PATH": os.environ["PATH"], "LANG": "C.UTF-8", "HOME": self.folder("home"),
                         "XDG_RUNTIME_DIR": self.runtime, "NO_AT_BRIDGE": "1"}
-            self.start_display()
+            # The bus first: a desktop shell takes its names there as it starts.
             self.address = self.start_bus()
+            self.start_display()
             self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
             self.bus = Bus(self.address)
             self._closers.append(self.bus.close)
             self.start_sound_server()
-            self.spawn(["dunst", "-config", self.file("dunstrc", DUNST_CONFIG)], "dunst")
-            until(lambda: self.bus.owner(NOTIFICATIONS), what="dunst on the session bus",
-                  explain=lambda: self.log("dunst"))
+            if self.notification_daemon:
+                self.spawn(["dunst", "-config", self.file("dunstrc", DUNST_CONFIG)], "dunst")
+                until(lambda: self.bus.owner(NOTIFICATIONS), what="dunst on the session bus",
+                      explain=lambda: self.log("dunst"))
             self.host = self.start_host(self.address)
         except BaseException:
             self.close()

@@ -39,9 +39,17 @@ class Node:
     """One object of the tree as read at one moment; `path` is its place, the
     child indexes from the application down."""
 
-    def __init__(self, path, role, name, description, text, focused, checked=False):
+    def __init__(self, path, role, name, description, text, focused, checked=False, acc=None):
         self.path, self.role, self.name, self.description = path, role, name, description
         self.text, self.focused, self.checked = text, focused, checked
+        self.acc = acc  # the object itself, to act on
+
+    def press(self):
+        """What a screen reader's "press" does: the object's first action."""
+        action = self.acc.queryAction()
+        if action.nActions < 1:
+            raise AssertionError("%s %r has no action" % (self.role, self.name))
+        action.doAction(0)
 
     def words(self):
         """Everything a screen reader could speak for this object."""
@@ -183,7 +191,7 @@ class ScreenReader(unittest.TestCase):
                     text = acc.queryText().getText(0, -1)
                 nodes.append(Node(path, role, acc.name or "", acc.description or "", text,
                                   states.contains(self.pyatspi.STATE_FOCUSED),
-                                  states.contains(self.pyatspi.STATE_CHECKED)))
+                                  states.contains(self.pyatspi.STATE_CHECKED), acc))
                 for i in range(acc.childCount):
                     child = acc.getChildAtIndex(i)
                     if child is not None:
@@ -338,6 +346,45 @@ class ScreenReader(unittest.TestCase):
         tabs = [n.name for n in nodes if n.role == "page tab"]
         self.assertEqual(tabs, ["Devices", "Settings", "About", "Log"], self.outline())
 
+        self.app.terminate()
+        self.assertEqual(self.app.wait(timeout=30), 0)
+
+    def test_hide_is_undone_through_the_tree(self):
+        """Hide, pressed as a screen reader presses it, says so with an Undo;
+        the focus goes to the next card's name field, and Undo brings the card
+        back with the focus in its own."""
+        self.start()
+        nodes, (speakers, _) = self.wait_for_cards()
+        window = until(self.main_window, timeout=TREE_TIMEOUT, what="the main window")
+        self.xdotool("windowfocus", "--sync", window)
+        hide = next((n for n in nodes if n.within(speakers) and "button" in n.role and n.name == "Hide"), None)
+        self.assertIsNotNone(hide, self.outline())
+        hide.press()
+
+        # One reading: the card gone, the bar with its Undo, and the focus in
+        # the next card's name field (it moves there before the bar shows).
+        def hidden():
+            nodes = self.tree()
+            undo = next((n for n in nodes if "button" in n.role and n.name == "Undo"), None)
+            left = self.card(nodes, *SPEAKERS)  # or its row under Hidden, with no field
+            gone = left is None or not any(n.text is not None for n in nodes if n.within(left))
+            mic, node = self.card(nodes, *MICROPHONE), self.focused(nodes)
+            moved = mic and node and node.within(mic) and node.text is not None
+            return (nodes, undo) if undo and gone and moved else None
+        nodes, undo = until(hidden, timeout=TREE_TIMEOUT, interval=0.2, explain=self.outline,
+                            what="the speakers' card gone, an Undo in the message bar, the focus in the next "
+                                 "card's name field")
+        undo.press()  # before the bar's time is up
+        self.assertTrue(any("Hid \u201c%s\u201d." % SPEAKERS[0] in n.words() for n in nodes), self.outline())
+        self.assertTrue(any(n.name == "Hidden (1)" for n in nodes), self.outline())
+
+        def focused_field(device):
+            nodes = self.tree()
+            card, node = self.card(nodes, *device), self.focused(nodes)
+            return node if card and node and node.within(card) and node.text is not None else None
+        until(lambda: focused_field(SPEAKERS), timeout=TREE_TIMEOUT, interval=0.5, explain=self.outline,
+              what="the speakers' card back, the focus in its name field")
+        self.assertFalse(any(n.name.startswith("Hidden (") for n in self.last_tree), self.outline())
         self.app.terminate()
         self.assertEqual(self.app.wait(timeout=30), 0)
 

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""The tray icon, its menu and its notifications as two real desktops see
-them: Xvfb with gtk-sni-tray, and a headless sway with waybar, each with
-dunst, a session bus and a PulseAudio server of its own (see hosts.py). The
-menu is read and clicked over the session bus, as the tray host does. Every
-run stores autoUpdate off first, so nothing is sent to the maker's server.
+"""The tray icon, its menu and its notifications as real desktops see them:
+Xvfb with gtk-sni-tray, and a headless sway with waybar, each with dunst, a
+session bus and a PulseAudio server of its own (see hosts.py); the menu is
+read and clicked over the session bus, as the tray host does. And two whole
+desktops, GNOME Shell with its AppIndicator extension and KDE Plasma (see
+shells.py), where the icon and the menu are read as the shell shows them and
+clicked as a user does. Every run stores autoUpdate off first, so nothing is
+sent to the maker's server.
 
     test_desktops.py SONALYN_BINARY TEST_DATA_DIR
 """
@@ -20,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import log_text, stop  # noqa: E402
 from hosts import APP_ID, ITEM, NOTIFICATIONS, Monitor, SwaySession, Tray, X11Session  # noqa: E402
 from polling import until  # noqa: E402
+from shells import GnomeSession, PlasmaSession  # noqa: E402
 from gi.repository import GLib  # noqa: E402  (hosts has loaded it)
 from wayland import activation_token  # noqa: E402
 
@@ -339,6 +343,92 @@ class SwayWithWaybar(TrayOnADesktop, unittest.TestCase):
             self.assertIn("already running: its window was shown, but the desktop kept another window in front",
                           third.stderr())
             self.stays(self.focused_pid, other.pid, 1, "the window in front after a start without a token")
+
+class TrayInAShell:
+    """The tests a whole desktop runs, whose shell hosts the tray itself: the
+    icon by name from our theme, the defaults as radio buttons, a click that
+    changes the default, a second start. One desktop for the class, one run of
+    the program on it, minimizeToTray on. The session reads what its shell
+    shows (shown_icon, shown_menu) and clicks as a user does (choose)."""
+
+    session_class = None
+    # The menu as the shell shows it with the class's devices (see shown_menu).
+    MENU = None
+
+    @classmethod
+    def setUpClass(cls):
+        started = time.monotonic()
+        cls.session = session = cls.session_class()
+        cls.addClassCleanup(session.close)
+        if DEBUG:
+            sys.stderr.write("%s up in %.1f s\n" % (session.name, time.monotonic() - started))
+        session.load_sink("desk", "Desk")
+        session.load_sink("line_out", "Line Out")
+        session.load_source("studio_mic", "Studio Mic")
+        session.pactl("set-default-sink", "desk")
+        session.pactl("set-default-source", "studio_mic")
+        cls.home = session.home("main", minimizeToTray=True)
+        cls.app = App(session, cls.home)
+        cls.addClassCleanup(cls.app.stop)
+        cls.app.main_window(timeout=30)
+        cls.tray = Tray(session.bus, cls.app.pid)
+        cls.item = cls.tray.wait(timeout=20)
+        # The devices in the menu before any test reads the shell's copy.
+        until(lambda: "[ ] Line Out" in cls.tray.lines(), what="the devices in the menu",
+              explain=lambda: "the menu reads %r" % (cls.tray.lines(),))
+
+    def tearDown(self):
+        if DEBUG:
+            sys.stderr.write("\n".join([self.session.log(self.session.host_name), "---- program ----",
+                                        self.app.stderr(), self.app.log()[-3000:]]))
+
+    def test_the_icon_is_drawn_by_name_from_our_theme(self):
+        properties = self.tray.properties()
+        name, theme = properties.get("IconName"), properties.get("IconThemePath")
+        self.assertEqual(name, "com.nimbrel.sonalyn-symbolic")
+        icon = os.path.join(theme, "hicolor", "scalable", "apps", name + ".svg")
+        self.assertTrue(os.path.isfile(icon), icon)
+        until(lambda: self.session.shown_icon(self.item) == icon, timeout=10,
+              what="the shell to draw the icon from our theme",
+              explain=lambda: "it draws %r" % (self.session.shown_icon(self.item),))
+        self.session.check_icon_style(self, self.item)
+
+    def test_the_menu_shows_the_defaults_as_radio_buttons(self):
+        until(lambda: self.session.shown_menu(self.item) == self.MENU, timeout=10,
+              what="the menu as the shell shows it", explain=lambda: "expected %r\nthe menu shows %r" % (self.MENU, self.session.shown_menu(self.item)))
+
+    def test_a_click_on_a_device_in_the_menu_makes_it_the_default(self):
+        self.addCleanup(self.session.pactl, "set-default-sink", "desk")
+        until(lambda: self.session.pactl("get-default-sink") == "desk", what="desk the default sink")
+        self.session.choose(self.item, "Line Out")
+        until(lambda: self.session.pactl("get-default-sink") == "line_out", timeout=10,
+              what="line_out to become the default sink")
+        until(lambda: self.session.radio_on(self.item, "Line Out") and not self.session.radio_on(self.item, "Desk"),
+              timeout=10, what="the radio button to follow",
+              explain=lambda: "the menu shows %r" % (self.session.shown_menu(self.item),))
+
+    def test_a_second_start_brings_the_window_back_from_the_tray(self):
+        self.session.request_close(self.app.main_window())
+        until(lambda: not self.session.main_window(self.app.pid), timeout=10, what="the window to hide in the tray")
+        second = App(self.session, self.home)
+        self.assertEqual(second.wait(), 0, second.stderr())
+        self.assertIn("Sonalyn is already running: its window was", second.stderr())
+        self.app.main_window(timeout=10)
+        self.assertIsNone(self.app.process.poll())
+
+
+class GnomeShellWithAppIndicator(TrayInAShell, unittest.TestCase):
+    session_class = GnomeSession
+    # A dot marks the radio button that is on; one that is off looks like
+    # any other entry there. Headings are greyed out.
+    MENU = ["(Outputs)", "(o) Desk", "Line Out", "(Inputs)", "(o) Studio Mic", "---", "Show Sonalyn", "---", "Quit"]
+
+
+class KdePlasma(TrayInAShell, unittest.TestCase):
+    session_class = PlasmaSession
+    MENU = ["(Outputs)", "(o) Desk", "( ) Line Out", "(Inputs)", "(o) Studio Mic", "---", "Show Sonalyn", "---",
+            "Quit"]
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -113,3 +113,57 @@ def activation_token(display, app_id=None):
         return answer["token"]
     finally:
         _w.wl_display_disconnect(connection)
+
+
+# KWin's fake input (org_kde_kwin_fake_input, version 4): pointer and keys as
+# a real device's, for a client a desktop entry allows (see kwin_driver.py).
+_no_types = (ctypes.c_void_p * 3)()  # no argument of these is an object
+_fake_requests = _messages(*((name, signature, _no_types) for name, signature in (
+    (b"authenticate", b"ss"), (b"pointer_motion", b"ff"), (b"button", b"uu"), (b"axis", b"uf"),
+    (b"touch_down", b"2uff"), (b"touch_motion", b"2uff"), (b"touch_up", b"2u"), (b"touch_cancel", b"2"),
+    (b"touch_frame", b"2"), (b"pointer_motion_absolute", b"3ff"), (b"keyboard_key", b"4uu"))))
+_FAKE_INPUT = _Interface(b"org_kde_kwin_fake_input", 4, 11, _fake_requests, 0, None)
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
+KEY_ESC, KEY_ENTER, KEY_DOWN = 1, 28, 108
+
+
+class FakeInput:
+    """A connection to KWin at `display` with its fake input device."""
+
+    def __init__(self, display):
+        self.connection = _w.wl_display_connect(display.encode())
+        if not self.connection:
+            raise AssertionError("cannot connect to the Wayland display " + display)
+        found = {}
+
+        def on_global(_data, _registry, name, interface, version):
+            if interface == b"org_kde_kwin_fake_input":
+                found["name"], found["version"] = name, version
+        self._callbacks = [_Global(on_global), _GlobalRemove(lambda *_: None)]
+        listener = (ctypes.c_void_p * 2)(*(ctypes.cast(c, ctypes.c_void_p) for c in self._callbacks))
+        self._listener = listener
+        registry = _call(self.connection, 1, _REGISTRY, _w.wl_proxy_get_version(self.connection), ("o", None))
+        _w.wl_proxy_add_listener(registry, listener, None)
+        _w.wl_display_roundtrip(self.connection)
+        if "name" not in found:
+            raise AssertionError("KWin offers this client no org_kde_kwin_fake_input (is its desktop entry found?)")
+        self.version = min(4, found["version"])
+        self.device = _call(registry, 0, ctypes.addressof(_FAKE_INPUT), self.version, ("u", found["name"]),
+                            ("s", b"org_kde_kwin_fake_input"), ("u", self.version), ("o", None))
+        self._send(0, ("s", b"Sonalyn's tests"), ("s", b"clicks and keys as a user gives them"))
+
+    def _send(self, opcode, *arguments):
+        _call(self.device, opcode, None, self.version, *arguments)
+        _w.wl_display_roundtrip(self.connection)
+
+    def move(self, x, y):
+        self._send(9, ("i", int(x * 256)), ("i", int(y * 256)))
+
+    def button(self, button, pressed):
+        self._send(2, ("u", button), ("u", 1 if pressed else 0))
+
+    def key(self, key, pressed):
+        self._send(10, ("u", key), ("u", 1 if pressed else 0))
+
+    def close(self):
+        _w.wl_display_disconnect(self.connection)

@@ -11,7 +11,9 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
 for file in bin/sonalyn bin/sonalyn-box lib/sonalyn/libApp.so.1 lib/sonalyn/sonalyn-network.so \
     lib/sonalyn/sonalyn-commands.so share/man/man1/sonalyn.1 share/bash-completion/completions/sonalyn \
     share/applications/com.nimbrel.sonalyn.desktop \
-    share/metainfo/com.nimbrel.sonalyn.metainfo.xml share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
+    share/metainfo/com.nimbrel.sonalyn.metainfo.xml share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png \
+    share/sonalyn/icons/hicolor/scalable/apps/com.nimbrel.sonalyn-symbolic.svg \
+    share/sonalyn/icons/hicolor/64x64/apps/com.nimbrel.sonalyn.png; do
     [ -e "$work/prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 # The installed binary must not reach back into the build tree.

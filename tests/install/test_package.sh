@@ -30,7 +30,8 @@ for file in ./usr/bin/sonalyn ./usr/bin/sonalyn-box ./usr/lib/sonalyn/libApp.so.
     ./usr/lib/sonalyn/sonalyn-commands.so ./usr/share/man/man1/sonalyn.1 \
     ./usr/share/bash-completion/completions/sonalyn ./usr/share/fish/vendor_completions.d/sonalyn.fish \
     ./usr/share/applications/com.nimbrel.sonalyn.desktop ./usr/share/metainfo/com.nimbrel.sonalyn.metainfo.xml \
-    ./usr/share/icons/hicolor/48x48/apps/com.nimbrel.sonalyn.png ./usr/share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png; do
+    ./usr/share/icons/hicolor/48x48/apps/com.nimbrel.sonalyn.png ./usr/share/icons/hicolor/256x256/apps/com.nimbrel.sonalyn.png \
+    ./usr/share/sonalyn/icons/hicolor/scalable/apps/com.nimbrel.sonalyn-symbolic.svg; do
     grep -qxF "$file" <<< "$contents" || fail "missing from the package: $file"
 done
 # Nothing of ours under a generic name in the system's library folder.

@@ -79,6 +79,32 @@ private slots:
         }
         QCOMPARE(clicks, (QStringList{QStringLiteral("Desk"), QStringLiteral("Dock")}));
     }
+
+    // Only one output and one input can be the default: the choices under
+    // each heading are drawn as radio buttons (an exclusive group, which
+    // QMenu draws so), one group a heading.
+    void theChoicesUnderAHeadingAreRadioButtons()
+    {
+        QtTray tray;
+        QStringList clicks;
+        QList<Tray::MenuItem> items =
+            menu({QStringLiteral("Desk"), QStringLiteral("Dock")}, QStringLiteral("Desk"), &clicks);
+        items.insert(3, Tray::MenuItem::heading(QStringLiteral("Inputs")));
+        items.insert(4, Tray::MenuItem::choice(
+                            QStringLiteral("id-mic"), QStringLiteral("Mic"), [] {}, true));
+        QVERIFY(tray.setContextMenu(items));
+        const QList<QAction *> actions = tray.menu()->actions();
+        QCOMPARE(shown(*tray.menu()).mid(0, 5),
+                 (QStringList{QStringLiteral("[Outputs]"), QStringLiteral("x Desk"), QStringLiteral("  Dock"),
+                              QStringLiteral("[Inputs]"), QStringLiteral("x Mic")}));
+        for (const int row : {1, 2, 4})
+            QVERIFY2(actions[row]->actionGroup() && actions[row]->actionGroup()->isExclusive(),
+                     qPrintable(actions[row]->text()));
+        QCOMPARE(actions[1]->actionGroup(), actions[2]->actionGroup());
+        QVERIFY(actions[4]->actionGroup() != actions[1]->actionGroup());
+        for (const int row : {0, 3, 6})
+            QVERIFY(!actions[row]->actionGroup());
+    }
 };
 
 QTEST_MAIN(TstQtTray)

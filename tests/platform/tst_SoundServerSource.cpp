@@ -1,4 +1,5 @@
 #include "core/logging/LogService.h"
+#include "models/DeviceTwins.h"
 #include "platform/SoundServerLoop.h"
 #include "platform/SoundServerSource.h"
 #include "support/PrivateSoundServer.h"
@@ -89,6 +90,30 @@ private slots:
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY(listed);
         QVERIFY(listed.value().isEmpty());
+        // Reached, with nothing to report: no placeholder, and no failure.
+        QCOMPARE(QCoro::waitFor(devices.listDevices(10s)).size(), 0);
+        QVERIFY(!devices.unreachable());
+    }
+
+    // Two devices described alike are told apart by what the server says of
+    // each: null sinks have no port or card, so by their node names.
+    void twinsCarryWhatTellsThemApart()
+    {
+        startServer();
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_a"), QStringLiteral("USB Audio Device")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_b"), QStringLiteral("USB Audio Device")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        SoundServerSource devices(_log);
+        const QList<AudioDevice> listed = QCoro::waitFor(devices.listDevices(10s));
+        QStringList labels;
+        const QHash<QString, QString> twins = DeviceTwins::details(listed);
+        for (const AudioDevice &d : listed) {
+            QCOMPARE(d.id(), AudioDevice::linuxIdFor(d.type(), d.systemDetails().node));
+            labels << DeviceTwins::label(d, twins);
+        }
+        QCOMPARE(labels,
+                 (QStringList{QStringLiteral("USB Audio Device (sonalyn_test_twin_a)"),
+                              QStringLiteral("USB Audio Device (sonalyn_test_twin_b)"), QStringLiteral("Speakers")}));
     }
 
     // No server: a failure, and none was started by asking.
@@ -98,6 +123,9 @@ private slots:
         const Result<QList<SoundServerDevice>> listed = QCoro::waitFor(devices.list(10s));
         QVERIFY(!listed);
         QVERIFY(!listed.error().isEmpty());
+        // As a device list: none, and why; no placeholder stands in.
+        QCOMPARE(QCoro::waitFor(devices.listDevices(10s)).size(), 0);
+        QVERIFY(devices.unreachable() && !devices.unreachable()->isEmpty());
         devices.watch();
         QTest::qWait(500);
         QVERIFY(!devices.isWatching());
@@ -325,10 +353,10 @@ private slots:
         QVERIFY(!failed.first().first().toString().isEmpty());
         const Result<> played = QCoro::waitFor(std::move(sound));
         QVERIFY(!played && !played.error().isEmpty());
-        // And the list falls back.
+        // And the list is empty, saying why: no placeholder stands in.
         const QList<AudioDevice> fallback = QCoro::waitFor(devices.listDevices(2s));
-        QCOMPARE(fallback.size(), 2);
-        QCOMPARE(fallback.first().detectionMethod(), QStringLiteral("stub"));
+        QCOMPARE(fallback.size(), 0);
+        QVERIFY(devices.unreachable() && !devices.unreachable()->isEmpty());
         // bench/server_leaves.sh counts the runs that met libpulse's wedge.
         const QList<LogEntry> entries = _log.entries();
         if (std::any_of(entries.begin(), entries.end(),

@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
@@ -408,8 +410,8 @@ private slots:
 
         for (int round = 0; round < 2; ++round) {
             server.stop();
-            QTRY_COMPARE(shown(*holder), (QStringList{QStringLiteral("Default Output Device"),
-                                                      QStringLiteral("Default Input Device")}));
+            QTRY_VERIFY(holder->state()->isData() && holder->state()->unreachable().has_value());
+            QCOMPARE(shown(*holder), QStringList{});
             QVERIFY(!_source->isWatchingForChanges());
             QVERIFY2(server.start().isEmpty(), "the server did not start again");
             QVERIFY(server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
@@ -427,6 +429,76 @@ private slots:
             qInfo("round %d: the devices were back %lld ms after the server", round + 1, back.elapsed());
             QTRY_VERIFY(_source->isWatchingForChanges());
         }
+        holder.reset();
+        _source.reset();
+    }
+
+    // With the sound server, nothing stands in for a missing device: the
+    // list says whether the server could be reached, or had none to report,
+    // and shows the devices as soon as the server has them. A name an
+    // earlier build let a placeholder take stays in the store, and is shown
+    // nowhere, not even as not connected.
+    void tellsAnAbsentServerFromAnEmptyOneAndFollowsIt()
+    {
+        PrivateSoundServer server;
+        _profiler.reset();
+        _source = DeviceSource::forThisSystem(*_log);
+        QVERIFY(QCoro::waitFor(
+            _storage->setCustomName(QStringLiteral("stub-output-default"), QStringLiteral("My speakers"))));
+        QVERIFY(QCoro::waitFor(_storage->setCustomName(
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_speakers")),
+            QStringLiteral("Desk"))));
+        const QString speakers =
+            AudioDevice::linuxIdFor(AudioDeviceType::output, QStringLiteral("sonalyn_test_speakers"));
+        const auto away = [](const AudioDevicesNotifier &h) {
+            QStringList ids;
+            for (const AwayDevice &d : h.state()->away())
+                ids << d.id;
+            return ids;
+        };
+        auto holder = makeHolder(200ms);
+
+        struct Step
+        {
+            const char *what;
+            std::function<bool()> make;
+            bool unreachable;
+            QStringList shownNames;
+            QStringList awayIds;
+        };
+        const QList<Step> steps{
+            {"no server at all", [] { return true; }, true, {}, {speakers}},
+            {"a server with no devices", [&] { return server.start().isEmpty(); }, false, {}, {speakers}},
+            {"the device plugged in",
+             [&] { return server.loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0; },
+             false,
+             {QStringLiteral("Desk")},
+             {}},
+            {"the server gone again",
+             [&] {
+                 server.stop();
+                 return true;
+             },
+             true,
+             {},
+             {speakers}},
+        };
+        for (const Step &step : steps) {
+            QVERIFY2(step.make(), step.what);
+            QTRY_VERIFY2_WITH_TIMEOUT(holder->state()->isData() &&
+                                          holder->state()->unreachable().has_value() == step.unreachable &&
+                                          shown(*holder) == step.shownNames,
+                                      qPrintable(QStringLiteral("%1: shows [%2], unreachable %3; log: %4")
+                                                     .arg(QLatin1String(step.what), shown(*holder).join(u','))
+                                                     .arg(holder->state()->unreachable().value_or(QStringLiteral("no")))
+                                                     .arg(lastLines(*_log))),
+                                      10000);
+            QCOMPARE(away(*holder), step.awayIds);
+            for (const AudioDevice &d : holder->state()->devices())
+                QVERIFY2(!d.isPlaceholder(), step.what);
+        }
+        QCOMPARE(_storage->knownDevices().value().names.value(QStringLiteral("stub-output-default")),
+                 std::optional<QString>(QStringLiteral("My speakers")));
         holder.reset();
         _source.reset();
     }

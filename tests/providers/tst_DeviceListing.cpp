@@ -301,9 +301,6 @@ private slots:
         QTest::addColumn<QStringList>("lines");
 
         const QString enumerating = QStringLiteral("INFO Enumerating Linux audio devices via the sound server");
-        const QString useStubs = QStringLiteral("WARN No Linux devices found, using stubs");
-        const QStringList stubs{QStringLiteral("stub-output-default|Default Output Device"),
-                                QStringLiteral("stub-input-default|Default Input Device")};
         const QString headphones = QStringLiteral("Kopfh\u00f6rer \"USB\" \U0001F3A7");
 
         QTest::newRow("sinks and a source, monitors left out")
@@ -316,13 +313,15 @@ private slots:
                            QStringLiteral("linux-out-4374677659706379596|Twin"),
                            QStringLiteral("linux-in-5094604907996509966|Desk Mic")}
             << QStringList{enumerating, QStringLiteral("INFO Found 4 Linux audio device(s) via the sound server")};
+        // Nothing stands in for a device the server does not have: no card
+        // would take a name that belongs to no device.
         QTest::newRow("server without devices")
-            << QStringList{} << stubs
+            << QStringList{} << QStringList{}
             << QStringList{enumerating, QStringLiteral("INFO Found 0 Linux audio device(s) via the sound server"),
-                           useStubs};
+                           QStringLiteral("WARN The sound server reports no devices")};
         QTest::newRow("no server running")
-            << QStringList{QStringLiteral("no server")} << stubs
-            << QStringList{enumerating, QStringLiteral("ERROR Sound server enumeration failed | *"), useStubs};
+            << QStringList{QStringLiteral("no server")} << QStringList{}
+            << QStringList{enumerating, QStringLiteral("ERROR Sound server enumeration failed | *")};
         QTest::newRow("system_profiler on PATH wins")
             << QStringList{QStringLiteral("system_profiler"), QStringLiteral("out:sonalyn_test_speakers:Speakers")}
             << QStringList{QStringLiteral("macos-out-4160761821830986960|MacBook Pro Speakers"),
@@ -396,12 +395,10 @@ private slots:
         QLocalServer silent;
         QVERIFY(silent.listen(server.socketPath()));
         LogService log([] { return QString(); });
-        QCOMPARE(describe(enumerate(log, std::chrono::milliseconds(300))), Stubs);
-        QCOMPARE(
-            logLines(log).mid(2),
-            (QStringList{
-                QStringLiteral("ERROR Sound server enumeration failed | The sound server did not answer within 300 ms"),
-                QStringLiteral("WARN No Linux devices found, using stubs")}));
+        QCOMPARE(describe(enumerate(log, std::chrono::milliseconds(300))), QStringList{});
+        QCOMPARE(logLines(log).mid(2),
+                 (QStringList{QStringLiteral(
+                     "ERROR Sound server enumeration failed | The sound server did not answer within 300 ms")}));
     }
 
     // The program checks every five seconds while the server is away: the
@@ -417,7 +414,6 @@ private slots:
         AudioDevicesNotifier devices(*source, _unopened, log, std::chrono::hours(1), std::chrono::seconds(2));
         const QString enumerating = QStringLiteral("INFO Enumerating Linux audio devices via the sound server");
         const QString failed = QStringLiteral("ERROR Sound server enumeration failed | ");
-        const QString useStubs = QStringLiteral("WARN No Linux devices found, using stubs");
         const QString found = QStringLiteral("INFO Found 1 Linux audio device(s) via the sound server");
         // What `times` listings log, each failure's reason cut off after the bar.
         const auto listings = [&](int times) {
@@ -431,16 +427,16 @@ private slots:
             return lines;
         };
 
-        QCOMPARE(listings(5), (QStringList{Start, enumerating, failed, useStubs}));
+        QCOMPARE(listings(5), (QStringList{Start, enumerating, failed}));
         // Another reason: a server that takes the connection and never answers.
         {
             QDir().mkpath(server.runtimeDir() + QStringLiteral("/pulse"));
             QLocalServer silent;
             QVERIFY(silent.listen(server.socketPath()));
-            QCOMPARE(listings(2), (QStringList{failed, useStubs}));
+            QCOMPARE(listings(2), (QStringList{failed}));
         }
         QVERIFY(!QFile::exists(server.socketPath()));
-        QCOMPARE(listings(2), (QStringList{failed, useStubs})); // refused again: that changed too
+        QCOMPARE(listings(2), (QStringList{failed})); // refused again: that changed too
 
         const QString started = server.start();
         QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -449,7 +445,7 @@ private slots:
         QCOMPARE(listings(2), (QStringList{Start, enumerating, found, Start, enumerating, found}));
 
         server.stop();
-        QCOMPARE(listings(3), (QStringList{Start, enumerating, failed, useStubs}));
+        QCOMPARE(listings(3), (QStringList{Start, enumerating, failed}));
         for (const LogEntry &e : log.entries())
             QCOMPARE(e.source(), QStringLiteral("AudioDeviceService"));
     }

@@ -116,9 +116,11 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         devices.origin,
         QStringLiteral(
             "Custom names are stored locally in the Box store (Documents/Sonalyn) and persist across reboots"),
-        devices.identity,
+        devices.identity, devices.effects,
         QStringLiteral("Names never touch the system: they are laid over its list each time it loads")};
     for (const QString &bullet : bullets) {
+        if (bullet.isEmpty())
+            continue; // a source that changes nothing in the system
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         auto *dotBox = new QVBoxLayout;

@@ -1,7 +1,9 @@
 #include "ui/screens/HomeScreen.h"
 
+#include "core/logging/LogService.h"
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
+#include "models/DeviceTwins.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/PreferredOrder.h"
 #include "providers/SettingsNotifier.h"
@@ -83,6 +85,12 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, Sett
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     layout->addSpacing(12);
+    // Why the list is short, and what to do; read before the list.
+    _notice = styledLabel(QString(), KeldTheme::Text::bodyMedium, ColorRole::text);
+    _notice->setWordWrap(true);
+    _notice->setObjectName(QStringLiteral("deviceNotice"));
+    _notice->hide();
+    layout->addWidget(_notice);
 
     // Only the body shown is built: the others are made the first time they
     // are needed. Built ahead, their fonts, icons and layout were an eighth
@@ -122,12 +130,19 @@ void HomeScreen::_focusCard(int step)
         auto *card = qobject_cast<DeviceCard *>(list[i]);
         if (!card || !card->isVisible())
             continue;
-        auto *scroll = static_cast<QScrollArea *>(_bodies[size_t(Body::devices)]);
-        scroll->ensureWidgetVisible(card, 0, 0);
-        scroll->ensureWidgetVisible(card->nameField(), 0, 8); // a card taller than the page
-        card->nameField()->setFocus(Qt::ShortcutFocusReason);
+        _focusName(card);
         return;
     }
+}
+
+void HomeScreen::_focusName(DeviceCard *card)
+{
+    if (!card)
+        return;
+    auto *scroll = static_cast<QScrollArea *>(_bodies[size_t(Body::devices)]);
+    scroll->ensureWidgetVisible(card, 0, 0);
+    scroll->ensureWidgetVisible(card->nameField(), 0, 8); // a card taller than the page
+    card->nameField()->setFocus(Qt::ShortcutFocusReason);
 }
 
 QStringList HomeScreen::sectionTitles() const
@@ -141,6 +156,39 @@ QStringList HomeScreen::sectionTitles() const
 QString HomeScreen::errorText() const
 {
     return _errorText ? _errorText->text() : QString();
+}
+
+QString HomeScreen::noticeText() const
+{
+    return _notice->isVisibleTo(this) ? _notice->text() : QString();
+}
+
+QString HomeScreen::noticeFor(const DeviceListState &state, DeviceSource::Capabilities source)
+{
+    if (!state.isData())
+        return {};
+    if (state.unreachable())
+        return QStringLiteral("Sonalyn can't reach the sound server (PulseAudio or PipeWire). Check that it is "
+                              "running (it starts with your desktop session; logging out and in again starts it), "
+                              "and the devices appear here as soon as it answers.");
+    QStringList standIns;
+    for (const AudioDevice &d : state.devices())
+        if (d.isPlaceholder())
+            standIns << QStringLiteral("\u201c") + d.systemName() + QStringLiteral("\u201d");
+    if (!standIns.isEmpty())
+        return standIns.join(QStringLiteral(" and ")) +
+               (standIns.size() == 1 ? QStringLiteral(" stands") : QStringLiteral(" stand")) +
+               QStringLiteral(" in for devices the system did not report.");
+    const bool noOutputs = state.count(AudioDeviceType::output) == 0;
+    const bool noInputs = state.count(AudioDeviceType::input) == 0;
+    if (!source.reportsNone || (!noOutputs && !noInputs))
+        return {};
+    const QString kinds = noOutputs && noInputs ? QStringLiteral("output or input devices")
+                          : noOutputs           ? QStringLiteral("output devices")
+                                                : QStringLiteral("input devices");
+    return QStringLiteral("The sound server reports no %1. Connect one, or turn it on in the system's sound "
+                          "settings, and it appears here at once.")
+        .arg(kinds);
 }
 
 QWidget *HomeScreen::_makeBody(Body body)
@@ -205,6 +253,10 @@ void HomeScreen::_draw(const DeviceListState &state)
             : state.isError()                                     ? Body::error
             : state.devices().isEmpty() && state.away().isEmpty() ? Body::empty
                                                                   : Body::devices;
+    const QString notice = noticeFor(state, _devices.capabilities());
+    _notice->setText(notice);
+    _notice->setAccessibleName(notice);
+    _notice->setVisible(!notice.isEmpty());
     QWidget *page = _bodyPage(_body);
     if (_body == Body::devices) {
         _drawDevices(state);
@@ -256,7 +308,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         }
         auto *card = new DeviceCard(ordered[i], _devices.capabilities());
         connect(card, &DeviceCard::renameRequested, this, &HomeScreen::_rename);
-        connect(card, &DeviceCard::clearRequested, this, &HomeScreen::_clear);
+        connect(card, &DeviceCard::clearRequested, this, [this](const QString &id) { _clear(id); });
         connect(card, &DeviceCard::makeDefaultRequested, this, [this](const QString &id) { _makeDefault(id); });
         connect(card, &DeviceCard::testSoundRequested, this, [this](const QString &id) { _playTestSound(id); });
         connect(card, &DeviceCard::levelRequested, &_meters, &LevelMeters::request);
@@ -268,11 +320,18 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         });
         _cards.push_back(card);
     }
-    for (DeviceCard *card : _cards)
+    // Among all connected devices, hidden ones too: a hidden twin still shares the name.
+    const QHash<QString, QString> twins = DeviceTwins::details(state.devices());
+    for (DeviceCard *card : _cards) {
+        card->setTwinDetail(twins.value(card->device().id()));
+        card->setPlaying(_playing.contains(card->device().id()));
         card->setOrderOffered(_order && _devices.capabilities().defaults &&
                               !_order->contains(card->device().id(), card->device().type()));
+    }
 
-    // Each kind: its heading, its cards, then the named ones not connected now.
+    // Each kind: its heading, its cards, the named ones not connected now,
+    // and at its foot the ones the user hid, to show again.
+    QList<AudioDevice> hiddenDevices = state.shown(true);
     QList<QWidget *> reading;
     qsizetype next = 0;
     for (const AudioDeviceType type : {AudioDeviceType::output, AudioDeviceType::input}) {
@@ -282,8 +341,21 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         for (const AwayDevice &d : state.away())
             if (d.type == type)
                 away << DeviceSection::Row{d.id, d.customName, awayDetails(d, QDateTime::currentDateTime())};
-        if (count == 0 && away.isEmpty())
+        QList<DeviceSection::Row> hidden;
+        for (const AudioDevice &d : hiddenDevices)
+            if (d.type() == type)
+                hidden << DeviceSection::Row{d.id(), d.displayName(),
+                                             d.isRenamed() ? QStringLiteral("System: ") + d.systemName()
+                                                           : QStringLiteral("ID: ") + d.id()};
+        DeviceSection *&awaySection = output ? _awayOutputs : _awayInputs;
+        DeviceSection *&hiddenSection = output ? _hiddenOutputs : _hiddenInputs;
+        if (count == 0 && away.isEmpty() && hidden.isEmpty()) {
+            delete awaySection;
+            awaySection = nullptr;
+            delete hiddenSection;
+            hiddenSection = nullptr;
             continue;
+        }
         _headers << new SectionHeader(
             output ? Icon::speaker : Icon::mic,
             (output ? QStringLiteral("Output Devices (%1)") : QStringLiteral("Input Devices (%1)")).arg(count));
@@ -294,48 +366,43 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             reading << _cards[size_t(next)];
         }
         _drawOrder(type, state, reading);
-        DeviceSection *&section = output ? _awayOutputs : _awayInputs;
         if (away.isEmpty()) {
-            delete section;
-            section = nullptr;
-            continue;
+            delete awaySection;
+            awaySection = nullptr;
+        } else {
+            if (!awaySection) {
+                awaySection = new DeviceSection(QStringLiteral("Forget"), true);
+                awaySection->setExpanded(_settings.state()->notConnectedOpen());
+                connect(awaySection, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
+                connect(awaySection, &DeviceSection::expandedChanged, this, [this](bool open) {
+                    for (DeviceSection *s : {_awayOutputs, _awayInputs})
+                        if (s)
+                            s->setExpanded(open);
+                    startLogged(_settings.setNotConnectedOpen(open), _log, Source,
+                                QStringLiteral("Saving the Not connected section's state failed"));
+                });
+            }
+            awaySection->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));
+            awaySection->setRows(away);
+            _listLayout->addWidget(awaySection);
+            reading << awaySection;
         }
-        if (!section) {
-            section = new DeviceSection(QStringLiteral("Forget"), true);
-            section->setExpanded(_settings.state()->notConnectedOpen());
-            connect(section, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
-            connect(section, &DeviceSection::expandedChanged, this, [this](bool open) {
-                for (DeviceSection *s : {_awayOutputs, _awayInputs})
-                    if (s)
-                        s->setExpanded(open);
-                startLogged(_settings.setNotConnectedOpen(open), _log, Source,
-                            QStringLiteral("Saving the Not connected section's state failed"));
-            });
+        if (hidden.isEmpty()) {
+            delete hiddenSection;
+            hiddenSection = nullptr;
+        } else {
+            if (!hiddenSection) {
+                hiddenSection = new DeviceSection(QStringLiteral("Show"), false);
+                hiddenSection->setIcon(output ? Icon::speaker : Icon::mic,
+                                       output ? QStringLiteral("Output devices") : QStringLiteral("Input devices"));
+                connect(hiddenSection, &DeviceSection::actionRequested, this,
+                        [this](const QString &id) { _setHidden(id, false); });
+            }
+            hiddenSection->setTitle(QStringLiteral("Hidden (%1)").arg(hidden.size()));
+            hiddenSection->setRows(hidden);
+            _listLayout->addWidget(hiddenSection);
+            reading << hiddenSection;
         }
-        section->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));
-        section->setRows(away);
-        _listLayout->addWidget(section);
-        reading << section;
-    }
-    // At the foot: the devices the user hid, to show again.
-    QList<DeviceSection::Row> hidden;
-    for (const AudioDevice &d : state.shown(true))
-        hidden << DeviceSection::Row{d.id(), d.displayName(),
-                                     d.isRenamed() ? QStringLiteral("System: ") + d.systemName()
-                                                   : QStringLiteral("ID: ") + d.id()};
-    if (hidden.isEmpty()) {
-        delete _hidden;
-        _hidden = nullptr;
-    } else {
-        if (!_hidden) {
-            _hidden = new DeviceSection(QStringLiteral("Show"), false);
-            connect(_hidden, &DeviceSection::actionRequested, this,
-                    [this](const QString &id) { _setHidden(id, false); });
-        }
-        _hidden->setTitle(QStringLiteral("Hidden (%1)").arg(hidden.size()));
-        _hidden->setRows(hidden);
-        _listLayout->addWidget(_hidden);
-        reading << _hidden;
     }
     _listLayout->addStretch();
     // Screen readers read children in the order they were made; headers are
@@ -489,35 +556,100 @@ QCoro::Task<> HomeScreen::_undoForget(DeviceMemory::Forgotten forgotten, QString
 QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
 {
     QPointer<HomeScreen> self(this);
-    const QString name = hidden ? _shownName(deviceId) : deviceId;
+    const QString name = _shownName(deviceId);
+    // Once the card has gone, the focus goes to the next card's name field
+    // (the last card's to the one before), never to whatever button comes
+    // under the pointer where the Hide was.
+    QString next;
+    if (hidden)
+        for (size_t i = 0; i < _cards.size(); ++i)
+            if (_cards[i]->device().id() == deviceId) {
+                if (i + 1 < _cards.size())
+                    next = _cards[i + 1]->device().id();
+                else if (i > 0)
+                    next = _cards[i - 1]->device().id();
+            }
     const Result<> stored = co_await _memory.setHidden(deviceId, hidden);
-    if (self && !stored)
+    if (!self)
+        co_return;
+    if (!stored) {
         _tell((hidden ? QStringLiteral("%1 was not hidden: %2") : QStringLiteral("%1 was not shown again: %2"))
                   .arg(name, stored.error()),
               true);
+        co_return;
+    }
+    // Shown again, the card is back in its place in the list, with the focus.
+    _focusName(_card(hidden ? next : deviceId));
+    if (!hidden)
+        co_return;
+    MessageBar::Options options;
+    options.actionLabel = QStringLiteral("Undo");
+    options.duration = std::chrono::seconds(8);
+    options.onAction = [self, deviceId] {
+        if (self)
+            self->_setHidden(deviceId, false);
+    };
+    MessageBar::show(this, QStringLiteral("Hid \u201c%1\u201d.").arg(name), options);
 }
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)
 {
-    // The card keeps showing the old name: the bar says why.
-    startLogged(
-        _memory.renameDevice(deviceId, name), _log, Source,
-        QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
-        [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId), name = name.trimmed()](const QString &error) {
-            if (self)
-                self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error), true);
-        });
+    // The card keeps the name it had: the bar says why.
+    startLogged(_memory.renameDevice(deviceId, name), _log, Source,
+                QStringLiteral("Renaming ") + deviceId + QStringLiteral(" failed"),
+                [self = QPointer<HomeScreen>(this), deviceId, shown = _shownName(deviceId),
+                 name = name.trimmed()](const QString &error) {
+                    if (!self)
+                        return;
+                    if (DeviceCard *card = self->_card(deviceId))
+                        card->refuseName(name);
+                    self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error),
+                                true);
+                });
 }
 
-void HomeScreen::_clear(const QString &deviceId)
+QCoro::Task<> HomeScreen::_clear(QString deviceId)
 {
-    startLogged(_memory.clearName(deviceId), _log, Source,
-                QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"),
-                [self = QPointer<HomeScreen>(this), shown = _shownName(deviceId)](const QString &error) {
-                    if (self)
-                        self->_tell(QStringLiteral("The custom name of %1 was not cleared: %2").arg(shown, error),
-                                    true);
-                });
+    QPointer<HomeScreen> self(this);
+    const QString shown = _shownName(deviceId);
+    // What the clear replaces, for its Undo.
+    const Result<KnownDevices> known = _memory.known();
+    const std::optional<QString> before = known ? known.value().names.value(deviceId) : std::nullopt;
+    const Result<> cleared = co_await _memory.clearName(deviceId);
+    if (!self)
+        co_return;
+    if (!cleared) {
+        _log.error(Source, QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"),
+                   cleared.error());
+        _tell(QStringLiteral("The custom name of %1 was not cleared: %2").arg(shown, cleared.error()), true);
+        co_return;
+    }
+    if (!before)
+        co_return;
+    MessageBar::Options options;
+    options.actionLabel = QStringLiteral("Undo");
+    options.duration = std::chrono::seconds(8);
+    options.onAction = [self, deviceId, name = *before] {
+        if (self)
+            self->_undoClear(deviceId, name);
+    };
+    MessageBar::show(this, QStringLiteral("Cleared the name \u201c%1\u201d.").arg(*before), options);
+}
+
+// The name goes back as a rename, so it is refused if another device of
+// the kind took it in the meantime.
+QCoro::Task<> HomeScreen::_undoClear(QString deviceId, QString name)
+{
+    QPointer<HomeScreen> self(this);
+    const Result<> restored = co_await _memory.renameDevice(deviceId, name);
+    if (!self)
+        co_return;
+    if (!restored) {
+        _tell(QStringLiteral("The name \u201c%1\u201d could not be brought back: %2").arg(name, restored.error()),
+              true);
+        co_return;
+    }
+    _focusName(_card(deviceId));
 }
 
 DeviceCard *HomeScreen::_card(const QString &deviceId) const
@@ -530,8 +662,14 @@ DeviceCard *HomeScreen::_card(const QString &deviceId) const
 
 QString HomeScreen::_shownName(const QString &deviceId) const
 {
-    const DeviceCard *card = _card(deviceId);
-    return card ? card->device().displayName() : deviceId;
+    if (const DeviceCard *card = _card(deviceId))
+        return card->device().displayName();
+    // A hidden device has no card.
+    if (_devices.state()->isData())
+        for (const AudioDevice &device : _devices.state()->devices())
+            if (device.id() == deviceId)
+                return device.displayName();
+    return deviceId;
 }
 
 void HomeScreen::_tell(const QString &text, bool failure)
@@ -567,7 +705,19 @@ QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
 {
     QPointer<HomeScreen> self(this);
     const QString name = _shownName(deviceId);
+    ++_playing[deviceId];
+    if (DeviceCard *card = _card(deviceId))
+        card->setPlaying(true);
     const Result<> played = co_await _devices.playTestSound(deviceId);
-    if (self && !played)
+    if (!self)
+        co_return;
+    // Played again meanwhile (from the command line): it plays on.
+    if (--_playing[deviceId] == 0) {
+        _playing.remove(deviceId);
+        // The card may show another device by now, or none: found again by id.
+        if (DeviceCard *card = _card(deviceId))
+            card->setPlaying(false);
+    }
+    if (!played)
         _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
 }

@@ -5,6 +5,7 @@
 #include "providers/DeviceMemory.h"
 #include "ui/widgets/LevelMeters.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -52,6 +53,14 @@ public:
     const std::vector<DeviceCard *> &cards() const { return _cards; }
     QStringList sectionTitles() const;
     QString errorText() const;
+    // The line above the list that says why devices are missing or stand
+    // in (noticeFor), or nothing.
+    QString noticeText() const;
+    // What the page says of `state`: the sound server out of reach, a kind
+    // of device the system reports none of, or the placeholders standing in
+    // for devices the system did not report; empty when all is as it seems.
+    // A kind with no device is told only by a source that `reportsNone`.
+    static QString noticeFor(const DeviceListState &state, DeviceSource::Capabilities source);
     // The inputs whose level is shown now.
     QStringList meteredDevices() const { return _meters.devices(); }
     // The sections of devices without a card: the named ones not connected
@@ -60,7 +69,11 @@ public:
     {
         return type == AudioDeviceType::output ? _awayOutputs : _awayInputs;
     }
-    DeviceSection *hiddenSection() const { return _hidden; }
+    // The devices the user hid, at the foot of their kind; null when none.
+    DeviceSection *hiddenSection(AudioDeviceType type) const
+    {
+        return type == AudioDeviceType::output ? _hiddenOutputs : _hiddenInputs;
+    }
     // "System: Desk Speakers · Last seen 3 days ago", as of `now`.
     static QString awayDetails(const AwayDevice &device, const QDateTime &now);
     // How long a meter may run by itself (a minute; tests shorten it).
@@ -74,13 +87,15 @@ private:
     // Ctrl+Down, Ctrl+Up: the name field of the card after (`step` 1) or
     // before (-1) the one that holds the focus, as the list reads.
     void _focusCard(int step);
+    void _focusName(DeviceCard *card);
     void _confirmForget(const QString &deviceId);
     QCoro::Task<> _forget(QString deviceId, QString name);
     QCoro::Task<> _undoForget(DeviceMemory::Forgotten forgotten, QString name);
     QCoro::Task<> _setHidden(QString deviceId, bool hidden);
     void _dropCards();
     void _rename(const QString &deviceId, const QString &name);
-    void _clear(const QString &deviceId);
+    QCoro::Task<> _clear(QString deviceId);
+    QCoro::Task<> _undoClear(QString deviceId, QString name);
     void _copySwitchCommand(const QString &deviceId);
     QCoro::Task<> _makeDefault(QString deviceId);
     QCoro::Task<> _playTestSound(QString deviceId);
@@ -100,14 +115,17 @@ private:
     QStackedWidget *_stack;
     std::array<QWidget *, 4> _bodies{}; // by Body, each made when first shown
     QLabel *_errorText = nullptr;
+    QLabel *_notice = nullptr;
     QVBoxLayout *_listLayout = nullptr;
     std::vector<DeviceCard *> _cards; // in list order, outputs first
     QList<QWidget *> _headers;
     DeviceSection *_awayOutputs = nullptr;
     DeviceSection *_awayInputs = nullptr;
-    DeviceSection *_hidden = nullptr;
+    DeviceSection *_hiddenOutputs = nullptr;
+    DeviceSection *_hiddenInputs = nullptr;
     PreferredOrder *_order = nullptr;
     PreferredOrderSection *_orderOutputs = nullptr;
     PreferredOrderSection *_orderInputs = nullptr;
-    LevelMeters _meters; // last: its meters go before the cards they show on
+    QHash<QString, int> _playing; // test sounds under way, by device id
+    LevelMeters _meters;          // last: its meters go before the cards they show on
 };

@@ -9,6 +9,7 @@
 #include "ui/widgets/PageParts.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,9 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     layout->addWidget(_count);
 
     _body = new QStackedWidget;
-    auto *empty = new QLabel(QStringLiteral("No log entries yet."));
+    _empty = new QLabel(QStringLiteral("No log entries yet."));
+    QLabel *empty = _empty;
+    empty->setWordWrap(true);
     empty->setAlignment(Qt::AlignCenter);
     Keld::setColorRole(empty, ColorRole::muted);
     _body->addWidget(empty);
@@ -105,6 +108,11 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     connect(_copy, &IconButton::clicked, this, &LogScreen::_copyToClipboard);
     connect(_clear, &IconButton::clicked, this, [this] {
         _log.clear();
+        // Only the lines held for this page go: the day's file keeps them.
+        const QString file = _log.logFilePath();
+        _empty->setText(file.isEmpty() ? QStringLiteral("Cleared the view.")
+                                       : QStringLiteral("Cleared the view. The log file is kept: ") +
+                                             QDir::toNativeSeparators(file));
         _draw();
     });
     connect(_refresh, &IconButton::clicked, this, &LogScreen::_draw);
@@ -123,6 +131,11 @@ void LogScreen::_draw()
 QString LogScreen::countText() const
 {
     return _count->text();
+}
+
+QString LogScreen::emptyText() const
+{
+    return _empty->text();
 }
 
 bool LogScreen::showsEmptyState() const

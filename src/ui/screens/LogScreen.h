@@ -43,6 +43,8 @@ public:
 
     QString countText() const;
     bool showsEmptyState() const;
+    // What the page says when it shows no line: none yet, or cleared.
+    QString emptyText() const;
     QListView *list() const { return _list; }
     IconButton *copyButton() const { return _copy; }
     IconButton *clearButton() const { return _clear; }
@@ -55,6 +57,7 @@ private:
     LogService &_log;
     LogModel _model;
     QLabel *_count;
+    QLabel *_empty;
     QStackedWidget *_body;
     QListView *_list;
     IconButton *_copy;

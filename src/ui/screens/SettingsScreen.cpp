@@ -326,7 +326,9 @@ void SettingsScreen::_exportNames()
         MessageBar::showFailure(this, tr("Nothing was exported: %1").arg(written.error()));
         return;
     }
-    const int names = int(_names.memory.known().value().names.size());
+    const CustomNamesMap stored = _names.memory.known().value().names;
+    const int names = int(std::count_if(stored.keyBegin(), stored.keyEnd(),
+                                        [](const QString &id) { return !AudioDevice::isPlaceholderId(id); }));
     _log.info(Source, QStringLiteral("Exported %1 to %2").arg(count(names, "name", "names"), path));
     MessageBar::show(this, tr("Exported %n name(s) to %1.", nullptr, names).arg(QFileInfo(path).fileName()));
 }

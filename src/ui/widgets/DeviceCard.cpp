@@ -1,5 +1,6 @@
 #include "ui/widgets/DeviceCard.h"
 
+#include "models/DeviceTwins.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FlowLayout.h"
 #include "ui/widgets/IconButton.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/Keld.h"
 #include "ui/widgets/LevelBar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +29,37 @@ ElidedLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
     return label;
 }
 
-QPushButton *actionButton(const QString &text, Icon icon)
+const QString MakeDefault = QStringLiteral("Make Default");
+const QString IsDefault = QStringLiteral("Is Default");
+
+// As wide as its widest text: a button whose text changes with the state
+// (Make Default, Is Default) moves none of those after it.
+class SteadyButton final : public QPushButton
 {
-    auto *button = new QPushButton(Icons::icon(icon, ColorRole::accent), text);
+public:
+    SteadyButton(const QIcon &icon, const QString &text, QStringList texts)
+        : QPushButton(icon, text)
+        , _texts(std::move(texts))
+    {}
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        const int besideText = hint.width() - fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+        for (const QString &t : _texts)
+            hint.setWidth(std::max(hint.width(), besideText + fontMetrics().size(Qt::TextShowMnemonic, t).width()));
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QStringList _texts;
+};
+
+QPushButton *actionButton(const QString &text, Icon icon, QStringList texts = {})
+{
+    QPushButton *button = texts.isEmpty() ? new QPushButton(Icons::icon(icon, ColorRole::accent), text)
+                                          : new SteadyButton(Icons::icon(icon, ColorRole::accent), text, texts);
     Keld::setComponent(button, Keld::Component::outlinedButton);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -63,6 +93,11 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     top->addLayout(names, 1);
     _badge = new QLabel(QStringLiteral("Default"));
     Keld::setComponent(_badge, Keld::Component::badge);
+    // Its room is kept on every card: the card below doesn't move when the
+    // default does.
+    QSizePolicy badgeRoom = _badge->sizePolicy();
+    badgeRoom.setRetainSizeWhenHidden(true);
+    _badge->setSizePolicy(badgeRoom);
     top->addWidget(_badge, 0, Qt::AlignTop);
     // Out of the way, at the top: it takes the card off the list.
     _hide = new QPushButton(QStringLiteral("Hide"));
@@ -95,7 +130,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
     // They go on in a second row where the card is too narrow for them.
     auto *buttons = new FlowLayout(8);
-    _makeDefault = actionButton(QStringLiteral("Make Default"), Icon::checkCircle);
+    _makeDefault = actionButton(MakeDefault, Icon::checkCircle, {MakeDefault, IsDefault});
     connect(_makeDefault, &QPushButton::clicked, this, [this] { emit makeDefaultRequested(_device.id()); });
     _testSound = actionButton(QStringLiteral("Play Test Sound"), Icon::volumeUp);
     connect(_testSound, &QPushButton::clicked, this, [this] { emit testSoundRequested(_device.id()); });
@@ -135,6 +170,30 @@ void DeviceCard::setOrderOffered(bool offered)
     _addToOrder->setVisible(offered);
 }
 
+void DeviceCard::setTwinDetail(const QString &detail)
+{
+    if (detail == _twinDetail)
+        return;
+    _twinDetail = detail;
+    _redraw();
+}
+
+void DeviceCard::setPlaying(bool playing)
+{
+    if (playing == _playing)
+        return;
+    _playing = playing;
+    if (playing)
+        _focusOnTestSound = _testSound->hasFocus();
+    const QString text = playing ? QStringLiteral("Playing\u2026") : QStringLiteral("Play Test Sound");
+    _testSound->setText(text);
+    _testSound->setAccessibleName(text);
+    _testSound->setEnabled(!playing);
+    // Disabled, it passed the focus on within the card: it takes it back.
+    if (!playing && _focusOnTestSound && isAncestorOf(QApplication::focusWidget()))
+        _testSound->setFocus(Qt::OtherFocusReason);
+}
+
 void DeviceCard::setLevelShown(bool shown)
 {
     _showLevel->setChecked(shown);
@@ -154,8 +213,10 @@ void DeviceCard::setDevice(const AudioDevice &device)
     if (device.customName() != _device.customName())
         _controller->setText(device.isRenamed() ? *device.customName() : QString());
     // A meter belongs to one input: another device in this card starts without one.
-    if (device.id() != _device.id())
+    if (device.id() != _device.id()) {
         setLevelShown(false);
+        setPlaying(false);
+    }
     _device = device;
     _redraw();
 }
@@ -164,7 +225,8 @@ void DeviceCard::_redraw()
 {
     const bool output = _device.type() == AudioDeviceType::output;
     _typeIcon->setIcon(output ? Icon::speaker : Icon::mic, false);
-    _displayName->setText(_device.displayName());
+    const QString shown = DeviceTwins::label(_device.displayName(), _twinDetail);
+    _displayName->setText(shown);
     _systemName->setText(QStringLiteral("System: ") + _device.systemName());
     _systemName->setVisible(_device.isRenamed());
     _badge->setVisible(_device.isDefault());
@@ -172,12 +234,24 @@ void DeviceCard::_redraw()
     _clear->setVisible(_device.isRenamed());
     // The placeholders stand for no real device: nothing to act on.
     const bool real = !_device.isPlaceholder();
-    _makeDefault->setVisible(real && _actions.defaults && !_device.isDefault());
+    // The default keeps its button in its place, done: nothing moves under
+    // the pointer, and a second click finds nothing to do.
+    _makeDefault->setVisible(real && _actions.defaults);
+    const QString makeDefault = _device.isDefault() ? IsDefault : MakeDefault;
+    if (_makeDefault->text() != makeDefault) {
+        // Disabled, it would hand the focus on to the next button (the test
+        // sound): the focus goes to the card's name field instead.
+        if (_device.isDefault() && window()->focusWidget() == _makeDefault)
+            _controller->setFocus(Qt::OtherFocusReason);
+        _makeDefault->setText(makeDefault);
+        _makeDefault->setAccessibleName(makeDefault);
+        _makeDefault->setEnabled(!_device.isDefault());
+    }
     _testSound->setVisible(real && output && _actions.testSound);
     _showLevel->setVisible(real && !output && _actions.levelMeter);
     _copyCommand->setVisible(real && _actions.defaults);
     _hide->setVisible(real);
-    QString accessible = _device.displayName();
+    QString accessible = shown;
     if (_device.isRenamed())
         accessible += QStringLiteral(", System: ") + _device.systemName();
     if (_device.isDefault())
@@ -187,8 +261,8 @@ void DeviceCard::_redraw()
     // Every card has the same controls: say whose they are.
     _typeIcon->setAccessibleName(output ? QStringLiteral("Output device") : QStringLiteral("Input device"));
     for (QWidget *w : focusOrder())
-        w->setAccessibleDescription(_device.displayName());
-    _level->setAccessibleDescription(_device.displayName());
+        w->setAccessibleDescription(shown);
+    _level->setAccessibleDescription(shown);
 }
 
 void DeviceCard::_submitRename()
@@ -199,8 +273,20 @@ void DeviceCard::_submitRename()
     _redraw();
 }
 
+void DeviceCard::refuseName(const QString &name)
+{
+    if (_controller->text().trimmed() != name)
+        return;
+    _controller->setText(_device.isRenamed() ? *_device.customName() : QString());
+    _controller->selectAll(); // a new try replaces it
+}
+
 void DeviceCard::_clearName()
 {
+    // The cross goes with the name: the focus stays in the card, in the
+    // emptied field, not on the button that would come next.
+    if (window()->focusWidget() == _clear)
+        _controller->setFocus(Qt::OtherFocusReason);
     emit clearRequested(_device.id());
     _controller->clear();
     _redraw();

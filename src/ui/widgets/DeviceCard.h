@@ -34,6 +34,9 @@ public:
 
     const AudioDevice &device() const { return _device; }
     void setDevice(const AudioDevice &device);
+    // The page refused `name` for this device: the field shows the name the
+    // card has again, unless something else was typed since.
+    void refuseName(const QString &name);
 
     QLineEdit *nameField() const { return _controller; }
     QPushButton *renameButton() const { return _rename; }
@@ -48,6 +51,13 @@ public:
     // left out for a device that is in it already.
     void setOrderOffered(bool offered);
     LevelBar *levelBar() const { return _level; }
+    // For a twin (DeviceTwins): what tells it from the others, shown after
+    // its name; empty for a device with no twin.
+    void setTwinDetail(const QString &detail);
+    // While its test sound plays: Play Test Sound reads "Playing…" and
+    // waits, so a sound on another device doesn't look like nothing.
+    void setPlaying(bool playing);
+    bool isPlaying() const { return _playing; }
     // The level toggle and meter as the page says, without asking for a change.
     void setLevelShown(bool shown);
     void setLevel(double level);
@@ -97,6 +107,9 @@ private:
     QPushButton *_showLevel;
     LevelBar *_level;
     QGridLayout *_editArea;
+    QString _twinDetail;
+    bool _playing = false;
+    bool _focusOnTestSound = false; // when the sound started
     bool _wide = true;
     bool _arranged = false;
 };

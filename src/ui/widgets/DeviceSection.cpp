@@ -45,6 +45,12 @@ void DeviceSection::setTitle(const QString &title)
     _toggle->setAccessibleName(title);
 }
 
+void DeviceSection::setIcon(Icon icon, const QString &meaning)
+{
+    _toggle->setIcon(Icons::icon(icon, ColorRole::accent));
+    _toggle->setAccessibleDescription(meaning);
+}
+
 QString DeviceSection::title() const
 {
     return _title;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/Icons.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -32,6 +34,9 @@ public:
     DeviceSection(QString actionLabel, bool collapsible, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    // An icon before the title (a section that does not open and close),
+    // and what it stands for, for screen readers.
+    void setIcon(Icon icon, const QString &meaning);
     QString title() const;
     void setRows(const QList<Row> &rows);
     const QList<Row> &rows() const { return _rows; }

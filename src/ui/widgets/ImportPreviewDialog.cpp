@@ -48,15 +48,29 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
     Keld::setWeight(_summary, Keld::Weight::semibold);
     panelLayout()->addWidget(_summary);
 
+    // Every name it adds and every one it may change, by device: a count
+    // alone can't show what the file would do to the names here.
+    auto *column = new QWidget;
+    auto *rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    if (!plan.additions.isEmpty()) {
+        auto *hint = plainLabel(QStringLiteral("It adds these names:"), ColorRole::text);
+        hint->setObjectName(QStringLiteral("additionsHint"));
+        rows->addWidget(hint);
+        for (const NamesTransfer::Addition &a : plan.additions) {
+            const QString known = a.systemName.isEmpty() ? a.id : a.systemName;
+            auto *line = plainLabel(QStringLiteral("\u201c%1\u201d for %2").arg(a.name, known), ColorRole::text);
+            line->setObjectName(QStringLiteral("addition"));
+            line->setAccessibleName(line->text());
+            line->setToolTip(QStringLiteral("ID: ") + a.id);
+            rows->addWidget(line);
+        }
+    }
     if (!plan.conflicts.isEmpty()) {
         // Not muted: on the panel's colour that falls short of 4.5:1 in some themes.
-        auto *hint =
-            plainLabel(QStringLiteral("These devices have another name here than in the file:"), ColorRole::text);
-        panelLayout()->addWidget(hint);
-        auto *column = new QWidget;
-        auto *rows = new QVBoxLayout(column);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(8);
+        auto *hint = plainLabel(QStringLiteral("It changes these names, where you take the file's:"), ColorRole::text);
+        rows->addWidget(hint);
         for (const NamesTransfer::Conflict &c : plan.conflicts) {
             // Each choice is heard with the device it is for.
             const QString device = deviceLine(c);
@@ -89,6 +103,8 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
             _keep << keep;
             _take << take;
         }
+    }
+    if (!plan.additions.isEmpty() || !plan.conflicts.isEmpty()) {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("conflicts"));
         scroll->setWidgetResizable(true);
@@ -101,6 +117,8 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
         scroll->setFixedHeight(std::min(320, column->sizeHint().height()));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         panelLayout()->addWidget(scroll);
+    } else {
+        delete column;
     }
 
     auto *buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -130,4 +131,26 @@ void MessageBar::_relayout(QWidget *place)
         bar->setGeometry((place->width() - width) / 2, bottom - height, width, height);
         bottom -= height + Spacing;
     }
+    // The bars take room of their own at the foot of the place, so no
+    // control lies under one and no click meant for a control lands on a
+    // bar: the place's layout (a page's scroll area) ends above them.
+    const int room = bottom < place->height() - Margin ? place->height() - bottom : 0;
+    QMargins margins = place->contentsMargins();
+    if (margins.bottom() == room)
+        return;
+    margins.setBottom(room);
+    place->setContentsMargins(margins);
+    if (!place->layout())
+        return;
+    place->layout()->activate();
+    // What has the focus stays in sight above the bars (the button that
+    // showed one, at the foot of a scrolled page).
+    QWidget *focus = place->window()->focusWidget();
+    if (!focus || !place->isAncestorOf(focus))
+        return;
+    for (QWidget *w = focus->parentWidget(); w != place; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(focus, 0, 0);
+            break;
+        }
 }

@@ -13,7 +13,9 @@ class QPushButton;
 class QTimer;
 
 // A transient bar at the bottom of a place in the window: a text, at most one
-// action, and a way to dismiss it. Bars of one place stack upward.
+// action, and a way to dismiss it. Bars of one place stack upward, in room
+// of their own: while any is shown, the place's bottom contents margin is
+// theirs, and its layout gives the page what is above them.
 class MessageBar final : public QFrame
 {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 class TstDeviceActions : public QObject
@@ -80,9 +82,10 @@ private slots:
         startOnServer();
         DeviceCard *speakers = card(QStringLiteral("Speakers")), *headset = card(QStringLiteral("Headset"));
         DeviceCard *tone = card(QStringLiteral("Tone")), *silence = card(QStringLiteral("Silence"));
-        // The server's defaults carry the badge and need no button.
-        QVERIFY(speakers->defaultBadge()->isVisible() && !speakers->makeDefaultButton()->isVisible());
-        QVERIFY(silence->defaultBadge()->isVisible() && !silence->makeDefaultButton()->isVisible());
+        // The server's defaults carry the badge; their button stays, done.
+        for (DeviceCard *isDefault : {speakers, silence})
+            QVERIFY(isDefault->defaultBadge()->isVisible() && isDefault->makeDefaultButton()->isVisible() &&
+                    !isDefault->makeDefaultButton()->isEnabled());
         QVERIFY(!headset->defaultBadge()->isVisible() && headset->makeDefaultButton()->isVisible());
         QVERIFY(tone->makeDefaultButton()->isVisible());
         // Outputs play a sound, inputs show a level; nothing runs until asked.
@@ -217,6 +220,125 @@ private slots:
         QVERIFY(_page->findChildren<MessageBar *>().isEmpty());
     }
 
+    // While the chime plays the button says so, and waits: a sound on the
+    // wrong device and no sound at all look different. Then it is back, with
+    // the focus it had.
+    void theTestSoundSaysItIsPlaying()
+    {
+        startOnServer();
+        PrivateSoundServer::Recording headset(*_server, QStringLiteral("sonalyn_test_headset.monitor"));
+        QPushButton *play = card(QStringLiteral("Headset"))->testSoundButton();
+        const auto heard = [play]() -> QString {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(play);
+            return a->text(QAccessible::Name) + (a->state().disabled ? QStringLiteral("|disabled") : QString());
+        };
+        QCOMPARE(heard(), QStringLiteral("Play Test Sound"));
+        play->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(play, Qt::Key_Return);
+        QCOMPARE(heard(), QStringLiteral("Playing\u2026|disabled"));
+        QCOMPARE(play->text(), QStringLiteral("Playing\u2026"));
+        QTRY_VERIFY(headset.peak() > 0.1);
+        QTRY_COMPARE_WITH_TIMEOUT(heard(), QStringLiteral("Play Test Sound"), 10000);
+        QVERIFY(play->hasFocus());
+        // Another output's button was never touched.
+        QCOMPARE(card(QStringLiteral("Speakers"))->testSoundButton()->text(), QStringLiteral("Play Test Sound"));
+    }
+
+    // Show Level leaves a line in the log, as the other actions do.
+    void showingALevelIsLogged()
+    {
+        startOnServer();
+        DeviceCard *tone = card(QStringLiteral("Tone"));
+        QTest::mouseClick(tone->showLevelButton(), Qt::LeftButton);
+        QTRY_VERIFY(tone->levelBar()->isVisible());
+        QVERIFY(_f->messages(QStringLiteral("AudioDevicesNotifier"))
+                    .contains(QStringLiteral("Showing the level of ") + tone->device().id()));
+        QTest::mouseClick(tone->showLevelButton(), Qt::LeftButton);
+    }
+
+    // Two outputs described alike: each card and each tray entry carries the
+    // detail that tells them apart (null sinks have only their node names).
+    void twinsAreToldApartOnTheCardsAndInTheTray()
+    {
+        QVERIFY(_server->start().isEmpty());
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_a"), QStringLiteral("USB Audio Device")) >= 0);
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_twin_b"), QStringLiteral("USB Audio Device")) >= 0);
+        QVERIFY(_server->setDefaultSink(QStringLiteral("sonalyn_test_twin_a")));
+        _f->options.deviceSource = [](LogService &log) { return std::make_unique<SoundServerSource>(log); };
+        _f->showShell(1000, 900);
+        _page = qobject_cast<HomeScreen *>(_f->root->shell()->currentPage());
+        QVERIFY(_page);
+        QTRY_COMPARE(_page->cards().size(), size_t(2));
+        const QStringList labels{QStringLiteral("USB Audio Device (sonalyn_test_twin_a)"),
+                                 QStringLiteral("USB Audio Device (sonalyn_test_twin_b)")};
+        for (int i = 0; i < 2; ++i) {
+            DeviceCard *twin = _page->cards()[size_t(i)];
+            QCOMPARE(twin->displayNameLabel()->text(), labels[i]);
+            QVERIFY(QAccessible::queryAccessibleInterface(twin)->text(QAccessible::Name).startsWith(labels[i]));
+        }
+        QTRY_COMPARE(_f->tray.lines().mid(0, 3),
+                     (QStringList{QStringLiteral("# Outputs"), QStringLiteral("[x] ") + labels[0],
+                                  QStringLiteral("[ ] ") + labels[1]}));
+        QCOMPARE(_f->tray.toolTip, QStringLiteral("Sonalyn\n") + labels[0]);
+        // Renamed apart, they are twins no more.
+        QVERIFY(
+            QCoro::waitFor(_f->root->memory().renameDevice(_page->cards()[1]->device().id(), QStringLiteral("Desk"))));
+        QTRY_COMPARE(_page->cards()[0]->displayNameLabel()->text(), QStringLiteral("USB Audio Device"));
+        QTRY_VERIFY(_f->tray.lines().contains(QStringLiteral("[x] USB Audio Device")));
+    }
+
+    // With no server, or one without devices, the page and the tray say
+    // which, no card stands in, and the devices come as soon as the server
+    // has them.
+    void saysWhetherTheServerIsThereAndFollowsIt()
+    {
+        _f->options.deviceSource = [](LogService &log) { return std::make_unique<SoundServerSource>(log); };
+        _f->showShell(1000, 900);
+        _page = qobject_cast<HomeScreen *>(_f->root->shell()->currentPage());
+        QVERIFY(_page);
+        struct Step
+        {
+            const char *what;
+            std::function<bool()> make;
+            QString notice; // how it begins
+            QString trayLine;
+            qsizetype cards;
+        };
+        const QList<Step> steps{
+            {"no server at all", [] { return true; },
+             QStringLiteral("Sonalyn can't reach the sound server (PulseAudio or PipeWire)."),
+             QStringLiteral("# Can't reach the sound server (PulseAudio or PipeWire)"), 0},
+            {"a server without devices", [this] { return _server->start().isEmpty(); },
+             QStringLiteral("The sound server reports no output or input devices."),
+             QStringLiteral("# The sound server reports no devices"), 0},
+            {"an output plugged in",
+             [this] {
+                 return _server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0;
+             },
+             QStringLiteral("The sound server reports no input devices."), QStringLiteral("# Outputs"), 1},
+            {"an input too",
+             [this] { return _server->loadSource(QStringLiteral("sonalyn_test_mic"), QStringLiteral("Mic")) >= 0; },
+             QString(), QStringLiteral("# Inputs"), 2},
+        };
+        for (const Step &step : steps) {
+            QVERIFY2(step.make(), step.what);
+            QTRY_VERIFY2_WITH_TIMEOUT(_page->noticeText().startsWith(step.notice) &&
+                                          (step.notice.isEmpty() == _page->noticeText().isEmpty()) &&
+                                          qsizetype(_page->cards().size()) == step.cards,
+                                      qPrintable(QStringLiteral("%1: \"%2\", %3 cards")
+                                                     .arg(QLatin1String(step.what), _page->noticeText())
+                                                     .arg(_page->cards().size())),
+                                      10000);
+            QTRY_VERIFY2(_f->tray.lines().contains(step.trayLine), qPrintable(_f->tray.lines().join(u'|')));
+            for (DeviceCard *c : _page->cards())
+                QVERIFY(!c->device().isPlaceholder());
+            if (step.cards == 0) {
+                QCOMPARE(_f->tray.toolTip, QStringLiteral("Sonalyn\n") + step.trayLine.mid(2));
+                QCOMPARE(_page->body(), HomeScreen::Body::empty);
+            }
+        }
+    }
+
     // On only when asked; off by the toggle, by leaving, by hiding, or after
     // its time; no capture stream outlives it.
     void theMeterRunsOnlyWhileAsked()
@@ -263,7 +385,7 @@ private slots:
     }
 
     // The server going away while a meter runs: a clear message, the toggle
-    // off, and the list falls back to the placeholders.
+    // off, and no card left: the page says the server can't be reached.
     void theServerGoingAwayEndsTheMeter()
     {
         startOnServer();
@@ -276,9 +398,8 @@ private slots:
             QStringLiteral("The level of Tone stopped: ")));
         QVERIFY(_page->meteredDevices().isEmpty());
         _f->root->devices().refresh();
-        QTRY_VERIFY(_page->body() == HomeScreen::Body::devices && _page->cards().size() == 2);
-        QCOMPARE(_page->cards()[0]->device().detectionMethod(), QStringLiteral("stub"));
-        QVERIFY(!_page->cards()[0]->makeDefaultButton()->isVisible());
+        QTRY_VERIFY(_page->body() == HomeScreen::Body::empty && _page->cards().empty());
+        QVERIFY(_page->noticeText().startsWith(QStringLiteral("Sonalyn can't reach the sound server")));
     }
 
     // The tray lists the devices by the names the user gave them, the

@@ -97,6 +97,64 @@ private slots:
         }
     }
 
+    // With system_profiler the placeholders stay (default, renameable), and
+    // one line says what they are.
+    void placeholdersAreSaidToStandIn()
+    {
+        _f->profiler.setExitCode(1);
+        showPage();
+        QTRY_COMPARE(_page->body(), HomeScreen::Body::devices);
+        QCOMPARE(_page->noticeText(), QStringLiteral("\u201cDefault Output Device\u201d and \u201cDefault Input "
+                                                     "Device\u201d stand in for devices the system did not report."));
+        QVERIFY(card(0)->nameField()->isVisibleTo(_page.get()));
+        _f->profiler.setExitCode(0);
+        QCoro::waitFor(_f->root->devices().refresh());
+        QCOMPARE(_page->noticeText(), QString());
+    }
+
+    // What the page says of each state: the source's kind decides whether
+    // a missing kind is news.
+    void theNoticeSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("devices"); // "out:Name", "in:Name", "stub"
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<bool>("reportsNone");
+        QTest::addColumn<QString>("notice");
+        const QString none = QStringLiteral("The sound server reports no %1. Connect one, or turn it on in the "
+                                            "system's sound settings, and it appears here at once.");
+        QTest::newRow("unreachable") << QStringList{} << true << true
+                                     << QStringLiteral("Sonalyn can't reach the sound server (PulseAudio or PipeWire). "
+                                                       "Check that it is running (it starts with your desktop session; "
+                                                       "logging out and in again starts it), and the devices appear "
+                                                       "here as soon as it answers.");
+        QTest::newRow("no devices") << QStringList{} << false << true
+                                    << none.arg(QStringLiteral("output or input devices"));
+        QTest::newRow("no outputs") << QStringList{QStringLiteral("in:Mic")} << false << true
+                                    << none.arg(QStringLiteral("output devices"));
+        QTest::newRow("no inputs") << QStringList{QStringLiteral("out:Speakers")} << false << true
+                                   << none.arg(QStringLiteral("input devices"));
+        QTest::newRow("both") << QStringList{QStringLiteral("out:Speakers"), QStringLiteral("in:Mic")} << false << true
+                              << QString();
+        QTest::newRow("a source that stands placeholders in, with outputs only")
+            << QStringList{QStringLiteral("out:Speakers")} << false << false << QString();
+    }
+    void theNoticeSaysWhatIsMissing()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(bool, unreachable);
+        QFETCH(bool, reportsNone);
+        QFETCH(QString, notice);
+        QList<AudioDevice> list;
+        for (const QString &spec : std::as_const(devices))
+            list << device(spec.mid(spec.indexOf(u':') + 1),
+                           spec.startsWith(QLatin1String("in")) ? AudioDeviceType::input : AudioDeviceType::output);
+        const auto state =
+            DeviceListState::data(list, {}, {}, unreachable ? std::optional(QStringLiteral("refused")) : std::nullopt);
+        DeviceSource::Capabilities source;
+        source.reportsNone = reportsNone;
+        QCOMPARE(HomeScreen::noticeFor(*state, source), notice);
+    }
+
     void anErrorOffersRetry()
     {
         // A holder over a store that is not open yet, which the root never makes.

@@ -96,6 +96,45 @@ private slots:
         QCOMPARE(page.findChildren<MessageBar *>().last()->text(), QStringLiteral("Log copied to clipboard"));
     }
 
+    // Clearing empties the view only: the page says so, and that the file,
+    // named, keeps every line.
+    void clearingSaysTheFileIsKept()
+    {
+        _f->log.info(QStringLiteral("t"), QStringLiteral("one"));
+        LogScreen page(_f->log, _f->theme);
+        page.show();
+        QTest::mouseClick(page.clearButton(), Qt::LeftButton);
+        QVERIFY(page.showsEmptyState());
+        const QString file = _f->log.logFilePath();
+        QCOMPARE(page.emptyText(), file.isEmpty() ? QStringLiteral("Cleared the view.")
+                                                  : QStringLiteral("Cleared the view. The log file is kept: ") + file);
+        QVERIFY(page.emptyText() != QStringLiteral("No log entries yet."));
+    }
+
+    // The lines of "How It Works" are the source's: what it changes in the
+    // system among them, and none left blank when it changes nothing.
+    void aboutTellsWhatTheSourceChanges_data()
+    {
+        QTest::addColumn<QString>("effects");
+        QTest::newRow("changes the defaults") << QStringLiteral("Make Default changes the default");
+        QTest::newRow("changes nothing") << QString();
+    }
+    void aboutTellsWhatTheSourceChanges()
+    {
+        QFETCH(QString, effects);
+        AboutScreen page(_f->opener,
+                         {QStringLiteral("Devices come from here"), QStringLiteral("Known by this"), effects});
+        QStringList texts;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            texts << label->text();
+        QCOMPARE(texts.contains(effects), !effects.isEmpty());
+        const qsizetype lines =
+            texts.indexOf(QStringLiteral("Names never touch the system: they are laid over its list "
+                                         "each time it loads")) -
+            texts.indexOf(QStringLiteral("Devices come from here"));
+        QCOMPARE(lines, effects.isEmpty() ? 3 : 4);
+    }
+
     void fiveThousandRows()
     {
         for (int i = 0; i < 5001; ++i)

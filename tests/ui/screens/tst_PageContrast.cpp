@@ -165,8 +165,8 @@ private slots:
                 QVERIFY(QCoro::waitFor(memory.setHidden(device.id(), true)));
         }
         QVERIFY(_server->unload(dock));
-        QTRY_VERIFY(devicesPage()->notConnectedSection(AudioDeviceType::output) && devicesPage()->hiddenSection() &&
-                    devicesPage()->cards().size() == 3);
+        QTRY_VERIFY(devicesPage()->notConnectedSection(AudioDeviceType::output) &&
+                    devicesPage()->hiddenSection(AudioDeviceType::output) && devicesPage()->cards().size() == 3);
     }
     void cleanupTestCase()
     {

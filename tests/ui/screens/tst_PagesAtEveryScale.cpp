@@ -133,7 +133,7 @@ class TstPagesAtEveryScale : public QObject
         QVERIFY(QCoro::waitFor(_f->root->memory().setHidden(SpareId, true)));
         QTRY_VERIFY(card(DeskId) && card(DeskId)->device().isRenamed());
         QTRY_VERIFY(home()->notConnectedSection(AudioDeviceType::output));
-        QTRY_VERIFY(home()->hiddenSection());
+        QTRY_VERIFY(home()->hiddenSection(AudioDeviceType::output));
         QCOMPARE(home()->cards().size(), size_t(3));
         home()->notConnectedSection(AudioDeviceType::output)->setExpanded(true);
         QVERIFY(card(DeskId)->systemNameLabel()->isVisible() && card(DeskId)->defaultBadge()->isVisible());

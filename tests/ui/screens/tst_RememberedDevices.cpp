@@ -196,9 +196,9 @@ private slots:
         QAccessible::queryAccessibleInterface(hide)->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(!card(QStringLiteral("Speakers")));
-        QTRY_VERIFY(_page->hiddenSection());
-        QCOMPARE(_page->hiddenSection()->title(), QStringLiteral("Hidden (1)"));
-        QCOMPARE(_page->hiddenSection()->rows().first().name, QStringLiteral("Speakers"));
+        QTRY_VERIFY(_page->hiddenSection(AudioDeviceType::output));
+        QCOMPARE(_page->hiddenSection(AudioDeviceType::output)->title(), QStringLiteral("Hidden (1)"));
+        QCOMPARE(_page->hiddenSection(AudioDeviceType::output)->rows().first().name, QStringLiteral("Speakers"));
         QVERIFY(_f->storage().getAllDeviceFacts().value().find(idOf(QStringLiteral("Speakers")))->hidden);
         QCOMPARE(_page->sectionTitles().first(), QStringLiteral("Output Devices (1)"));
 
@@ -207,9 +207,9 @@ private slots:
         QTRY_VERIFY(devices().state()->isData());
         QVERIFY(devices().state()->isHidden(idOf(QStringLiteral("Speakers"))));
 
-        _page->hiddenSection()->actionButtons().first()->click();
+        _page->hiddenSection(AudioDeviceType::output)->actionButtons().first()->click();
         QTRY_VERIFY(card(QStringLiteral("Speakers")));
-        QVERIFY(!_page->hiddenSection());
+        QVERIFY(!_page->hiddenSection(AudioDeviceType::output));
         QVERIFY(!_f->storage().getAllDeviceFacts().value().find(idOf(QStringLiteral("Speakers")))->hidden);
     }
 

@@ -13,12 +13,14 @@
 #include "ui/widgets/SwitchRow.h"
 #include "ui/widgets/ThemeRoles.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -294,6 +296,77 @@ private slots:
             QCOMPARE(QFileInfo(_f->home.storeDir() + QStringLiteral("/devicenames.dolm")).size(), 0);
     }
 
+    // Clearing every name leaves a line in the log, as each other action does.
+    void clearingAllNamesIsLogged()
+    {
+        const QString id = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
+        _f->start();
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(id, QStringLiteral("Desk"))));
+        QTRY_VERIFY(_f->root->devices().state()->isData());
+        showPage();
+        QTest::mouseClick(_page->clearAllButton(), Qt::LeftButton);
+        auto *dialog = _page->window()->findChild<OverlayDialog *>(QStringLiteral("clearAllDialog"));
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("clearAll")), Qt::LeftButton);
+        QTRY_VERIFY(
+            _f->messages(QStringLiteral("AudioDevicesNotifier")).contains(QStringLiteral("Cleared all custom names")));
+        QVERIFY(_f->storage().getAllCustomNames().value().isEmpty());
+    }
+
+    // The preview names each name it adds and each it may change, with the
+    // device it is for: not only how many.
+    void thePreviewListsTheNamesItAddsAndChanges()
+    {
+        const QString speakers = AudioDevice::idFor(AudioDeviceType::output, QStringLiteral("MacBook Pro Speakers"));
+        const QString mic = AudioDevice::idFor(AudioDeviceType::input, QStringLiteral("MacBook Pro Microphone"));
+        _f->start();
+        QTRY_VERIFY(_f->root->devices().state()->isData());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("names.json"));
+        // Renamed as the page does, so the store remembers what each is called.
+        QVERIFY(QCoro::waitFor(_f->root->memory().renameDevice(speakers, QStringLiteral("Desk"))));
+        QVERIFY(QCoro::waitFor(_f->root->memory().renameDevice(mic, QStringLiteral("Podcast Mic"))));
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(QStringLiteral("macos-out-77"), QStringLiteral("Old TV"))));
+        QVERIFY(writeFile(file, _f->root->memory().exportNames().value()));
+        QVERIFY(QCoro::waitFor(_f->storage().removeCustomName(QStringLiteral("macos-out-77"))));
+        QVERIFY(QCoro::waitFor(_f->storage().removeCustomName(mic)));
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(speakers, QStringLiteral("Couch"))));
+        showPage();
+        _f->files.openPath = file;
+        QTest::mouseClick(_page->importButton(), Qt::LeftButton);
+        ImportPreviewDialog *dialog = preview();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("2 new, 0 the same, 1 different"));
+        QStringList added;
+        for (QLabel *line : dialog->findChildren<QLabel *>(QStringLiteral("addition")))
+            added << QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name);
+        QCOMPARE(added, (QStringList{QStringLiteral("\u201cPodcast Mic\u201d for MacBook Pro Microphone"),
+                                     QStringLiteral("\u201cOld TV\u201d for macos-out-77")}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->takeButton(0))->text(QAccessible::Name),
+                 QStringLiteral("Take the file's name \u201cDesk\u201d for MacBook Pro Speakers"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+    }
+
+    // A name an earlier build let a placeholder take stays in the store, but
+    // never goes into an exported file, nor into the count.
+    void anExportLeavesThePlaceholdersOut()
+    {
+        _f->start();
+        QVERIFY(QCoro::waitFor(
+            _f->storage().setCustomName(QStringLiteral("stub-output-default"), QStringLiteral("My speakers"))));
+        QVERIFY(QCoro::waitFor(_f->storage().setCustomName(QStringLiteral("macos-out-77"), QStringLiteral("Old TV"))));
+        showPage();
+        QTemporaryDir dir;
+        _f->files.savePath = dir.filePath(QStringLiteral("names.json"));
+        QTest::mouseClick(_page->exportButton(), Qt::LeftButton);
+        QCOMPARE(told(), QStringList{QStringLiteral("Exported 1 name to names.json.")});
+        const QByteArray written = readAll(_f->files.savePath);
+        QVERIFY(written.contains("\"Old TV\""));
+        QVERIFY2(!written.contains("stub-") && !written.contains("My speakers"), written.constData());
+        QCOMPARE(_f->storage().getAllCustomNames().value().value(QStringLiteral("stub-output-default")),
+                 QStringLiteral("My speakers"));
+    }
+
     void theTransferButtonsAreNamedAndReachable()
     {
         showPage();
@@ -320,6 +393,34 @@ private slots:
         _page->exportButton()->click(); // and cancelled
         QCOMPARE(_f->files.suggested, QStringList{QStringLiteral("/srv/shared/Sonalyn Names.json")});
         QVERIFY(told().isEmpty());
+    }
+
+    // The bar an export leaves lies over no control of the page: a click at
+    // Import's centre, as the window's hit test finds it, opens the import.
+    void theExportsMessageLeavesImportToBeClicked()
+    {
+        showPage();
+        QTemporaryDir dir;
+        _f->files.savePath = dir.filePath(QStringLiteral("names.json"));
+        // Import just above the page's foot, where the bar comes.
+        const auto inPage = [this](QWidget *w) { return QRect(w->mapTo(_page.get(), QPoint(0, 0)), w->size()); };
+        _page->resize(900, inPage(_page->importButton()).bottom() + 30);
+        QTRY_COMPARE(_page->importButton()->visibleRegion().boundingRect(), _page->importButton()->rect());
+        QWindow *window = _page->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, inPage(_page->exportButton()).center());
+        QCOMPARE(told(), QStringList{QStringLiteral("Exported 0 names to names.json.")});
+        MessageBar *bar = _page->findChild<MessageBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QCoreApplication::processEvents();
+        // Within the page's view, and not under the bar.
+        QRect import = inPage(_page->importButton());
+        for (QWidget *w = _page->importButton()->parentWidget(); w != _page.get(); w = w->parentWidget())
+            import &= inPage(w);
+        QVERIFY2(import.height() >= _page->importButton()->height() / 2, "Import scrolled out of sight");
+        QVERIFY2(!import.intersects(bar->geometry()), "the bar lies over Import");
+        QTest::mouseClick(window, Qt::LeftButton, {}, import.center());
+        QCOMPARE(_f->files.asked, (QStringList{QStringLiteral("Export Names"), QStringLiteral("Import Names")}));
+        QVERIFY(bar->isVisible()); // the click was not the bar's
     }
 
     // Exported through the chooser, the names cleared, imported back: the

@@ -70,10 +70,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Print a JSON array (fields: name, customName, systemName, id, type, default, hidden).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Outputs only.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -377,6 +373,10 @@
         <source>NEW-NAME is longer than %1 characters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Print a JSON array (fields: name, customName, systemName, id, type, default, hidden; and detail, for a device another shows the same name as).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DesktopIntegration</name>
@@ -389,6 +389,82 @@
     <name>DeviceCard</name>
     <message>
         <source>Copy Switch Command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Is Default</source>
+        <comment>the button Make Default on the default&apos;s own card</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>the badge on the default device&apos;s card</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter custom name...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear custom name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Test Sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Preferred Order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Playing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, System: %2</source>
+        <comment>the card&apos;s name, then the system&apos;s</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, Default</source>
+        <comment>the card&apos;s name, then that it is the default</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input device</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -408,6 +484,290 @@
     </message>
     <message>
         <source>another input is called &quot;%1&quot; already (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HomeScreen</name>
+    <message>
+        <source>Audio Devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Assign custom names to your audio devices for easy identification.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sonalyn can&apos;t reach the sound server (PulseAudio or PipeWire). Check that it is running (it starts with your desktop session; logging out and in again starts it), and the devices appear here as soon as it answers.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <comment>a device&apos;s name, quoted</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <comment>names of stand-in devices, joined</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 stand(s) in for devices the system did not report.</source>
+        <comment>%1: the stand-ins&apos; names</comment>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The sound server reports no output or input devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server reports no output devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server reports no input devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No audio devices found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the device list is being read again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Devices (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input Devices (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not connected (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hidden (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 · Not connected</source>
+        <comment>a device&apos;s details, then that it is away</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 · Default</source>
+        <comment>a device&apos;s details, then that it is the default</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preferred Order (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preferred order was not saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last seen today</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last seen yesterday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Last seen %n day(s) ago</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Last seen %1</source>
+        <comment>%1: a date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>d MMMM yyyy</source>
+        <comment>date pattern</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <comment>a device&apos;s details, then when it was last seen</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forget “%1”?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its custom name and what Sonalyn remembers of it will be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not forgotten: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forgot “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be brought back: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not hidden: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not shown again: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hid “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; for %2 was not saved: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The custom name of %1 was not cleared: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cleared the name “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name “%1” could not be brought back: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copied: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not make %1 the default: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not play the test sound on %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreviewDialog</name>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>a device&apos;s system name, then its id</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Names?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It adds these names:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” for %2</source>
+        <comment>a name, then its device</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It changes these names, where you take the file&apos;s:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep current: “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take the file&apos;s: “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep current name “%1” for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take the file&apos;s name “%1” for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <comment>the button that imports the names</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LevelMeters</name>
+    <message>
+        <source>Could not show the level of %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The level of %1 stopped: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The level of %1 stopped: the device went away</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

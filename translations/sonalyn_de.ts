@@ -70,10 +70,6 @@
         <translation>Listet die Audiogeräte auf: den angezeigten Namen, den Namen des Systems, die ID, Ausgabe oder Eingabe und eine Markierung an jedem Standardgerät.</translation>
     </message>
     <message>
-        <source>Print a JSON array (fields: name, customName, systemName, id, type, default, hidden).</source>
-        <translation>Ein JSON-Array ausgeben (Felder: name, customName, systemName, id, type, default, hidden).</translation>
-    </message>
-    <message>
         <source>Outputs only.</source>
         <translation>Nur Ausgaben.</translation>
     </message>
@@ -377,6 +373,10 @@
         <source>NEW-NAME is longer than %1 characters</source>
         <translation>NEW-NAME ist länger als %1 Zeichen</translation>
     </message>
+    <message>
+        <source>Print a JSON array (fields: name, customName, systemName, id, type, default, hidden; and detail, for a device another shows the same name as).</source>
+        <translation>Ein JSON-Array ausgeben (Felder: name, customName, systemName, id, type, default, hidden; und detail für ein Gerät, dessen Namen auch ein anderes zeigt).</translation>
+    </message>
 </context>
 <context>
     <name>DesktopIntegration</name>
@@ -390,6 +390,82 @@
     <message>
         <source>Copy Switch Command</source>
         <translation>Umschaltbefehl kopieren</translation>
+    </message>
+    <message>
+        <source>Make Default</source>
+        <translation>Zum Standard machen</translation>
+    </message>
+    <message>
+        <source>Is Default</source>
+        <comment>the button Make Default on the default&apos;s own card</comment>
+        <translation>Ist Standard</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <comment>the badge on the default device&apos;s card</comment>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Enter custom name...</source>
+        <translation>Eigenen Namen eingeben …</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Clear custom name</source>
+        <translation>Eigenen Namen löschen</translation>
+    </message>
+    <message>
+        <source>Play Test Sound</source>
+        <translation>Testton abspielen</translation>
+    </message>
+    <message>
+        <source>Show Level</source>
+        <translation>Pegel zeigen</translation>
+    </message>
+    <message>
+        <source>Add to Preferred Order</source>
+        <translation>Zur bevorzugten Reihenfolge hinzufügen</translation>
+    </message>
+    <message>
+        <source>Input level</source>
+        <translation>Eingangspegel</translation>
+    </message>
+    <message>
+        <source>Playing…</source>
+        <translation>Wird abgespielt …</translation>
+    </message>
+    <message>
+        <source>System: %1</source>
+        <translation>Systemname: %1</translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation>Geräte-ID: %1</translation>
+    </message>
+    <message>
+        <source>%1, System: %2</source>
+        <comment>the card&apos;s name, then the system&apos;s</comment>
+        <translation>%1, Systemname: %2</translation>
+    </message>
+    <message>
+        <source>%1, Default</source>
+        <comment>the card&apos;s name, then that it is the default</comment>
+        <translation>%1, Standard</translation>
+    </message>
+    <message>
+        <source>Output device</source>
+        <translation>Ausgabegerät</translation>
+    </message>
+    <message>
+        <source>Input device</source>
+        <translation>Eingabegerät</translation>
     </message>
 </context>
 <context>
@@ -409,6 +485,292 @@
     <message>
         <source>another input is called &quot;%1&quot; already (%2)</source>
         <translation>eine andere Eingabe heißt bereits „%1“ (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>HomeScreen</name>
+    <message>
+        <source>Audio Devices</source>
+        <translation>Audiogeräte</translation>
+    </message>
+    <message>
+        <source>Refresh devices</source>
+        <translation>Geräte neu einlesen</translation>
+    </message>
+    <message>
+        <source>Assign custom names to your audio devices for easy identification.</source>
+        <translation>Geben Sie Ihren Audiogeräten eigene Namen, damit Sie sie leicht wiedererkennen.</translation>
+    </message>
+    <message>
+        <source>Sonalyn can&apos;t reach the sound server (PulseAudio or PipeWire). Check that it is running (it starts with your desktop session; logging out and in again starts it), and the devices appear here as soon as it answers.</source>
+        <translation>Sonalyn erreicht den Soundserver (PulseAudio oder PipeWire) nicht. Prüfen Sie, ob er läuft (er startet mit Ihrer Desktopsitzung; Ab- und wieder Anmelden startet ihn), dann erscheinen die Geräte hier, sobald er antwortet.</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <comment>a device&apos;s name, quoted</comment>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <comment>names of stand-in devices, joined</comment>
+        <translation>%1 und %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 stand(s) in for devices the system did not report.</source>
+        <comment>%1: the stand-ins&apos; names</comment>
+        <translation>
+            <numerusform>%1 steht für Geräte, die das System nicht gemeldet hat.</numerusform>
+            <numerusform>%1 stehen für Geräte, die das System nicht gemeldet hat.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The sound server reports no output or input devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation>Der Soundserver meldet keine Ausgabe- oder Eingabegeräte. Schließen Sie eines an oder schalten Sie es in den Toneinstellungen des Systems ein, dann erscheint es hier sofort.</translation>
+    </message>
+    <message>
+        <source>The sound server reports no output devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation>Der Soundserver meldet keine Ausgabegeräte. Schließen Sie eines an oder schalten Sie es in den Toneinstellungen des Systems ein, dann erscheint es hier sofort.</translation>
+    </message>
+    <message>
+        <source>The sound server reports no input devices. Connect one, or turn it on in the system&apos;s sound settings, and it appears here at once.</source>
+        <translation>Der Soundserver meldet keine Eingabegeräte. Schließen Sie eines an oder schalten Sie es in den Toneinstellungen des Systems ein, dann erscheint es hier sofort.</translation>
+    </message>
+    <message>
+        <source>Loading devices</source>
+        <translation>Geräte werden geladen</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Failed to load devices</source>
+        <translation>Die Geräte konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>No audio devices found</source>
+        <translation>Keine Audiogeräte gefunden</translation>
+    </message>
+    <message>
+        <source>the device list is being read again</source>
+        <translation>die Geräteliste wird neu eingelesen</translation>
+    </message>
+    <message>
+        <source>System: %1</source>
+        <translation>Systemname: %1</translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation>Geräte-ID: %1</translation>
+    </message>
+    <message>
+        <source>Output Devices (%1)</source>
+        <translation>Ausgabegeräte (%1)</translation>
+    </message>
+    <message>
+        <source>Input Devices (%1)</source>
+        <translation>Eingabegeräte (%1)</translation>
+    </message>
+    <message>
+        <source>Forget</source>
+        <translation>Vergessen</translation>
+    </message>
+    <message>
+        <source>Not connected (%1)</source>
+        <translation>Nicht verbunden (%1)</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Einblenden</translation>
+    </message>
+    <message>
+        <source>Output devices</source>
+        <translation>Ausgabegeräte</translation>
+    </message>
+    <message>
+        <source>Input devices</source>
+        <translation>Eingabegeräte</translation>
+    </message>
+    <message>
+        <source>Hidden (%1)</source>
+        <translation>Ausgeblendet (%1)</translation>
+    </message>
+    <message>
+        <source>%1 · Not connected</source>
+        <comment>a device&apos;s details, then that it is away</comment>
+        <translation>%1 · Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>%1 · Default</source>
+        <comment>a device&apos;s details, then that it is the default</comment>
+        <translation>%1 · Standard</translation>
+    </message>
+    <message>
+        <source>Preferred Order (%1)</source>
+        <translation>Bevorzugte Reihenfolge (%1)</translation>
+    </message>
+    <message>
+        <source>The preferred order was not saved: %1</source>
+        <translation>Die bevorzugte Reihenfolge wurde nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Last seen today</source>
+        <translation>Zuletzt heute gesehen</translation>
+    </message>
+    <message>
+        <source>Last seen yesterday</source>
+        <translation>Zuletzt gestern gesehen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last seen %n day(s) ago</source>
+        <translation>
+            <numerusform>Zuletzt vor %n Tag gesehen</numerusform>
+            <numerusform>Zuletzt vor %n Tagen gesehen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Last seen %1</source>
+        <comment>%1: a date</comment>
+        <translation>Zuletzt gesehen am %1</translation>
+    </message>
+    <message>
+        <source>d MMMM yyyy</source>
+        <comment>date pattern</comment>
+        <translation>d. MMMM yyyy</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <comment>a device&apos;s details, then when it was last seen</comment>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>Forget “%1”?</source>
+        <translation>„%1“ vergessen?</translation>
+    </message>
+    <message>
+        <source>Its custom name and what Sonalyn remembers of it will be removed.</source>
+        <translation>Sein eigener Name und was Sonalyn sich über das Gerät gemerkt hat, werden entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 was not forgotten: %2</source>
+        <translation>%1 wurde nicht vergessen: %2</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Forgot “%1”.</source>
+        <translation>„%1“ vergessen.</translation>
+    </message>
+    <message>
+        <source>%1 could not be brought back: %2</source>
+        <translation>%1 konnte nicht wiederhergestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 was not hidden: %2</source>
+        <translation>%1 wurde nicht ausgeblendet: %2</translation>
+    </message>
+    <message>
+        <source>%1 was not shown again: %2</source>
+        <translation>%1 wurde nicht wieder eingeblendet: %2</translation>
+    </message>
+    <message>
+        <source>Hid “%1”.</source>
+        <translation>„%1“ ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; for %2 was not saved: %3</source>
+        <translation>Der Name „%1“ für %2 wurde nicht gespeichert: %3</translation>
+    </message>
+    <message>
+        <source>The custom name of %1 was not cleared: %2</source>
+        <translation>Der eigene Name von %1 wurde nicht gelöscht: %2</translation>
+    </message>
+    <message>
+        <source>Cleared the name “%1”.</source>
+        <translation>Den Namen „%1“ gelöscht.</translation>
+    </message>
+    <message>
+        <source>The name “%1” could not be brought back: %2</source>
+        <translation>Der Name „%1“ konnte nicht wiederhergestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>Copied: %1</source>
+        <translation>Kopiert: %1</translation>
+    </message>
+    <message>
+        <source>Could not make %1 the default: %2</source>
+        <translation>%1 konnte nicht zum Standard gemacht werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not play the test sound on %1: %2</source>
+        <translation>Der Testton konnte auf %1 nicht abgespielt werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreviewDialog</name>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>a device&apos;s system name, then its id</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Import Names?</source>
+        <translation>Namen importieren?</translation>
+    </message>
+    <message>
+        <source>It adds these names:</source>
+        <translation>Diese Namen kommen hinzu:</translation>
+    </message>
+    <message>
+        <source>“%1” for %2</source>
+        <comment>a name, then its device</comment>
+        <translation>„%1“ für %2</translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation>Geräte-ID: %1</translation>
+    </message>
+    <message>
+        <source>It changes these names, where you take the file&apos;s:</source>
+        <translation>Diese Namen ändern sich, wo Sie den aus der Datei nehmen:</translation>
+    </message>
+    <message>
+        <source>Keep current: “%1”</source>
+        <translation>Aktuellen behalten: „%1“</translation>
+    </message>
+    <message>
+        <source>Take the file&apos;s: “%1”</source>
+        <translation>Den aus der Datei nehmen: „%1“</translation>
+    </message>
+    <message>
+        <source>Keep current name “%1” for %2</source>
+        <translation>Aktuellen Namen „%1“ für %2 behalten</translation>
+    </message>
+    <message>
+        <source>Take the file&apos;s name “%1” for %2</source>
+        <translation>Den Namen „%1“ aus der Datei für %2 nehmen</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <comment>the button that imports the names</comment>
+        <translation>Importieren</translation>
+    </message>
+</context>
+<context>
+    <name>LevelMeters</name>
+    <message>
+        <source>Could not show the level of %1: %2</source>
+        <translation>Der Pegel von %1 konnte nicht gezeigt werden: %2</translation>
+    </message>
+    <message>
+        <source>The level of %1 stopped: %2</source>
+        <translation>Der Pegel von %1 wurde beendet: %2</translation>
+    </message>
+    <message>
+        <source>The level of %1 stopped: the device went away</source>
+        <translation>Der Pegel von %1 wurde beendet: Das Gerät ist nicht mehr da</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,10 @@
 #include "core/theme/ThemeNotifier.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "support/ShellFixture.h"
+#include "ui/screens/HomeScreen.h"
 #include "ui/screens/SettingsScreen.h"
+#include "ui/widgets/DeviceSection.h"
+#include "ui/widgets/ImportPreviewDialog.h"
 #include "ui/widgets/OverlayDialog.h"
 #include "ui/widgets/UpdateDialog.h"
 
@@ -122,6 +125,25 @@ QString clipping(QWidget *widget)
     return {};
 }
 
+// The devices the page shows: the built-in pair, an output the user names,
+// one named and then gone (Not connected), an input hidden.
+QByteArray report(bool withDock)
+{
+    QByteArray items;
+    for (const auto &[name, kind] : {std::pair{"MacBook Pro Speakers", "output"},
+                                     std::pair{"Studio Headphones", "output"}, std::pair{"Old Dock", "output"},
+                                     std::pair{"MacBook Pro Microphone", "input"}, std::pair{"USB Mic", "input"}}) {
+        if (withDock || QByteArray(name) != "Old Dock")
+            items += (items.isEmpty() ? "" : ",") + QByteArray("{\"_name\":\"") + name + "\",\"coreaudio_device_" +
+                     kind + "\":\"spdisplays_yes\"}";
+    }
+    return "{\"SPAudioDataType\":[{\"_items\":[" + items + "]}]}";
+}
+
+// Names the user or a names file gives, never translated.
+const QStringList givenNames{QStringLiteral("Cans"), QStringLiteral("Dock"),   QStringLiteral("Studio"),
+                             QStringLiteral("Desk"), QStringLiteral("Office"), QStringLiteral("Scarlett 2i2 USB")};
+
 QString textOf(QWidget *widget)
 {
     if (auto *label = qobject_cast<QLabel *>(widget))
@@ -156,7 +178,8 @@ void read(QAccessibleInterface *object, const QString &where, const QString &pat
 } // namespace
 
 // Every page and the dialogs that can be opened from them, read through the
-// accessibility tree once in English and once in German: every text that
+// accessibility tree once in English and once in German (the devices page
+// with a device named, one not connected and one hidden): every text that
 // is not exempt differs from its English, and no label or button is drawn
 // narrower or shorter than its German text needs, at 100 % and at 200 %.
 class TstGerman : public QObject
@@ -178,15 +201,31 @@ class TstGerman : public QObject
         Reading reading;
         {
             ShellFixture f;
-            seedSettings(f.home, {{QStringLiteral("uiScale"), scale}});
+            seedSettings(f.home, {{QStringLiteral("uiScale"), scale}, {QStringLiteral("notConnectedOpen"), true}});
+            f.profiler.setReport(report(true));
             AppShell &shell = f.showShell(1000, 700);
             f.waitForAppearance();
             QWidget *window = &f.window;
             if (!QTest::qWaitFor([&] { return !f.root->devices().state()->devices().isEmpty(); }))
                 qWarning("no devices were listed");
-            if (deviceNames)
+            DeviceMemory &memory = f.root->memory();
+            const auto id = [](AudioDeviceType type, const char *name) {
+                return AudioDevice::idFor(type, QString::fromLatin1(name));
+            };
+            if (!QCoro::waitFor(
+                    memory.renameDevice(id(AudioDeviceType::output, "Studio Headphones"), QStringLiteral("Cans"))) ||
+                !QCoro::waitFor(memory.renameDevice(id(AudioDeviceType::output, "Old Dock"), QStringLiteral("Dock"))) ||
+                !QCoro::waitFor(memory.setHidden(id(AudioDeviceType::input, "USB Mic"), true)))
+                qWarning("the devices were not named and hidden");
+            f.profiler.setReport(report(false));
+            QCoro::waitFor(f.root->devices().refresh());
+            if (!QTest::qWaitFor([&] { return !f.root->devices().state()->away().isEmpty(); }))
+                qWarning("no device was listed as not connected");
+            if (deviceNames) {
                 for (const AudioDevice &device : f.root->devices().state()->devices())
                     *deviceNames << device.systemName();
+                *deviceNames << QStringLiteral("Old Dock") << givenNames;
+            }
             const QStringList pages{QStringLiteral("devices"), QStringLiteral("settings"), QStringLiteral("about"),
                                     QStringLiteral("log")};
             for (int i = 0; i < pages.size(); ++i) {
@@ -206,6 +245,34 @@ class TstGerman : public QObject
                     }
                 }
             }
+            // The devices page's dialogs: Forget on the device not connected,
+            // and the import preview with a name it adds and one it changes.
+            shell.select(0);
+            QCoreApplication::processEvents();
+            if (auto *home = qobject_cast<HomeScreen *>(shell.currentPage())) {
+                if (DeviceSection *away = home->notConnectedSection(AudioDeviceType::output);
+                    away && !away->actionButtons().isEmpty()) {
+                    away->actionButtons().first()->click();
+                    if (auto *dialog = window->findChild<OverlayDialog *>(QStringLiteral("forgetDialog"))) {
+                        QCoreApplication::processEvents();
+                        read(QAccessible::queryAccessibleInterface(dialog), QStringLiteral("forget dialog"), QString(),
+                             reading);
+                        dialog->reject();
+                    }
+                }
+            }
+            NamesTransfer::Plan plan;
+            plan.added = 1;
+            plan.additions = {
+                {QStringLiteral("macos-out-1"), QStringLiteral("Scarlett 2i2 USB"), QStringLiteral("Studio")}};
+            plan.conflicts = {{id(AudioDeviceType::output, "MacBook Pro Speakers"),
+                               QStringLiteral("MacBook Pro Speakers"), QStringLiteral("Desk"),
+                               QStringLiteral("Office")}};
+            auto *preview = new ImportPreviewDialog(&shell, plan);
+            preview->open();
+            QCoreApplication::processEvents();
+            read(QAccessible::queryAccessibleInterface(preview), QStringLiteral("import preview"), QString(), reading);
+            preview->reject();
             auto *update = new UpdateDialog(&shell, {true, QStringLiteral("1.1.0"), QString(), QString()},
                                             QStringLiteral("1.0.2"), {});
             update->open();

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${SONALYN_BUILD_DIR:-build}
-PACKAGES=(cmake ninja-build g++ qt6-base-dev qcoro-qt6-dev zlib1g-dev libpulse-dev libfontconfig-dev)
+PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-l10n-tools qcoro-qt6-dev zlib1g-dev libpulse-dev libfontconfig-dev)
 # The end-to-end tests run the real program on an X server of their own, one
 # of them with a session bus and an accessibility bus of its own; the
 # sound server tests start a PulseAudio server of their own, and again a

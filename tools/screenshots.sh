@@ -1,8 +1,9 @@
 #!/bin/bash
 # Screenshots of the four pages in three themes (and the import preview in
-# the first), of the devices page at 200 % and in the narrowest window, and
-# of the devices page on the sound server (none running; twins), from the
-# real program under Xvfb, with the update check stored off:
+# the first), of the devices page in German, at 200 % and in the narrowest
+# window, and of the devices page on the sound server (none running;
+# twins), from the real program under Xvfb, with the update check stored
+# off:
 #   tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 # Needs xvfb, xdotool, imagemagick (import), pulseaudio and pactl.
 set -euo pipefail
@@ -182,6 +183,20 @@ scaled() {
     kill -TERM "$app"
     wait "$app" || true
 }
+# The same devices page in German: the messages' language, and dates the
+# German way.
+home="$work/home-german"
+mkdir -p "$home/Documents/Sonalyn"
+store "$home/Documents/Sonalyn/settings.dolm" dracula dark
+remembered "$home/Documents/Sonalyn"
+HOME="$home" PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+    LANGUAGE=de LC_MESSAGES=de_DE.UTF-8 LC_TIME=de_DE.UTF-8 "$build/host/sonalyn" &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name '^Sonalyn$' | head -1)
+sleep 1.5
+import -window "$window" "$out/dracula-dark-devices-de.png"
+kill -TERM "$app"
+wait "$app" || true
 scaled 2 1000 devices dracula-dark-devices-200
 scaled 2 600 devices dracula-dark-devices-200-narrow
 scaled 1 600 devices dracula-dark-devices-narrow

@@ -144,9 +144,11 @@ void AppRoot::_buildServices()
         if (!_order->announcesSwitches())
             return;
         // As `sonalyn default` tells its switch, and under the same tag, so one replaces the other.
-        const QString kind = type == AudioDeviceType::output ? QStringLiteral("Output") : QStringLiteral("Input");
-        _platform.tray.showMessage(QStringLiteral("Sonalyn"), kind + QStringLiteral(": ") + name,
-                                   QStringLiteral("default-") + toText(type));
+        // The kind is ours to translate, the name is the device's.
+        const QString text = type == AudioDeviceType::output
+                                 ? QCoreApplication::translate("Commands", "Output: %1").arg(name)
+                                 : QCoreApplication::translate("Commands", "Input: %1").arg(name);
+        _platform.tray.showMessage(QStringLiteral("Sonalyn"), text, QStringLiteral("default-") + toText(type));
     });
     _loginItem = LoginItem::forThisSystem(QCoreApplication::applicationFilePath());
     _settings = std::make_unique<SettingsNotifier>(_storage, *_loginItem, _log);

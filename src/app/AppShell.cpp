@@ -13,12 +13,28 @@
 #include <QFrame>
 #include <QShortcut>
 
+#include <array>
+
 namespace {
 
-const QList<NavigationBar::Destination> Destinations{{QStringLiteral("Devices"), Icon::speakerGroup},
-                                                     {QStringLiteral("Settings"), Icon::settings},
-                                                     {QStringLiteral("About"), Icon::info},
-                                                     {QStringLiteral("Log"), Icon::terminal}};
+// The pages' names, translated each time the navigation is made.
+struct Page
+{
+    const char *name;
+    Icon icon;
+};
+constexpr std::array<Page, 4> Pages{{{QT_TRANSLATE_NOOP("AppShell", "Devices"), Icon::speakerGroup},
+                                     {QT_TRANSLATE_NOOP("AppShell", "Settings"), Icon::settings},
+                                     {QT_TRANSLATE_NOOP("AppShell", "About"), Icon::info},
+                                     {QT_TRANSLATE_NOOP("AppShell", "Log"), Icon::terminal}}};
+
+QList<NavigationBar::Destination> destinations()
+{
+    QList<NavigationBar::Destination> out;
+    for (const Page &page : Pages)
+        out.append({AppShell::tr(page.name), page.icon});
+    return out;
+}
 
 } // namespace
 
@@ -46,7 +62,7 @@ void AppShell::_addShortcuts()
         if (_selectedIndex == 0)
             _parts.devices.refresh();
     });
-    for (int i = 0; i < Destinations.size(); ++i)
+    for (int i = 0; i < std::ssize(Pages); ++i)
         add(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, i] { select(i); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { emit quitRequested(); });
 }
@@ -61,7 +77,7 @@ void AppShell::resizeEvent(QResizeEvent *event)
 void AppShell::select(int index)
 {
     // Choosing the page already shown keeps it, and what it holds.
-    if (index < 0 || index >= Destinations.size() || (index == _selectedIndex && _page))
+    if (index < 0 || index >= std::ssize(Pages) || (index == _selectedIndex && _page))
         return;
     _selectedIndex = index;
     _build();
@@ -84,7 +100,7 @@ void AppShell::_build()
         _rail ? static_cast<QBoxLayout *>(new QHBoxLayout(_frame)) : static_cast<QBoxLayout *>(new QVBoxLayout(_frame));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _navigation = new NavigationBar(_rail ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar, Destinations,
+    _navigation = new NavigationBar(_rail ? NavigationBar::Mode::rail : NavigationBar::Mode::bottomBar, destinations(),
                                     _selectedIndex);
     connect(_navigation, &NavigationBar::destinationChosen, this, &AppShell::select);
     _page = _makePage(_selectedIndex);

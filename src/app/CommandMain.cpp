@@ -6,6 +6,7 @@
 #include "core/storage/StorageService.h"
 #include "platform/DeviceSource.h"
 #include "platform/LocalRequests.h"
+#include "platform/Translations.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/DeviceMemory.h"
@@ -30,6 +31,11 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(Commands)
+};
 
 // How long the program starting, or another command, may keep the store
 // before this one gives up.
@@ -92,7 +98,7 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         // Held by another process at this try (the refusal says so; a look
         // afterwards could find it let go already): ask it, or wait.
         if (opened.toError().kind != Error::Kind::heldElsewhere)
-            co_return failure(QStringLiteral("the store can't be opened: ") + opened.error());
+            co_return failure(Text::tr("the store can't be opened: %1").arg(opened.error()));
         // The program holds it: it does the command, so that one process
         // alone writes the store and the window shows the change at once.
         bool reached = false;
@@ -101,8 +107,8 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
         if (answer) {
             const std::optional<Commands::Outcome> outcome = Commands::Outcome::fromLine(*answer);
             if (!outcome)
-                co_return failure(QStringLiteral("the running Sonalyn gave an answer this command can't read (is it "
-                                                 "another version?)"));
+                co_return failure(
+                    Text::tr("the running Sonalyn gave an answer this command can't read (is it another version?)"));
             if (!outcome->declined)
                 co_return *outcome;
             // It is quitting and did nothing: this command does it once the
@@ -111,17 +117,17 @@ QCoro::Task<Commands::Outcome> handOverOrRun(QStringList arguments, Commands::Re
             if (!std::exchange(declined, true))
                 waited.restart();
         } else if (reached) { // it took the command: asking again could do it twice
-            co_return failure(QStringLiteral("the running Sonalyn did not answer"), Error::Kind::unreachable);
+            co_return failure(Text::tr("the running Sonalyn did not answer"), Error::Kind::unreachable);
         }
         // Starting, not yet listening; or another command has the store.
         if (std::chrono::milliseconds(waited.elapsed()) > StoreWait)
-            co_return failure(QStringLiteral("the store is in use, and no running Sonalyn answers: ") + opened.error(),
+            co_return failure(Text::tr("the store is in use, and no running Sonalyn answers: %1").arg(opened.error()),
                               opened.toError().kind);
         QThread::msleep(20);
     }
     Commands::Outcome outcome = co_await runHere(std::move(request), storage);
     if (!storage.drain(5s) && outcome.status == 0)
-        outcome = failure(QStringLiteral("the change could not be written in time"));
+        outcome = failure(Text::tr("the change could not be written in time"));
     co_return outcome;
 }
 
@@ -133,6 +139,7 @@ int sonalynCommand(int argc, char *argv[])
     // can handle, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
+    Translations::install(app);
     QCoreApplication::setApplicationName(QStringLiteral("Sonalyn"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();

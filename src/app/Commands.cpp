@@ -8,6 +8,7 @@
 #include "providers/PreferredOrder.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,27 +24,50 @@ namespace {
 
 const QByteArray RequestPrefix = "command ";
 
+// What a person reads is translated where it is shown: the table below is
+// made before the translators are installed (a command's name decides which
+// module runs), so it keeps the English texts only.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(Commands)
+};
+
+struct Flag
+{
+    QString name;
+    const char *description;
+};
+
+struct Positional
+{
+    QString name; // a place holder, typed as it is in every language
+    const char *description;
+};
+
 struct Spec
 {
     QString name;
     Request::Kind kind;
-    QString brief; // the program's --help line
-    QString summary;
+    const char *brief; // the program's --help line
+    const char *summary;
     QString usage; // after "sonalyn NAME"
-    QList<QCommandLineOption> options;
-    QStringList positionals; // with their descriptions, name then text
-};
+    QList<Flag> flags;
+    QList<Positional> positionals;
 
-QCommandLineOption flag(const QString &name, const QString &description)
-{
-    return QCommandLineOption(name, description);
-}
+    QList<QCommandLineOption> options() const
+    {
+        QList<QCommandLineOption> out;
+        for (const Flag &flag : flags)
+            out << QCommandLineOption(flag.name, Text::tr(flag.description));
+        return out;
+    }
+};
 
 // Qt's own help option brings --help-all, about Qt's options, which a
 // command doesn't take.
 QCommandLineOption helpOption()
 {
-    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, Text::tr("Show this help."));
 }
 
 const QList<Spec> &specs()
@@ -51,67 +75,70 @@ const QList<Spec> &specs()
     static const QList<Spec> all{
         {QStringLiteral("list"),
          Request::Kind::list,
-         QStringLiteral("List the audio devices, the defaults marked"),
-         QStringLiteral("Lists the audio devices: the name shown, the system's name, the id, output or input, and a "
-                        "mark on each default."),
+         QT_TRANSLATE_NOOP("Commands", "List the audio devices, the defaults marked"),
+         QT_TRANSLATE_NOOP("Commands", "Lists the audio devices: the name shown, the system's name, the id, output or "
+                                       "input, and a mark on each default."),
          QStringLiteral("[--json] [--outputs | --inputs] [--all]"),
-         {flag(QStringLiteral("json"), QStringLiteral("Print a JSON array (fields: name, customName, systemName, id, "
-                                                      "type, default, hidden; and detail, for a device another "
-                                                      "shows the same name as).")),
-          flag(QStringLiteral("outputs"), QStringLiteral("Outputs only.")),
-          flag(QStringLiteral("inputs"), QStringLiteral("Inputs only.")),
-          flag(QStringLiteral("all"), QStringLiteral("The devices you hid, too."))},
+         {{QStringLiteral("json"), QT_TRANSLATE_NOOP("Commands", "Print a JSON array (fields: name, customName, "
+                                                                 "systemName, id, type, default, hidden; and detail, "
+                                                                 "for a device another shows the same name as).")},
+          {QStringLiteral("outputs"), QT_TRANSLATE_NOOP("Commands", "Outputs only.")},
+          {QStringLiteral("inputs"), QT_TRANSLATE_NOOP("Commands", "Inputs only.")},
+          {QStringLiteral("all"), QT_TRANSLATE_NOOP("Commands", "The devices you hid, too.")}},
          {}},
         {QStringLiteral("default"),
          Request::Kind::makeDefault,
-         QStringLiteral("Make an output (or input) the default, by its name"),
-         QStringLiteral("Makes the output (or input) called NAME the default. NAME is a custom name, a system name or "
-                        "an id, in that order; case is ignored, and a prefix that fits one device is enough."),
+         QT_TRANSLATE_NOOP("Commands", "Make an output (or input) the default, by its name"),
+         QT_TRANSLATE_NOOP("Commands", "Makes the output (or input) called NAME the default. NAME is a custom name, a "
+                                       "system name or an id, in that order; case is ignored, and a prefix that fits "
+                                       "one device is enough."),
          QStringLiteral("[--input] [--quiet] NAME"),
-         {flag(QStringLiteral("input"), QStringLiteral("An input, not an output.")),
-          flag(QStringLiteral("quiet"), QStringLiteral("No notification, and nothing printed."))},
-         {QStringLiteral("NAME"), QStringLiteral("The device's name.")}},
+         {{QStringLiteral("input"), QT_TRANSLATE_NOOP("Commands", "An input, not an output.")},
+          {QStringLiteral("quiet"), QT_TRANSLATE_NOOP("Commands", "No notification, and nothing printed.")}},
+         {{QStringLiteral("NAME"), QT_TRANSLATE_NOOP("Commands", "The device's name.")}}},
         {QStringLiteral("next"),
          Request::Kind::next,
-         QStringLiteral("Make the next output (or input) the default"),
-         QStringLiteral("Makes the next output (or input), in the order the window shows them, the default; after "
-                        "the last comes the first again."),
+         QT_TRANSLATE_NOOP("Commands", "Make the next output (or input) the default"),
+         QT_TRANSLATE_NOOP("Commands", "Makes the next output (or input), in the order the window shows them, the "
+                                       "default; after the last comes the first again."),
          QStringLiteral("[--input] [--quiet]"),
-         {flag(QStringLiteral("input"), QStringLiteral("The next input, not output.")),
-          flag(QStringLiteral("quiet"), QStringLiteral("No notification, and nothing printed."))},
+         {{QStringLiteral("input"), QT_TRANSLATE_NOOP("Commands", "The next input, not output.")},
+          {QStringLiteral("quiet"), QT_TRANSLATE_NOOP("Commands", "No notification, and nothing printed.")}},
          {}},
         {QStringLiteral("rename"),
          Request::Kind::rename,
-         QStringLiteral("Give a device a name of your own, or remove it"),
-         QStringLiteral("Gives the device called NAME the custom name NEW-NAME, or with --clear removes its custom "
-                        "name. A name another device of the same kind goes by is refused."),
+         QT_TRANSLATE_NOOP("Commands", "Give a device a name of your own, or remove it"),
+         QT_TRANSLATE_NOOP("Commands", "Gives the device called NAME the custom name NEW-NAME, or with --clear removes "
+                                       "its custom name. A name another device of the same kind goes by is refused."),
          QStringLiteral("[--output | --input] NAME NEW-NAME | [--output | --input] --clear NAME"),
-         {flag(QStringLiteral("clear"), QStringLiteral("Remove the custom name.")),
-          flag(QStringLiteral("output"), QStringLiteral("An output: for an output and an input of one name.")),
-          flag(QStringLiteral("input"), QStringLiteral("An input: for an output and an input of one name."))},
-         {QStringLiteral("NAME"), QStringLiteral("The device's name."), QStringLiteral("NEW-NAME"),
-          QStringLiteral("Its new name.")}},
+         {{QStringLiteral("clear"), QT_TRANSLATE_NOOP("Commands", "Remove the custom name.")},
+          {QStringLiteral("output"),
+           QT_TRANSLATE_NOOP("Commands", "An output: for an output and an input of one name.")},
+          {QStringLiteral("input"),
+           QT_TRANSLATE_NOOP("Commands", "An input: for an output and an input of one name.")}},
+         {{QStringLiteral("NAME"), QT_TRANSLATE_NOOP("Commands", "The device's name.")},
+          {QStringLiteral("NEW-NAME"), QT_TRANSLATE_NOOP("Commands", "Its new name.")}}},
         {QStringLiteral("test-sound"),
          Request::Kind::testSound,
-         QStringLiteral("Play a short sound on one output"),
-         QStringLiteral("Plays a short, soft sound on the output called NAME only."),
+         QT_TRANSLATE_NOOP("Commands", "Play a short sound on one output"),
+         QT_TRANSLATE_NOOP("Commands", "Plays a short, soft sound on the output called NAME only."),
          QStringLiteral("NAME"),
          {},
-         {QStringLiteral("NAME"), QStringLiteral("The output's name.")}},
+         {{QStringLiteral("NAME"), QT_TRANSLATE_NOOP("Commands", "The output's name.")}}},
         {QStringLiteral("prefer"),
          Request::Kind::prefer,
-         QStringLiteral("Set or print the preferred order of the outputs (or inputs)"),
-         QStringLiteral(
-             "Sets the preferred order of the outputs (or inputs), most preferred first: while Sonalyn runs, "
-             "the first of them present is made the default when devices come and go. Names are matched as "
-             "default matches them, among the devices there now and those remembered. Without NAME, prints "
-             "the order, one name a line."),
+         QT_TRANSLATE_NOOP("Commands", "Set or print the preferred order of the outputs (or inputs)"),
+         QT_TRANSLATE_NOOP("Commands", "Sets the preferred order of the outputs (or inputs), most preferred first: "
+                                       "while Sonalyn runs, the first of them present is made the default when "
+                                       "devices come and go. Names are matched as default matches them, among the "
+                                       "devices there now and those remembered. Without NAME, prints the order, one "
+                                       "name a line."),
          QStringLiteral("[--input] [--json] [NAME...] | [--input] --clear"),
-         {flag(QStringLiteral("input"), QStringLiteral("The inputs' order, not the outputs'.")),
-          flag(QStringLiteral("json"), QStringLiteral("Print the order as a JSON array (fields: name, systemName, id, "
-                                                      "present, default).")),
-          flag(QStringLiteral("clear"), QStringLiteral("Empty the order."))},
-         {QStringLiteral("NAME"), QStringLiteral("A device's name; several, most preferred first.")}},
+         {{QStringLiteral("input"), QT_TRANSLATE_NOOP("Commands", "The inputs' order, not the outputs'.")},
+          {QStringLiteral("json"), QT_TRANSLATE_NOOP("Commands", "Print the order as a JSON array (fields: name, "
+                                                                 "systemName, id, present, default).")},
+          {QStringLiteral("clear"), QT_TRANSLATE_NOOP("Commands", "Empty the order.")}},
+         {{QStringLiteral("NAME"), QT_TRANSLATE_NOOP("Commands", "A device's name; several, most preferred first.")}}},
     };
     return all;
 }
@@ -131,9 +158,9 @@ Outcome failure(Error::Kind kind, const QString &text)
 
 Outcome usageError(const QString &program, const QString &command, const QString &message)
 {
-    return failure(Error::Kind::usage, program + QLatin1Char(' ') + command + QStringLiteral(": ") + message +
-                                           QStringLiteral("\nTry '") + program + QLatin1Char(' ') + command +
-                                           QStringLiteral(" --help'.\n"));
+    const QString invoked = program + QLatin1Char(' ') + command;
+    return failure(Error::Kind::usage, invoked + QStringLiteral(": ") + message + QLatin1Char('\n') +
+                                           Text::tr("Try '%1 --help'.").arg(invoked) + QLatin1Char('\n'));
 }
 
 // "sonalyn: `what`: why", of why's kind: a failure keeps the kind it had
@@ -147,15 +174,16 @@ Outcome failure(const QString &what, const Error &why)
 QString helpOf(const Spec &spec, const QString &program)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(spec.summary);
-    parser.addOptions(spec.options);
+    parser.setApplicationDescription(Text::tr(spec.summary));
+    parser.addOptions(spec.options());
     parser.addOption(helpOption());
-    for (qsizetype i = 0; i + 1 < spec.positionals.size(); i += 2)
-        parser.addPositionalArgument(spec.positionals[i], spec.positionals[i + 1]);
+    for (const Positional &positional : spec.positionals)
+        parser.addPositionalArgument(positional.name, Text::tr(positional.description));
     QString text = parser.helpText();
     // Qt's first line names the executable alone.
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
-    return QStringLiteral("Usage: ") + program + QLatin1Char(' ') + spec.name + QLatin1Char(' ') + spec.usage +
+    return QCoreApplication::translate("QCommandLineParser", "Usage: %1")
+               .arg(program + QLatin1Char(' ') + spec.name + QLatin1Char(' ') + spec.usage) +
            text.mid(end);
 }
 
@@ -174,11 +202,11 @@ QString typeName(AudioDeviceType type, bool plural = false)
     return plural ? name + QLatin1Char('s') : name;
 }
 
-QString capitalized(QString text)
+// One of three whole sentences, for the kind of device a name was looked for
+// among (none: any), so that a language can bend the word as it must.
+QString forKind(std::optional<AudioDeviceType> type, const char *output, const char *input, const char *device)
 {
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
+    return Text::tr(!type ? device : *type == AudioDeviceType::output ? output : input);
 }
 
 // "Desk (Speakers)  linux-out-…": enough to tell each apart and to name it
@@ -190,7 +218,7 @@ QString described(const AudioDevice &device, const DeviceListState &state)
         line += QStringLiteral(" (") + oneLine(device.systemName()) + QLatin1Char(')');
     line += QStringLiteral("  ") + device.id();
     if (state.isHidden(device.id()))
-        line += QStringLiteral(" (hidden)");
+        line += QLatin1Char(' ') + Text::tr("(hidden)");
     return line + QLatin1Char('\n');
 }
 
@@ -237,15 +265,25 @@ QString listText(const QList<AudioDevice> &devices, const DeviceListState &state
 
 // The device `name` stands for among `candidates`, or why there is none.
 std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, const DeviceListState &state,
-                                          const QString &name, const QString &kind)
+                                          const QString &name, std::optional<AudioDeviceType> type)
 {
     const DeviceLookup found = DeviceLookup::find(candidates, name);
     switch (found.outcome) {
     case DeviceLookup::Outcome::found:
         return found.matches.first();
     case DeviceLookup::Outcome::ambiguous: {
-        QString err = QStringLiteral("sonalyn: \"") + name + QStringLiteral("\" could be more than one ") + kind +
-                      QStringLiteral("; name one of these more fully, or by its id:\n");
+        QString err =
+            QStringLiteral("sonalyn: ") +
+            forKind(
+                type,
+                QT_TRANSLATE_NOOP("Commands",
+                                  "\"%1\" could be more than one output; name one of these more fully, or by its id:"),
+                QT_TRANSLATE_NOOP("Commands",
+                                  "\"%1\" could be more than one input; name one of these more fully, or by its id:"),
+                QT_TRANSLATE_NOOP("Commands", "\"%1\" could be more than one device; name one of these more "
+                                              "fully, or by its id:"))
+                .arg(name) +
+            QLatin1Char('\n');
         for (const AudioDevice &d : found.matches)
             err += described(d, state);
         return failure(Error::Kind::ambiguous, err);
@@ -253,10 +291,21 @@ std::variant<AudioDevice, Outcome> lookUp(const QList<AudioDevice> &candidates, 
     case DeviceLookup::Outcome::none:
         break;
     }
-    QString err = QStringLiteral("sonalyn: no ") + kind + QStringLiteral(" is called \"") + name + QStringLiteral("\"");
     if (candidates.isEmpty())
-        return failure(Error::Kind::noSuchDevice, err + QStringLiteral(", and there is none.\n"));
-    err += QStringLiteral(". There are:\n");
+        return failure(Error::Kind::noSuchDevice,
+                       QStringLiteral("sonalyn: ") +
+                           forKind(type,
+                                   QT_TRANSLATE_NOOP("Commands", "no output is called \"%1\", and there is none."),
+                                   QT_TRANSLATE_NOOP("Commands", "no input is called \"%1\", and there is none."),
+                                   QT_TRANSLATE_NOOP("Commands", "no device is called \"%1\", and there is none."))
+                               .arg(name) +
+                           QLatin1Char('\n'));
+    QString err = QStringLiteral("sonalyn: ") +
+                  forKind(type, QT_TRANSLATE_NOOP("Commands", "no output is called \"%1\". There are:"),
+                          QT_TRANSLATE_NOOP("Commands", "no input is called \"%1\". There are:"),
+                          QT_TRANSLATE_NOOP("Commands", "no device is called \"%1\". There are:"))
+                      .arg(name) +
+                  QLatin1Char('\n');
     for (const AudioDevice &d : candidates)
         err += described(d, state);
     return failure(Error::Kind::noSuchDevice, err);
@@ -274,8 +323,11 @@ QCoro::Task<Outcome> switchTo(const AudioDevice &device, const Request &request,
 {
     const Result<> made = co_await context.devices.makeDefault(device.id());
     if (!made)
-        co_return failure(device.displayName() + QStringLiteral(" could not be made the default"), made.toError());
-    const QString text = capitalized(typeName(device.type())) + QStringLiteral(": ") + device.displayName();
+        co_return failure(Text::tr("%1 could not be made the default").arg(device.displayName()), made.toError());
+    // Also what the notification says: the kind is ours to translate, the name is the device's.
+    const QString text = forKind(device.type(), QT_TRANSLATE_NOOP("Commands", "Output: %1"),
+                                 QT_TRANSLATE_NOOP("Commands", "Input: %1"), nullptr)
+                             .arg(device.displayName());
     if (request.quiet)
         co_return Outcome{};
     if (context.announce)
@@ -320,7 +372,9 @@ QString aligned(const QList<QStringList> &rows)
 QCoro::Task<Outcome> prefer(Request request, Context context)
 {
     if (!context.order)
-        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: the preferred order can't be read here\n"));
+        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: ") +
+                                                  Text::tr("the preferred order can't be read here") +
+                                                  QLatin1Char('\n'));
     PreferredOrder &order = *context.order;
     AudioDevicesNotifier &devices = context.devices;
     const AudioDeviceType type = request.type.value_or(AudioDeviceType::output);
@@ -329,22 +383,26 @@ QCoro::Task<Outcome> prefer(Request request, Context context)
     if (context.listFirst || !devices.state()->isData())
         co_await devices.refresh();
     const auto state = devices.state();
-    const QString kind = typeName(type);
 
     if (request.clear || !request.names.isEmpty()) {
         QStringList ids;
         const QList<AudioDevice> candidates = order.candidates(type, *state);
         for (const QString &name : request.names) {
-            const auto found = lookUp(candidates, *state, name, kind);
+            const auto found = lookUp(candidates, *state, name, type);
             if (const Outcome *why = std::get_if<Outcome>(&found))
                 co_return *why; // nothing is changed by a list with one name wrong
             ids << std::get<AudioDevice>(found).id();
         }
         const Result<> stored = co_await order.set(type, ids);
         if (!stored)
-            co_return failure(
-                Error::Kind::other,
-                QStringLiteral("sonalyn: the preferred %1 order was not saved: %2\n").arg(kind, stored.error()));
+            co_return failure(Error::Kind::other,
+                              QStringLiteral("sonalyn: ") +
+                                  forKind(type,
+                                          QT_TRANSLATE_NOOP("Commands", "the preferred output order was not saved: %1"),
+                                          QT_TRANSLATE_NOOP("Commands", "the preferred input order was not saved: %1"),
+                                          QT_TRANSLATE_NOOP("Commands", "the preferred order was not saved: %1"))
+                                      .arg(stored.error()) +
+                                  QLatin1Char('\n'));
         co_return Outcome{};
     }
 
@@ -395,7 +453,7 @@ QString overview()
 {
     QList<QStringList> rows;
     for (const Spec &spec : specs())
-        rows << QStringList{QStringLiteral("  ") + spec.name, spec.brief};
+        rows << QStringList{QStringLiteral("  ") + spec.name, Text::tr(spec.brief)};
     return aligned(rows);
 }
 
@@ -405,13 +463,19 @@ QString listTable(const QString &json)
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return json;
-    QList<QStringList> rows{
-        {QStringLiteral("  NAME"), QStringLiteral("SYSTEM NAME"), QStringLiteral("ID"), QStringLiteral("TYPE")}};
+    // A person reads these columns (a script reads --json): the header and
+    // the kinds in the reader's language.
+    QList<QStringList> rows{{QStringLiteral("  ") + Text::tr("NAME", "the list's column head"),
+                             Text::tr("SYSTEM NAME", "the list's column head"),
+                             Text::tr("ID", "the list's column head"), Text::tr("TYPE", "the list's column head")}};
     for (const QJsonValue &d : document.array()) {
         const auto text = [&d](const char *key) { return oneLine(d[QLatin1String(key)].toString()); };
-        QString type = text("type");
+        const std::optional<AudioDeviceType> kind = deviceTypeFromText(text("type"));
+        QString type = kind ? forKind(*kind, QT_TRANSLATE_NOOP("Commands", "output"),
+                                      QT_TRANSLATE_NOOP("Commands", "input"), nullptr)
+                            : text("type");
         if (d[QLatin1String("hidden")].toBool())
-            type += QStringLiteral(" (hidden)");
+            type += QLatin1Char(' ') + Text::tr("(hidden)");
         rows << QStringList{(d[QLatin1String("default")].toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) +
                                 DeviceTwins::label(text("name"), text("detail")),
                             d[QLatin1String("customName")].isString() ? text("systemName") : QString(), text("id"),
@@ -440,13 +504,14 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
 {
     const Spec *spec = arguments.isEmpty() ? nullptr : specOf(arguments.first());
     if (!spec)
-        return failure(Error::Kind::usage,
-                       program + QStringLiteral(": no such command. Try '") + program + QStringLiteral(" --help'.\n"));
+        return failure(Error::Kind::usage, program + QStringLiteral(": ") +
+                                               Text::tr("no such command. Try '%1 --help'.").arg(program) +
+                                               QLatin1Char('\n'));
     // Options first, then everything else after "--": QCommandLineParser
     // then takes each name as it stands, dashes and all.
     QStringList known{QStringLiteral("--help"), QStringLiteral("-h")};
-    for (const QCommandLineOption &option : spec->options)
-        known << QStringLiteral("--") + option.names().first();
+    for (const Flag &flag : spec->flags)
+        known << QStringLiteral("--") + flag.name;
     const bool takesNames = !spec->positionals.isEmpty();
     QStringList options{program};
     QStringList positionals;
@@ -460,12 +525,12 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         // option is a slip in an option's name: after "--" it is a name.
         else if (!literal && argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
                  (argument.startsWith(QLatin1String("--")) || !takesNames))
-            return usageError(program, spec->name, QStringLiteral("unknown option ") + argument);
+            return usageError(program, spec->name, Text::tr("unknown option %1").arg(argument));
         else
             positionals << argument;
     }
     QCommandLineParser parser;
-    parser.addOptions(spec->options);
+    parser.addOptions(spec->options());
     const QCommandLineOption help = helpOption();
     parser.addOption(help);
     if (!parser.parse(options + QStringList{QStringLiteral("--")} + positionals))
@@ -480,7 +545,7 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
     switch (spec->kind) {
     case Request::Kind::list:
         if (isSet("outputs") && isSet("inputs"))
-            return usageError(program, spec->name, QStringLiteral("--outputs and --inputs exclude each other"));
+            return usageError(program, spec->name, Text::tr("--outputs and --inputs exclude each other"));
         if (isSet("outputs"))
             request.type = AudioDeviceType::output;
         if (isSet("inputs"))
@@ -488,22 +553,22 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         request.json = isSet("json");
         request.all = isSet("all");
         if (!positionals.isEmpty())
-            return usageError(program, spec->name, QStringLiteral("takes no name"));
+            return usageError(program, spec->name, Text::tr("takes no name"));
         break;
     case Request::Kind::makeDefault:
     case Request::Kind::next:
         request.type = isSet("input") ? AudioDeviceType::input : AudioDeviceType::output;
         request.quiet = isSet("quiet");
         if (spec->kind == Request::Kind::next && !positionals.isEmpty())
-            return usageError(program, spec->name, QStringLiteral("takes no name"));
+            return usageError(program, spec->name, Text::tr("takes no name"));
         if (spec->kind == Request::Kind::makeDefault && positionals.size() != 1)
-            return usageError(program, spec->name, QStringLiteral("needs one NAME (quote a name with spaces)"));
+            return usageError(program, spec->name, Text::tr("needs one NAME (quote a name with spaces)"));
         request.name = positionals.value(0);
         break;
     case Request::Kind::rename:
     case Request::Kind::clearName:
         if (isSet("output") && isSet("input"))
-            return usageError(program, spec->name, QStringLiteral("--output and --input exclude each other"));
+            return usageError(program, spec->name, Text::tr("--output and --input exclude each other"));
         if (isSet("output"))
             request.type = AudioDeviceType::output;
         if (isSet("input"))
@@ -511,17 +576,16 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         if (isSet("clear")) {
             request.kind = Request::Kind::clearName;
             if (positionals.size() != 1)
-                return usageError(program, spec->name, QStringLiteral("--clear needs one NAME"));
+                return usageError(program, spec->name, Text::tr("--clear needs one NAME"));
         } else if (positionals.size() != 2) {
-            return usageError(program, spec->name, QStringLiteral("needs NAME and NEW-NAME"));
+            return usageError(program, spec->name, Text::tr("needs NAME and NEW-NAME"));
         } else if (positionals[1].trimmed().isEmpty()) {
-            return usageError(program, spec->name,
-                              QStringLiteral("NEW-NAME is empty; to remove a custom name, use --clear"));
+            return usageError(program, spec->name, Text::tr("NEW-NAME is empty; to remove a custom name, use --clear"));
         } else if (positionals[1].trimmed().size() > AudioDevice::MaxNameLength) {
             return usageError(program, spec->name,
-                              QStringLiteral("NEW-NAME is longer than %1 characters").arg(AudioDevice::MaxNameLength));
+                              Text::tr("NEW-NAME is longer than %1 characters").arg(AudioDevice::MaxNameLength));
         } else if (const std::optional<QString> fault = AudioDevice::textFault(positionals[1].trimmed())) {
-            return usageError(program, spec->name, QStringLiteral("NEW-NAME ") + *fault);
+            return usageError(program, spec->name, Text::tr("NEW-NAME %1").arg(*fault));
         }
         request.name = positionals.value(0);
         request.newName = positionals.value(1).trimmed();
@@ -531,24 +595,24 @@ std::variant<Request, Outcome> parse(const QStringList &arguments, const QString
         request.json = isSet("json");
         request.clear = isSet("clear");
         if (request.clear && !positionals.isEmpty())
-            return usageError(program, spec->name, QStringLiteral("--clear takes no NAME"));
+            return usageError(program, spec->name, Text::tr("--clear takes no NAME"));
         if (request.json && !positionals.isEmpty())
-            return usageError(program, spec->name, QStringLiteral("--json prints the order; it takes no NAME"));
+            return usageError(program, spec->name, Text::tr("--json prints the order; it takes no NAME"));
         for (const QString &name : positionals)
             if (name.isEmpty())
-                return usageError(program, spec->name, QStringLiteral("NAME is empty"));
+                return usageError(program, spec->name, Text::tr("NAME is empty"));
         request.names = positionals;
         request.name = positionals.value(0);
         break;
     case Request::Kind::testSound:
         if (positionals.size() != 1)
-            return usageError(program, spec->name, QStringLiteral("needs one NAME"));
+            return usageError(program, spec->name, Text::tr("needs one NAME"));
         request.name = positionals.first();
         request.type = AudioDeviceType::output;
         break;
     }
     if (request.name.isEmpty() && !positionals.isEmpty())
-        return usageError(program, spec->name, QStringLiteral("NAME is empty"));
+        return usageError(program, spec->name, Text::tr("NAME is empty"));
     return request;
 }
 
@@ -569,9 +633,9 @@ QCoro::Task<Outcome> run(Request request, Context context)
         co_await devices.followDefaults(); // which is the default decides what is next
     const auto state = devices.state();
     if (state->isError())
-        co_return failure(QStringLiteral("the devices can't be listed"), Error{state->error()});
+        co_return failure(Text::tr("the devices can't be listed"), Error{state->error()});
     if (!state->isData() || onlyPlaceholders(state->devices()))
-        co_return failure(QStringLiteral("no audio devices now"), Error{devices.whyNone(), Error::Kind::unreachable});
+        co_return failure(Text::tr("no audio devices now"), Error{devices.whyNone(), Error::Kind::unreachable});
     const QList<AudioDevice> all = state->devices();
     const DeviceSource::Capabilities can = devices.capabilities();
 
@@ -581,9 +645,10 @@ QCoro::Task<Outcome> run(Request request, Context context)
 
     const bool needsDefaults = request.switchesDefault();
     if ((needsDefaults && !can.defaults) || (request.kind == Request::Kind::testSound && !can.testSound))
-        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: this system's devices can be listed and renamed "
-                                                             "only (") +
-                                                  devices.sourceFacts().origin + QStringLiteral(")\n"));
+        co_return failure(Error::Kind::other, QStringLiteral("sonalyn: ") +
+                                                  Text::tr("this system's devices can be listed and renamed only (%1)")
+                                                      .arg(devices.sourceFacts().origin) +
+                                                  QLatin1Char('\n'));
 
     const QList<AudioDevice> candidates = ofType(all, request.type);
     if (request.kind == Request::Kind::next) {
@@ -594,7 +659,11 @@ QCoro::Task<Outcome> run(Request request, Context context)
                 round << d;
         if (round.isEmpty())
             co_return failure(Error::Kind::noSuchDevice,
-                              QStringLiteral("sonalyn: there is no ") + typeName(*request.type) + QLatin1Char('\n'));
+                              QStringLiteral("sonalyn: ") +
+                                  forKind(request.type, QT_TRANSLATE_NOOP("Commands", "there is no output"),
+                                          QT_TRANSLATE_NOOP("Commands", "there is no input"),
+                                          QT_TRANSLATE_NOOP("Commands", "there is no device")) +
+                                  QLatin1Char('\n'));
         qsizetype current = -1;
         for (qsizetype i = 0; i < round.size(); ++i)
             if (round[i].isDefault())
@@ -605,8 +674,7 @@ QCoro::Task<Outcome> run(Request request, Context context)
         co_return co_await switchTo(round[next], request, context);
     }
 
-    const QString kind = request.type ? typeName(*request.type) : QStringLiteral("device");
-    const auto found = lookUp(candidates, *state, request.name, kind);
+    const auto found = lookUp(candidates, *state, request.name, request.type);
     if (const Outcome *why = std::get_if<Outcome>(&found))
         co_return *why;
     const AudioDevice device = std::get<AudioDevice>(found);
@@ -617,23 +685,22 @@ QCoro::Task<Outcome> run(Request request, Context context)
     case Request::Kind::rename: {
         const Result<> renamed = co_await context.memory.renameDevice(device.id(), request.newName);
         if (!renamed)
-            co_return failure(QStringLiteral("the name \"") + request.newName + QStringLiteral("\" for ") +
-                                  device.systemName() + QStringLiteral(" was not saved"),
-                              renamed.toError());
+            co_return failure(
+                Text::tr("the name \"%1\" for %2 was not saved").arg(request.newName, device.systemName()),
+                renamed.toError());
         co_return Outcome{};
     }
     case Request::Kind::clearName: {
         const Result<> cleared = co_await context.memory.clearName(device.id());
         if (!cleared)
-            co_return failure(QStringLiteral("the custom name of ") + device.displayName() +
-                                  QStringLiteral(" was not cleared"),
+            co_return failure(Text::tr("the custom name of %1 was not cleared").arg(device.displayName()),
                               cleared.toError());
         co_return Outcome{};
     }
     case Request::Kind::testSound: {
         const Result<> played = co_await devices.playTestSound(device.id());
         if (!played)
-            co_return failure(QStringLiteral("no sound could be played on ") + device.displayName(), played.toError());
+            co_return failure(Text::tr("no sound could be played on %1").arg(device.displayName()), played.toError());
         co_return Outcome{};
     }
     case Request::Kind::list:
@@ -654,8 +721,9 @@ QByteArray Outcome::toLine() const
 
 Outcome declined()
 {
-    Outcome outcome = failure(Error::Kind::other,
-                              QStringLiteral("sonalyn: the running Sonalyn is quitting; run the command again\n"));
+    Outcome outcome = failure(
+        Error::Kind::other, QStringLiteral("sonalyn: ") +
+                                Text::tr("the running Sonalyn is quitting; run the command again") + QLatin1Char('\n'));
     outcome.declined = true;
     return outcome;
 }

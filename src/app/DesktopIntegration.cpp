@@ -153,8 +153,7 @@ QCoro::Task<> DesktopIntegration::_makeDefault(QString deviceId, QString name)
     const Result<> made = co_await _devices.makeDefault(deviceId);
     // The holder logged it; the tray says so where the user looked.
     if (self && !made)
-        _tray.showMessage(QStringLiteral("Sonalyn"),
-                          QStringLiteral("Could not make %1 the default: %2").arg(name, made.error()));
+        _tray.showMessage(QStringLiteral("Sonalyn"), tr("Could not make %1 the default: %2").arg(name, made.error()));
 }
 
 void DesktopIntegration::_checkForUpdatesOnLaunch()

@@ -17,12 +17,14 @@
 #include "platform/QtFileChooser.h"
 #include "platform/QtUrlOpener.h"
 #include "platform/QtWindowManager.h"
+#include "platform/Translations.h"
 #include "ui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -39,6 +41,11 @@
 #include <cstdio>
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(SonalynMain)
+};
 
 int signalPipe[2] = {-1, -1};
 
@@ -75,7 +82,7 @@ void setProgramIcon()
 
 void reportStartupFailure(const QString &reason)
 {
-    const QString text = QStringLiteral("Sonalyn could not start: ") + reason;
+    const QString text = Text::tr("Sonalyn could not start: %1").arg(reason);
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     // Without a visible screen there is no one to read a dialog.
@@ -136,12 +143,14 @@ QCoro::Task<> launch(AppRoot *root)
         switch (SingleInstance::askToShow(root->storage().storeDirectory(), launchActivationToken,
                                           std::chrono::seconds(3))) {
         case SingleInstance::Answer::focused:
-            std::fprintf(stderr, "Sonalyn is already running: its window was brought to the front.\n");
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(Text::tr("Sonalyn is already running: its window was brought to the front.")));
             QCoreApplication::exit(0); // what was asked for is done: the program is there to use
             co_return;
         case SingleInstance::Answer::shown:
-            std::fprintf(stderr, "Sonalyn is already running: its window was shown, but the desktop kept another "
-                                 "window in front.\n");
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(Text::tr("Sonalyn is already running: its window was shown, but the desktop kept "
+                                             "another window in front.")));
             QCoreApplication::exit(0);
             co_return;
         case SingleInstance::Answer::none:
@@ -165,45 +174,127 @@ QCoro::Task<> launch(AppRoot *root)
 void describeOptions(QCommandLineParser &parser, const QCommandLineOption &atLogin)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Sonalyn gives your computer's audio devices names of your own, kept across restarts.\n\n"
-                       "Without a command it opens its window. Commands (each has its own --help):\n") +
-        Commands::overview().chopped(1));
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("A command, and what it takes."),
-                                 QStringLiteral("[command [arguments]]"));
+        Text::tr("Sonalyn gives your computer's audio devices names of your own, kept across restarts.\n\n"
+                 "Without a command it opens its window. Commands (each has its own --help):") +
+        QLatin1Char('\n') + Commands::overview().chopped(1));
+    parser.addPositionalArgument(Text::tr("command", "the help's place holder for a command's name"),
+                                 Text::tr("A command, and what it takes."), Text::tr("[command [arguments]]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(atLogin);
 }
 
+// Qt's own options (its --help-all lists them; the X11 ones are documented
+// with QGuiApplication, the style ones with QApplication), which the
+// application object takes out of the arguments, with the value each takes.
+const QHash<QString, bool> &qtOptions()
+{
+    static const QHash<QString, bool> options{
+        {QStringLiteral("qmljsdebugger"), true},
+        {QStringLiteral("platform"), true},
+        {QStringLiteral("platformpluginpath"), true},
+        {QStringLiteral("platformtheme"), true},
+        {QStringLiteral("plugin"), true},
+        {QStringLiteral("qwindowgeometry"), true},
+        {QStringLiteral("qwindowicon"), true},
+        {QStringLiteral("qwindowtitle"), true},
+        {QStringLiteral("reverse"), false},
+        {QStringLiteral("session"), true},
+        {QStringLiteral("display"), true},
+        {QStringLiteral("geometry"), true},
+        {QStringLiteral("title"), true},
+        {QStringLiteral("icon"), true},
+        {QStringLiteral("name"), true},
+        {QStringLiteral("visual"), true},
+        {QStringLiteral("nograb"), false},
+        {QStringLiteral("dograb"), false},
+        {QStringLiteral("sync"), false},
+        {QStringLiteral("style"), true},
+        {QStringLiteral("stylesheet"), true},
+        {QStringLiteral("widgetcount"), false},
+    };
+    return options;
+}
+
+// `arguments` without Qt's own options, so that ours can be checked before
+// there is an application object to take them (which needs a display).
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--")) { // what follows is no option
+            out << arguments.mid(i);
+            break;
+        }
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            out << argument;
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const auto known = qtOptions().constFind(equals < 0 ? name : name.left(equals));
+        if (known == qtOptions().cend()) {
+            out << argument;
+            continue;
+        }
+        if (*known && equals < 0)
+            ++i; // its value
+    }
+    return out;
+}
+
+void printUsageError(const QString &program, const QString &message)
+{
+    std::fprintf(stderr, "%s: %s\n%s\n", qPrintable(program), qPrintable(message),
+                 qPrintable(Text::tr("Try '%1 --help'.").arg(program)));
+}
+
 // --help and --version answer before there is a window system (as Linux
-// programs do, also without a display); false when the program should go on.
+// programs do, also without a display), and so does a wrong option or
+// command; false when the program should go on.
 bool answeredAtOnce(int argc, char *argv[], const QCommandLineOption &atLogin, int &status)
 {
     status = 0;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    arguments = withoutQtOptions(arguments);
+    {
+        QCommandLineParser parser;
+        describeOptions(parser, atLogin);
+        if (parser.parse(arguments) && !parser.isSet(QStringLiteral("help")) &&
+            !parser.isSet(QStringLiteral("version")) && parser.positionalArguments().isEmpty())
+            return false;
+    }
+    // An answer, in the user's language: the translators need an application
+    // object, and a core one needs no display. The texts are made anew now.
+    QCoreApplication app(argc, argv);
+    Translations::install(app);
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
-    (void)parser.parse(arguments); // other options are checked once Qt has taken its own
-    if (parser.isSet(QStringLiteral("help"))) {
-        QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        return true;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        std::printf("%s %s\n", "Sonalyn", SonalynVersion);
-        return true;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        const QString program = QFileInfo(arguments.value(0)).fileName();
-        std::fprintf(stderr, "%s: no such command: %s. Try '%s --help'.\n", qPrintable(program),
-                     qPrintable(parser.positionalArguments().first()), qPrintable(program));
+    const bool parsed = parser.parse(arguments);
+    const QString program = QFileInfo(arguments.value(0)).fileName();
+    if (!parsed) {
+        printUsageError(program, parser.errorText());
         status = Commands::exitStatus(Error::Kind::usage);
-        return true;
+    } else if (parser.isSet(QStringLiteral("help"))) {
+        // Qt's first line names the executable as it was run; a reader wants its name.
+        QString text = parser.helpText();
+        const QString executable = QCoreApplication::arguments().value(0);
+        if (const qsizetype at = text.indexOf(executable); at >= 0 && at < text.indexOf(QLatin1Char('\n')))
+            text.replace(at, executable.size(), program);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+    } else if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", "Sonalyn", SonalynVersion);
+    } else {
+        std::fprintf(
+            stderr, "%s: %s\n", qPrintable(program),
+            qPrintable(
+                Text::tr("no such command: %1. Try '%2 --help'.").arg(parser.positionalArguments().first(), program)));
+        status = Commands::exitStatus(Error::Kind::usage);
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -231,9 +322,14 @@ int sonalynMain(int argc, char *argv[], void (*onLoopReady)())
     QGuiApplication::setDesktopFileName(QStringLiteral("com.nimbrel.sonalyn"));
     FontWarmup fonts; // before the application, which takes a while to make
     QApplication app(argc, argv);
+    Translations::install(app);
     QCommandLineParser parser;
     describeOptions(parser, atLogin);
-    parser.process(app); // an unknown option: a message, and exit status 1
+    if (!parser.parse(QCoreApplication::arguments())) { // what Qt took is out; the rest was checked above
+        printUsageError(QFileInfo(QCoreApplication::arguments().value(0)).fileName(), parser.errorText());
+        return Commands::exitStatus(Error::Kind::usage);
+    }
+    parser.process(app); // --help-all: with Qt's own options, which the application lists
     // The icons' outlines too: the first page waits for them (see Icons).
     fonts.then([] { (void)Icons::load(); });
     const auto fontsDone = qScopeGuard([&fonts] { fonts.finish(); }); // before `app` goes

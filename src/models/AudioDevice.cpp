@@ -1,5 +1,7 @@
 #include "models/AudioDevice.h"
 
+#include <QCoreApplication>
+
 AudioDevice::AudioDevice(QString id, QString systemName, std::optional<QString> customName, AudioDeviceType type,
                          bool isDefault, QString detectionMethod)
     : _id(std::move(id))
@@ -20,11 +22,12 @@ std::optional<QString> AudioDevice::textFault(QStringView text)
             continue;
         }
         if (QChar::isSurrogate(u))
-            return QStringLiteral("is not valid text (half of a surrogate pair alone, %1)").arg(code(u));
+            return QCoreApplication::translate("AudioDevice", "is not valid text (half of a surrogate pair alone, %1)")
+                .arg(code(u));
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
-            return QStringLiteral("holds a control character (%1)").arg(code(u));
+            return QCoreApplication::translate("AudioDevice", "holds a control character (%1)").arg(code(u));
         if (u == 0x2028 || u == 0x2029)
-            return QStringLiteral("holds a line break (%1)").arg(code(u));
+            return QCoreApplication::translate("AudioDevice", "holds a line break (%1)").arg(code(u));
     }
     return std::nullopt;
 }

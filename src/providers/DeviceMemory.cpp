@@ -4,6 +4,7 @@
 #include "core/logging/LoggedTask.h"
 #include "models/DeviceLookup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 #include <QSet>
@@ -43,7 +44,8 @@ QCoro::Task<Result<NamesTransfer::Outcome>> rollBack(StorageService &storage, QL
         else
             undone = co_await storage.removeCustomName(it->id);
         if (!undone)
-            co_return Error{QStringLiteral("%1; and it could not all be undone: %2").arg(error, undone.error())};
+            co_return Error{QCoreApplication::translate("DeviceMemory", "%1; and it could not all be undone: %2")
+                                .arg(error, undone.error())};
     }
     co_return Error{error};
 }
@@ -71,7 +73,7 @@ QCoro::Task<Result<>> DeviceMemory::renameDevice(QString deviceId, QString newNa
     if (name.isEmpty())
         co_return {};
     if (const std::optional<QString> fault = AudioDevice::textFault(name))
-        co_return Error{QStringLiteral("the name ") + *fault};
+        co_return Error{QCoreApplication::translate("DeviceMemory", "the name %1").arg(*fault)};
     if (std::optional<Error> taken = _nameInUse(deviceId, name))
         co_return std::move(*taken);
     QPointer<DeviceMemory> self(this);
@@ -123,7 +125,10 @@ std::optional<Error> DeviceMemory::_nameInUse(const QString &deviceId, const QSt
         if (shown.isEmpty() || !DeviceLookup::sameName(shown, name))
             continue;
         const QString which = it->systemName.isEmpty() ? it.key() : it->systemName + QStringLiteral(", ") + it.key();
-        return Error{QStringLiteral("another %1 is called \"%2\" already (%3)").arg(toText(it->type), shown, which),
+        return Error{(it->type == AudioDeviceType::output
+                          ? QCoreApplication::translate("DeviceMemory", "another output is called \"%1\" already (%2)")
+                          : QCoreApplication::translate("DeviceMemory", "another input is called \"%1\" already (%2)"))
+                         .arg(shown, which),
                      Error::Kind::nameInUse};
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "models/AudioDevice.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,7 +24,17 @@ namespace NamesTransfer {
 namespace {
 
 const QString FormatName = QStringLiteral("sonalyn-names");
-const QString NotOurs = QStringLiteral("This file is not a Sonalyn names file.");
+
+// A refusal is read in the message bar, in the user's language.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(NamesTransfer)
+};
+
+QString notOurs()
+{
+    return Text::tr("This file is not a Sonalyn names file.");
+}
 
 QString isoDate(qint64 msecs)
 {
@@ -32,82 +43,82 @@ QString isoDate(qint64 msecs)
 
 Error damaged(const QString &why)
 {
-    return Error{QStringLiteral("This file is damaged: %1.").arg(why)};
+    return Error{Text::tr("This file is damaged: %1.").arg(why)};
 }
 
 Error badField(qsizetype index, const char *field, const char *what)
 {
-    return damaged(QStringLiteral("device %1 has a \u201c%2\u201d that is not %3")
+    return damaged(Text::tr("device %1 has a \u201c%2\u201d that is not %3")
                        .arg(index + 1)
-                       .arg(QLatin1String(field), QLatin1String(what)));
+                       .arg(QLatin1String(field), Text::tr(what)));
 }
 
 Result<Device> parseDevice(const QJsonValue &value, qsizetype index)
 {
     if (!value.isObject())
-        return damaged(QStringLiteral("device %1 is not a record").arg(index + 1));
+        return damaged(Text::tr("device %1 is not a record").arg(index + 1));
     const QJsonObject o = value.toObject();
     Device device;
     const QJsonValue id = o.value(QLatin1String("id"));
     if (!id.isString())
-        return badField(index, "id", "text");
+        return badField(index, "id", QT_TRANSLATE_NOOP("NamesTransfer", "text"));
     device.id = id.toString();
     if (device.id.isEmpty())
-        return damaged(QStringLiteral("device %1 has an empty id").arg(index + 1));
+        return damaged(Text::tr("device %1 has an empty id").arg(index + 1));
     if (device.id.toUtf8().size() > MaxIdBytes)
-        return damaged(QStringLiteral("device %1 has an id longer than %2 bytes").arg(index + 1).arg(MaxIdBytes));
+        return damaged(Text::tr("device %1 has an id longer than %2 bytes").arg(index + 1).arg(MaxIdBytes));
     if (const std::optional<QString> fault = AudioDevice::textFault(device.id))
-        return damaged(QStringLiteral("device %1 has an id that %2").arg(QString::number(index + 1), *fault));
+        return damaged(Text::tr("device %1 has an id that %2").arg(QString::number(index + 1), *fault));
 
     const QJsonValue name = o.value(QLatin1String("customName"));
     if (name.isString()) {
         const QString text = name.toString();
         if (text.size() > AudioDevice::MaxNameLength)
-            return Error{QStringLiteral("The name for %1 is longer than %2 characters.")
+            return Error{Text::tr("The name for %1 is longer than %2 characters.")
                              .arg(device.id)
                              .arg(AudioDevice::MaxNameLength)};
         // Checked here, not by the write: a name the store refuses would
         // fail the import after the preview, halfway through.
         if (const std::optional<QString> fault = AudioDevice::textFault(text))
-            return Error{QStringLiteral("The name for %1 %2.").arg(device.id, *fault)};
+            return Error{Text::tr("The name for %1 %2.").arg(device.id, *fault)};
         if (text.trimmed().isEmpty())
-            return damaged(QStringLiteral("the name for %1 is blank").arg(device.id));
+            return damaged(Text::tr("the name for %1 is blank").arg(device.id));
         device.customName = text;
     } else if (!name.isNull() && !name.isUndefined()) {
-        return badField(index, "customName", "text or null");
+        return badField(index, "customName", QT_TRANSLATE_NOOP("NamesTransfer", "text or null"));
     }
 
     // The facts come together or not at all.
     const QJsonValue systemName = o.value(QLatin1String("systemName"));
     if (systemName.isUndefined() || systemName.isNull()) {
         if (!device.customName)
-            return damaged(QStringLiteral("device %1 has neither a name nor a system name").arg(index + 1));
+            return damaged(Text::tr("device %1 has neither a name nor a system name").arg(index + 1));
         return device;
     }
     if (!systemName.isString())
-        return badField(index, "systemName", "text");
+        return badField(index, "systemName", QT_TRANSLATE_NOOP("NamesTransfer", "text"));
     DeviceFacts facts;
     facts.systemName = systemName.toString();
     if (const std::optional<QString> fault = AudioDevice::textFault(facts.systemName))
-        return damaged(QStringLiteral("device %1 has a system name that %2").arg(QString::number(index + 1), *fault));
+        return damaged(Text::tr("device %1 has a system name that %2").arg(QString::number(index + 1), *fault));
     const std::optional<AudioDeviceType> type = deviceTypeFromText(o.value(QLatin1String("type")).toString());
     if (!type)
-        return badField(index, "type", "\u201coutput\u201d or \u201cinput\u201d");
+        return badField(index, "type", QT_TRANSLATE_NOOP("NamesTransfer", "\u201coutput\u201d or \u201cinput\u201d"));
     facts.type = *type;
     const QJsonValue lastSeen = o.value(QLatin1String("lastSeen"));
     if (lastSeen.isString()) {
         const QDateTime when = QDateTime::fromString(lastSeen.toString(), Qt::ISODateWithMs);
         if (!when.isValid() || when.toMSecsSinceEpoch() <= 0)
-            return badField(index, "lastSeen", "a date");
+            return badField(index, "lastSeen", QT_TRANSLATE_NOOP("NamesTransfer", "a date"));
         facts.lastSeen = when.toMSecsSinceEpoch();
     } else if (!lastSeen.isNull() && !lastSeen.isUndefined()) {
-        return badField(index, "lastSeen", "a date or null");
+        return badField(index, "lastSeen", QT_TRANSLATE_NOOP("NamesTransfer", "a date or null"));
     }
     const QJsonValue hidden = o.value(QLatin1String("hidden"));
     if (hidden.isBool())
         facts.hidden = hidden.toBool();
     else if (!hidden.isUndefined())
-        return badField(index, "hidden", "true or false");
+        return badField(index, "hidden", QT_TRANSLATE_NOOP("NamesTransfer", "true or false"));
     device.facts = facts;
     return device;
 }
@@ -172,7 +183,7 @@ std::optional<QString> repeatedField(const QByteArray &json)
 
 QString Plan::summary() const
 {
-    return QStringLiteral("%1 new, %2 the same, %3 different").arg(added).arg(same).arg(conflicts.size());
+    return Text::tr("%1 new, %2 the same, %3 different").arg(added).arg(same).arg(conflicts.size());
 }
 
 QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts, const QDateTime &now,
@@ -216,33 +227,33 @@ QByteArray exportNames(const CustomNamesMap &names, const DeviceFactsMap &facts,
 Result<File> parseImport(const QByteArray &bytes)
 {
     if (bytes.size() > MaxFileSize)
-        return Error{QStringLiteral("This file is larger than 1 MB.")};
+        return Error{Text::tr("This file is larger than 1 MB.")};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         // Not even the start of a JSON record: some other kind of file.
         if (!bytes.trimmed().startsWith('{'))
-            return Error{NotOurs};
-        return damaged(QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset));
+            return Error{notOurs()};
+        return damaged(Text::tr("%1 at byte %2").arg(error.errorString()).arg(error.offset));
     }
     if (!document.isObject())
-        return Error{NotOurs};
+        return Error{notOurs()};
     const QJsonObject root = document.object();
     if (root.value(QLatin1String("format")) != QJsonValue(FormatName))
-        return Error{NotOurs};
+        return Error{notOurs()};
     if (const std::optional<QString> field = repeatedField(bytes)) {
         const QString shown = field->size() > 40 ? field->left(40) + QChar(0x2026) : *field;
-        return damaged(QStringLiteral("the field \u201c%1\u201d is given twice in one record").arg(shown));
+        return damaged(Text::tr("the field \u201c%1\u201d is given twice in one record").arg(shown));
     }
     const QJsonValue version = root.value(QLatin1String("version"));
     const double v = version.toDouble(-1);
     if (!version.isDouble() || v < 1 || v != std::floor(v))
-        return damaged(QStringLiteral("its format version is not a whole number from 1 up"));
+        return damaged(Text::tr("its format version is not a whole number from 1 up"));
     if (v > FormatVersion)
-        return Error{QStringLiteral("This file was written by a newer Sonalyn (format version %1).").arg(qint64(v))};
+        return Error{Text::tr("This file was written by a newer Sonalyn (format version %1).").arg(qint64(v))};
     const QJsonValue devices = root.value(QLatin1String("devices"));
     if (!devices.isArray())
-        return damaged(QStringLiteral("it has no list of devices"));
+        return damaged(Text::tr("it has no list of devices"));
     File file;
     QSet<QString> seen;
     const QJsonArray list = devices.toArray();
@@ -251,7 +262,7 @@ Result<File> parseImport(const QByteArray &bytes)
         if (!device)
             return device.toError();
         if (seen.contains(device.value().id))
-            return damaged(QStringLiteral("the device %1 is listed twice").arg(device.value().id));
+            return damaged(Text::tr("the device %1 is listed twice").arg(device.value().id));
         seen.insert(device.value().id);
         file.devices.append(std::move(device).value());
     }
@@ -259,20 +270,22 @@ Result<File> parseImport(const QByteArray &bytes)
     const QJsonValue order = root.value(QLatin1String("preferredOrder"));
     if (!order.isUndefined() && !order.isNull()) {
         if (!order.isObject())
-            return damaged(QStringLiteral("its preferred order is not a record"));
+            return damaged(Text::tr("its preferred order is not a record"));
         for (const char *kind : {"output", "input"}) {
             const QJsonValue ids = order.toObject().value(QLatin1String(kind));
             if (ids.isUndefined() || ids.isNull())
                 continue;
             if (!ids.isArray())
-                return damaged(QStringLiteral("its preferred %1 order is not a list").arg(QLatin1String(kind)));
+                return damaged(qstrcmp(kind, "output") == 0 ? Text::tr("its preferred output order is not a list")
+                                                            : Text::tr("its preferred input order is not a list"));
             QStringList &into = qstrcmp(kind, "output") == 0 ? file.order.outputs : file.order.inputs;
             for (const QJsonValue &id : ids.toArray()) {
                 const QString text = id.toString();
                 if (!id.isString() || text.isEmpty() || text.toUtf8().size() > MaxIdBytes ||
                     AudioDevice::textFault(text))
-                    return damaged(
-                        QStringLiteral("its preferred %1 order holds an id that is not one").arg(QLatin1String(kind)));
+                    return damaged(qstrcmp(kind, "output") == 0
+                                       ? Text::tr("its preferred output order holds an id that is not one")
+                                       : Text::tr("its preferred input order holds an id that is not one"));
                 if (!into.contains(text))
                     into << text;
             }
@@ -308,14 +321,14 @@ Result<> writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     // Unbuffered: a buffered write that the disk cuts short can still commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Error{QStringLiteral("Could not write %1: %2").arg(path, file.errorString())};
+        return Error{Text::tr("Could not write %1: %2").arg(path, file.errorString())};
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return Error{QStringLiteral("Could not write %1: %2").arg(path, why)};
+        return Error{Text::tr("Could not write %1: %2").arg(path, why)};
     }
     if (!file.commit())
-        return Error{QStringLiteral("Could not write %1: %2").arg(path, file.errorString())};
+        return Error{Text::tr("Could not write %1: %2").arg(path, file.errorString())};
     return {};
 }
 
@@ -323,15 +336,15 @@ Result<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Error{QStringLiteral("Could not read %1: %2").arg(path, file.errorString())};
+        return Error{Text::tr("Could not read %1: %2").arg(path, file.errorString())};
     if (file.size() > MaxFileSize)
-        return Error{QStringLiteral("This file is larger than 1 MB.")};
+        return Error{Text::tr("This file is larger than 1 MB.")};
     // A file that grows while it is read (or reports no size) is still cut off.
     QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
-        return Error{QStringLiteral("This file is larger than 1 MB.")};
+        return Error{Text::tr("This file is larger than 1 MB.")};
     if (file.error() != QFileDevice::NoError)
-        return Error{QStringLiteral("Could not read %1: %2").arg(path, file.errorString())};
+        return Error{Text::tr("Could not read %1: %2").arg(path, file.errorString())};
     return bytes;
 }
 

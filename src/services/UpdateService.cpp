@@ -141,10 +141,9 @@ QCoro::Task<> UpdateService::checkOnStartup(QObject *place)
     // prompter tells a hidden one's user through the tray.
     if (!info.available || !guard)
         co_return;
-    _prompter.showMessage(guard,
-                          {QStringLiteral("Update available: v") + info.latestVersion, QStringLiteral("Download"),
-                           std::chrono::seconds(8), true},
-                          safeDownloadUrl(info.downloadUrl));
+    _prompter.showMessage(
+        guard, {tr("Update available: v%1").arg(info.latestVersion), tr("Download"), std::chrono::seconds(8), true},
+        safeDownloadUrl(info.downloadUrl));
 }
 
 QCoro::Task<bool> UpdateService::checkAndPrompt(QObject *place)

@@ -119,40 +119,121 @@ private slots:
         app->waitForFinished();
     }
 
-    // As Linux programs answer: without a display, on standard output.
+    // As Linux programs answer: without a display, on standard output; a
+    // wrong option or command on standard error, with the status of wrong
+    // usage, and no display needed for that either.
     void answersHelpAndVersion_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
-                                 << QStringLiteral("Sonalyn " SONALYN_PROJECT_VERSION "\n");
+                                 << QStringLiteral("Sonalyn " SONALYN_PROJECT_VERSION "\n") << QString();
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                              << QStringLiteral("Usage: sonalyn [options]");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 1 << QString();
+                              << QStringLiteral("Usage: sonalyn [options]") << QString();
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 64 << QString()
+                                        << QStringLiteral("sonalyn: Unknown option 'bogus'.\nTry 'sonalyn --help'.\n");
+        QTest::newRow("unknown option among Qt's own")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")} << 64
+            << QString() << QStringLiteral("sonalyn: Unknown option 'bogus'.\nTry 'sonalyn --help'.\n");
+        QTest::newRow("no such command") << QStringList{QStringLiteral("frobnicate")} << 64 << QString()
+                                         << QStringLiteral("sonalyn: no such command: frobnicate. Try 'sonalyn "
+                                                           "--help'.\n");
     }
     void answersHelpAndVersion()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, output);
+        QFETCH(QString, error);
         TestHome home;
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("HOME"), home.path());
-        if (status != 0)
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(SONALYN_BINARY), arguments);
         QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), status);
         const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
         QVERIFY2(out.startsWith(output), qPrintable(out));
+        if (!error.isEmpty())
+            QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), error);
         if (arguments.first() == QLatin1String("--help"))
             QVERIFY(!out.contains(QStringLiteral("at-login"))); // the entry's own option
         QVERIFY(!QFileInfo::exists(home.storeDir()));           // nothing was started
+    }
+
+    // The help and the errors in the user's language (German, built in),
+    // Qt's own parts of the help included; without a display.
+    void answersInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("output"); // what it holds, in order
+        QTest::addColumn<QString>("error");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
+                              << QStringList{QStringLiteral("Aufruf: sonalyn [Optionen] [Befehl [Argumente]]\n"),
+                                             QStringLiteral(
+                                                 "Sonalyn gibt den Audiogeräten Ihres Computers eigene Namen"),
+                                             QStringLiteral("  list        Die Audiogeräte auflisten"),
+                                             QStringLiteral("Optionen:\n"),
+                                             QStringLiteral("Zeigt die Hilfe zu den Befehlszeilenoptionen an."),
+                                             QStringLiteral("Zeigt die Versionsinformationen an."),
+                                             QStringLiteral("Argumente:\n"),
+                                             QStringLiteral("Ein Befehl und was er braucht.")}
+                              << QString();
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 64 << QStringList()
+                                        << QStringLiteral("sonalyn: Unbekannte Option „bogus“.\nSiehe „sonalyn "
+                                                          "--help“.\n");
+        QTest::newRow("no such command") << QStringList{QStringLiteral("frobnicate")} << 64 << QStringList()
+                                         << QStringLiteral("sonalyn: diesen Befehl gibt es nicht: frobnicate. Siehe "
+                                                           "„sonalyn --help“.\n");
+        QTest::newRow("a command's help")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--help")} << 0
+            << QStringList{QStringLiteral("Aufruf: sonalyn list [--json] [--outputs | --inputs] [--all]\n"),
+                           QStringLiteral("Listet die Audiogeräte auf"), QStringLiteral("Optionen:\n"),
+                           QStringLiteral("Nur Ausgaben."), QStringLiteral("Diese Hilfe anzeigen.")}
+            << QString();
+        QTest::newRow("a command used wrongly")
+            << QStringList{QStringLiteral("rename")} << 64 << QStringList()
+            << QStringLiteral("sonalyn rename: braucht NAME und NEW-NAME\nSiehe „sonalyn rename --help“.\n");
+        QTest::newRow("a command's unknown option")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--bogus")} << 64 << QStringList()
+            << QStringLiteral("sonalyn list: unbekannte Option --bogus\nSiehe „sonalyn list --help“.\n");
+    }
+    void answersInTheUsersLanguage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, output);
+        QFETCH(QString, error);
+        TestHome home;
+        seedSettings(home);
+        const auto before = snapshot(home.storeDir());
+        QProcess app;
+        QProcessEnvironment env = environmentFor(home);
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(SONALYN_BINARY), arguments);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), status);
+        const QString out = QString::fromUtf8(app.readAllStandardOutput());
+        qsizetype from = 0;
+        for (const QString &part : output) {
+            const qsizetype at = out.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("no %1 after %2 in:\n%3").arg(part).arg(from).arg(out)));
+            from = at + part.size();
+        }
+        QCOMPARE(QString::fromUtf8(app.readAllStandardError()), error);
+        QCOMPARE(snapshot(home.storeDir()), before);
     }
 
     void refusesAStoreItCannotRead()

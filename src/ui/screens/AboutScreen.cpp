@@ -76,7 +76,14 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
     description->setAlignment(Qt::AlignHCenter);
     description->setMaximumWidth(460);
     description->setMinimumWidth(320);
-    block->addWidget(description, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item is given its
+    // size hint's width, narrower than the width its height was laid out
+    // for, and its last line was cut off.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(description, 1);
+    centred->addStretch();
+    block->addLayout(centred);
     layout->addLayout(block);
 
     QVBoxLayout *facts;

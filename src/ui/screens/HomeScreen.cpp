@@ -74,14 +74,13 @@ HomeScreen::HomeScreen(AudioDevicesNotifier &devices, DeviceMemory &memory, Sett
     layout->setContentsMargins(24, 20, 24, 0);
     layout->setSpacing(4);
 
-    QHBoxLayout *header = PageParts::header(Icon::headset, QStringLiteral("Audio Devices"));
-    _refresh = new IconButton(Icon::refresh, ColorRole::accent, QStringLiteral("Refresh devices"));
+    QHBoxLayout *header = PageParts::header(Icon::headset, tr("Audio Devices"));
+    _refresh = new IconButton(Icon::refresh, ColorRole::accent, tr("Refresh devices"));
     connect(_refresh, &IconButton::clicked, this, [this] { _devices.refresh(); });
     header->addWidget(_refresh);
     layout->addLayout(header);
-    auto *explanation =
-        styledLabel(QStringLiteral("Assign custom names to your audio devices for easy identification."),
-                    KeldTheme::Text::bodySmall, ColorRole::muted);
+    auto *explanation = styledLabel(tr("Assign custom names to your audio devices for easy identification."),
+                                    KeldTheme::Text::bodySmall, ColorRole::muted);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     layout->addSpacing(12);
@@ -168,27 +167,36 @@ QString HomeScreen::noticeFor(const DeviceListState &state, DeviceSource::Capabi
     if (!state.isData())
         return {};
     if (state.unreachable())
-        return QStringLiteral("Sonalyn can't reach the sound server (PulseAudio or PipeWire). Check that it is "
-                              "running (it starts with your desktop session; logging out and in again starts it), "
-                              "and the devices appear here as soon as it answers.");
+        return tr("Sonalyn can't reach the sound server (PulseAudio or PipeWire). Check that it is "
+                  "running (it starts with your desktop session; logging out and in again starts it), "
+                  "and the devices appear here as soon as it answers.");
     QStringList standIns;
     for (const AudioDevice &d : state.devices())
         if (d.isPlaceholder())
-            standIns << QStringLiteral("\u201c") + d.systemName() + QStringLiteral("\u201d");
-    if (!standIns.isEmpty())
-        return standIns.join(QStringLiteral(" and ")) +
-               (standIns.size() == 1 ? QStringLiteral(" stands") : QStringLiteral(" stand")) +
-               QStringLiteral(" in for devices the system did not report.");
+            standIns << tr("\u201c%1\u201d", "a device's name, quoted").arg(d.systemName());
+    if (!standIns.isEmpty()) {
+        // "“A” and “B” stand in": the names joined, then told in the
+        // number's own form.
+        QString names = standIns.constFirst();
+        for (qsizetype i = 1; i < standIns.size(); ++i)
+            names = tr("%1 and %2", "names of stand-in devices, joined").arg(names, standIns[i]);
+        return tr("%1 stand(s) in for devices the system did not report.", "%1: the stand-ins' names",
+                  int(standIns.size()))
+            .arg(names);
+    }
     const bool noOutputs = state.count(AudioDeviceType::output) == 0;
     const bool noInputs = state.count(AudioDeviceType::input) == 0;
     if (!source.reportsNone || (!noOutputs && !noInputs))
         return {};
-    const QString kinds = noOutputs && noInputs ? QStringLiteral("output or input devices")
-                          : noOutputs           ? QStringLiteral("output devices")
-                                                : QStringLiteral("input devices");
-    return QStringLiteral("The sound server reports no %1. Connect one, or turn it on in the system's sound "
-                          "settings, and it appears here at once.")
-        .arg(kinds);
+    // Whole sentences: a language may need the kind elsewhere, or inflected.
+    if (noOutputs && noInputs)
+        return tr("The sound server reports no output or input devices. Connect one, or turn it on in the "
+                  "system's sound settings, and it appears here at once.");
+    if (noOutputs)
+        return tr("The sound server reports no output devices. Connect one, or turn it on in the system's sound "
+                  "settings, and it appears here at once.");
+    return tr("The sound server reports no input devices. Connect one, or turn it on in the system's sound "
+              "settings, and it appears here at once.");
 }
 
 QWidget *HomeScreen::_makeBody(Body body)
@@ -199,26 +207,24 @@ QWidget *HomeScreen::_makeBody(Body body)
         progress->setRange(0, 0); // no percentage: it runs until the list is there
         progress->setTextVisible(false);
         progress->setFixedWidth(200);
-        progress->setAccessibleName(QStringLiteral("Loading devices"));
+        progress->setAccessibleName(tr("Loading devices"));
         return centred({progress});
     }
     case Body::error: {
         _errorText = styledLabel(QString(), KeldTheme::Text::bodySmall, ColorRole::muted);
         _errorText->setWordWrap(true);
         _errorText->setAlignment(Qt::AlignCenter);
-        auto *retry = new QPushButton(QStringLiteral("Retry"));
+        auto *retry = new QPushButton(tr("Retry"));
         Keld::setComponent(retry, Keld::Component::filledButton);
         retry->setIcon(Icons::onAccentIcon(Icon::refresh));
         connect(retry, &QPushButton::clicked, this, [this] { _devices.refresh(); });
-        return centred(
-            {new IconView(Icon::error, 48, ColorRole::danger),
-             styledLabel(QStringLiteral("Failed to load devices"), KeldTheme::Text::titleMedium, ColorRole::danger),
-             _errorText, retry});
+        return centred({new IconView(Icon::error, 48, ColorRole::danger),
+                        styledLabel(tr("Failed to load devices"), KeldTheme::Text::titleMedium, ColorRole::danger),
+                        _errorText, retry});
     }
     case Body::empty:
-        return centred(
-            {new IconView(Icon::speakerGroup, 64, ColorRole::muted),
-             styledLabel(QStringLiteral("No audio devices found"), KeldTheme::Text::bodyLarge, ColorRole::muted)});
+        return centred({new IconView(Icon::speakerGroup, 64, ColorRole::muted),
+                        styledLabel(tr("No audio devices found"), KeldTheme::Text::bodyLarge, ColorRole::muted)});
     case Body::devices: {
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
@@ -270,7 +276,7 @@ void HomeScreen::_draw(const DeviceListState &state)
 
 void HomeScreen::_dropCards()
 {
-    _meters.drop(QStringLiteral("the device list is being read again"));
+    _meters.drop(tr("the device list is being read again"));
     for (DeviceCard *card : _cards)
         delete card;
     _cards.clear();
@@ -345,8 +351,8 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         for (const AudioDevice &d : hiddenDevices)
             if (d.type() == type)
                 hidden << DeviceSection::Row{d.id(), d.displayName(),
-                                             d.isRenamed() ? QStringLiteral("System: ") + d.systemName()
-                                                           : QStringLiteral("ID: ") + d.id()};
+                                             d.isRenamed() ? tr("System: %1").arg(d.systemName())
+                                                           : tr("ID: %1").arg(d.id())};
         DeviceSection *&awaySection = output ? _awayOutputs : _awayInputs;
         DeviceSection *&hiddenSection = output ? _hiddenOutputs : _hiddenInputs;
         if (count == 0 && away.isEmpty() && hidden.isEmpty()) {
@@ -358,7 +364,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
         }
         _headers << new SectionHeader(
             output ? Icon::speaker : Icon::mic,
-            (output ? QStringLiteral("Output Devices (%1)") : QStringLiteral("Input Devices (%1)")).arg(count));
+            (output ? tr("Output Devices (%1)") : tr("Input Devices (%1)")).arg(QLocale().toString(count)));
         _listLayout->addWidget(_headers.last());
         reading << _headers.last();
         for (qsizetype i = 0; i < count; ++i, ++next) {
@@ -371,7 +377,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             awaySection = nullptr;
         } else {
             if (!awaySection) {
-                awaySection = new DeviceSection(QStringLiteral("Forget"), true);
+                awaySection = new DeviceSection(tr("Forget"), true);
                 awaySection->setExpanded(_settings.state()->notConnectedOpen());
                 connect(awaySection, &DeviceSection::actionRequested, this, &HomeScreen::_confirmForget);
                 connect(awaySection, &DeviceSection::expandedChanged, this, [this](bool open) {
@@ -382,7 +388,7 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
                                 QStringLiteral("Saving the Not connected section's state failed"));
                 });
             }
-            awaySection->setTitle(QStringLiteral("Not connected (%1)").arg(away.size()));
+            awaySection->setTitle(tr("Not connected (%1)").arg(QLocale().toString(away.size())));
             awaySection->setRows(away);
             _listLayout->addWidget(awaySection);
             reading << awaySection;
@@ -392,13 +398,13 @@ void HomeScreen::_drawDevices(const DeviceListState &state)
             hiddenSection = nullptr;
         } else {
             if (!hiddenSection) {
-                hiddenSection = new DeviceSection(QStringLiteral("Show"), false);
+                hiddenSection = new DeviceSection(tr("Show"), false);
                 hiddenSection->setIcon(output ? Icon::speaker : Icon::mic,
-                                       output ? QStringLiteral("Output devices") : QStringLiteral("Input devices"));
+                                       output ? tr("Output devices") : tr("Input devices"));
                 connect(hiddenSection, &DeviceSection::actionRequested, this,
                         [this](const QString &id) { _setHidden(id, false); });
             }
-            hiddenSection->setTitle(QStringLiteral("Hidden (%1)").arg(hidden.size()));
+            hiddenSection->setTitle(tr("Hidden (%1)").arg(QLocale().toString(hidden.size())));
             hiddenSection->setRows(hidden);
             _listLayout->addWidget(hiddenSection);
             reading << hiddenSection;
@@ -467,15 +473,14 @@ void HomeScreen::_drawOrder(AudioDeviceType type, const DeviceListState &state, 
     }
     QList<PreferredOrderSection::Row> rows;
     for (const PreferredOrder::Entry &e : entries) {
-        QString details =
-            e.systemName.isEmpty() ? QStringLiteral("ID: ") + e.id : QStringLiteral("System: ") + e.systemName;
+        QString details = e.systemName.isEmpty() ? tr("ID: %1").arg(e.id) : tr("System: %1").arg(e.systemName);
         if (!e.present)
-            details += QStringLiteral(" · Not connected");
+            details = tr("%1 · Not connected", "a device's details, then that it is away").arg(details);
         else if (e.isDefault)
-            details += QStringLiteral(" · Default");
+            details = tr("%1 · Default", "a device's details, then that it is the default").arg(details);
         rows << PreferredOrderSection::Row{e.id, e.name, details};
     }
-    section->setTitle(QStringLiteral("Preferred Order (%1)").arg(entries.size()));
+    section->setTitle(tr("Preferred Order (%1)").arg(QLocale().toString(entries.size())));
     // One switch for both kinds: in the first section on the page.
     const bool first = type == AudioDeviceType::output || !_orderOutputs;
     section->setAnnounceSwitch(first, _order->announcesSwitches());
@@ -489,25 +494,29 @@ QCoro::Task<> HomeScreen::_changeOrder(QCoro::Task<Result<>> change)
     QPointer<HomeScreen> self(this);
     const Result<> done = co_await std::move(change);
     if (self && !done)
-        _tell(QStringLiteral("The preferred order was not saved: ") + done.error(), true);
+        _tell(tr("The preferred order was not saved: %1").arg(done.error()), true);
 }
 
 QString HomeScreen::awayDetails(const AwayDevice &device, const QDateTime &now)
 {
-    QString text = device.systemName.isEmpty() ? QStringLiteral("ID: ") + device.id
-                                               : QStringLiteral("System: ") + device.systemName;
+    const QString text =
+        device.systemName.isEmpty() ? tr("ID: %1").arg(device.id) : tr("System: %1").arg(device.systemName);
     if (device.lastSeen <= 0)
         return text;
     const QDate seen = QDateTime::fromMSecsSinceEpoch(device.lastSeen).toLocalTime().date();
     const qint64 days = seen.daysTo(now.date());
-    text += QStringLiteral(" \u00b7 ");
+    QString when;
     if (days <= 0)
-        return text + QStringLiteral("Last seen today");
-    if (days == 1)
-        return text + QStringLiteral("Last seen yesterday");
-    if (days <= 7)
-        return text + QStringLiteral("Last seen %1 days ago").arg(days);
-    return text + QStringLiteral("Last seen ") + QLocale().toString(seen, QStringLiteral("d MMMM yyyy"));
+        when = tr("Last seen today");
+    else if (days == 1)
+        when = tr("Last seen yesterday");
+    else if (days <= 7)
+        when = tr("Last seen %n day(s) ago", nullptr, int(days));
+    else
+        // The pattern is the language's own (day before month, or after);
+        // the month's name is the locale's.
+        when = tr("Last seen %1", "%1: a date").arg(QLocale().toString(seen, tr("d MMMM yyyy", "date pattern")));
+    return tr("%1 \u00b7 %2", "a device's details, then when it was last seen").arg(text, when);
 }
 
 void HomeScreen::_confirmForget(const QString &deviceId)
@@ -516,10 +525,9 @@ void HomeScreen::_confirmForget(const QString &deviceId)
     for (const AwayDevice &d : _devices.state()->away())
         if (d.id == deviceId)
             name = d.customName;
-    OverlayDialog::confirm(this, QStringLiteral("forgetDialog"), QStringLiteral("Forget \u201c%1\u201d?").arg(name),
-                           QStringLiteral("Its custom name and what Sonalyn remembers of it will be removed."),
-                           QStringLiteral("Forget"), QStringLiteral("forget"),
-                           [self = QPointer<HomeScreen>(this), deviceId, name] {
+    OverlayDialog::confirm(this, QStringLiteral("forgetDialog"), tr("Forget \u201c%1\u201d?").arg(name),
+                           tr("Its custom name and what Sonalyn remembers of it will be removed."), tr("Forget"),
+                           QStringLiteral("forget"), [self = QPointer<HomeScreen>(this), deviceId, name] {
                                if (self)
                                    self->_forget(deviceId, name);
                            });
@@ -532,17 +540,17 @@ QCoro::Task<> HomeScreen::_forget(QString deviceId, QString name)
     if (!self)
         co_return;
     if (!forgotten) {
-        _tell(QStringLiteral("%1 was not forgotten: %2").arg(name, forgotten.error()), true);
+        _tell(tr("%1 was not forgotten: %2").arg(name, forgotten.error()), true);
         co_return;
     }
     MessageBar::Options options;
-    options.actionLabel = QStringLiteral("Undo");
+    options.actionLabel = tr("Undo");
     options.duration = std::chrono::seconds(8);
     options.onAction = [self, what = std::move(forgotten).value(), name] {
         if (self)
             self->_undoForget(what, name);
     };
-    MessageBar::show(this, QStringLiteral("Forgot \u201c%1\u201d.").arg(name), options);
+    MessageBar::show(this, tr("Forgot \u201c%1\u201d.").arg(name), options);
 }
 
 QCoro::Task<> HomeScreen::_undoForget(DeviceMemory::Forgotten forgotten, QString name)
@@ -550,7 +558,7 @@ QCoro::Task<> HomeScreen::_undoForget(DeviceMemory::Forgotten forgotten, QString
     QPointer<HomeScreen> self(this);
     const Result<> restored = co_await _memory.restore(std::move(forgotten));
     if (self && !restored)
-        _tell(QStringLiteral("%1 could not be brought back: %2").arg(name, restored.error()), true);
+        _tell(tr("%1 could not be brought back: %2").arg(name, restored.error()), true);
 }
 
 QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
@@ -573,8 +581,7 @@ QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
     if (!self)
         co_return;
     if (!stored) {
-        _tell((hidden ? QStringLiteral("%1 was not hidden: %2") : QStringLiteral("%1 was not shown again: %2"))
-                  .arg(name, stored.error()),
+        _tell((hidden ? tr("%1 was not hidden: %2") : tr("%1 was not shown again: %2")).arg(name, stored.error()),
               true);
         co_return;
     }
@@ -583,13 +590,13 @@ QCoro::Task<> HomeScreen::_setHidden(QString deviceId, bool hidden)
     if (!hidden)
         co_return;
     MessageBar::Options options;
-    options.actionLabel = QStringLiteral("Undo");
+    options.actionLabel = tr("Undo");
     options.duration = std::chrono::seconds(8);
     options.onAction = [self, deviceId] {
         if (self)
             self->_setHidden(deviceId, false);
     };
-    MessageBar::show(this, QStringLiteral("Hid \u201c%1\u201d.").arg(name), options);
+    MessageBar::show(this, tr("Hid \u201c%1\u201d.").arg(name), options);
 }
 
 void HomeScreen::_rename(const QString &deviceId, const QString &name)
@@ -603,8 +610,7 @@ void HomeScreen::_rename(const QString &deviceId, const QString &name)
                         return;
                     if (DeviceCard *card = self->_card(deviceId))
                         card->refuseName(name);
-                    self->_tell(QStringLiteral("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error),
-                                true);
+                    self->_tell(tr("The name \"%1\" for %2 was not saved: %3").arg(name, shown, error), true);
                 });
 }
 
@@ -621,19 +627,19 @@ QCoro::Task<> HomeScreen::_clear(QString deviceId)
     if (!cleared) {
         _log.error(Source, QStringLiteral("Clearing the custom name of ") + deviceId + QStringLiteral(" failed"),
                    cleared.error());
-        _tell(QStringLiteral("The custom name of %1 was not cleared: %2").arg(shown, cleared.error()), true);
+        _tell(tr("The custom name of %1 was not cleared: %2").arg(shown, cleared.error()), true);
         co_return;
     }
     if (!before)
         co_return;
     MessageBar::Options options;
-    options.actionLabel = QStringLiteral("Undo");
+    options.actionLabel = tr("Undo");
     options.duration = std::chrono::seconds(8);
     options.onAction = [self, deviceId, name = *before] {
         if (self)
             self->_undoClear(deviceId, name);
     };
-    MessageBar::show(this, QStringLiteral("Cleared the name \u201c%1\u201d.").arg(*before), options);
+    MessageBar::show(this, tr("Cleared the name \u201c%1\u201d.").arg(*before), options);
 }
 
 // The name goes back as a rename, so it is refused if another device of
@@ -645,8 +651,7 @@ QCoro::Task<> HomeScreen::_undoClear(QString deviceId, QString name)
     if (!self)
         co_return;
     if (!restored) {
-        _tell(QStringLiteral("The name \u201c%1\u201d could not be brought back: %2").arg(name, restored.error()),
-              true);
+        _tell(tr("The name \u201c%1\u201d could not be brought back: %2").arg(name, restored.error()), true);
         co_return;
     }
     _focusName(_card(deviceId));
@@ -689,7 +694,7 @@ void HomeScreen::_copySwitchCommand(const QString &deviceId)
         return;
     const QString command = DeviceLookup::switchCommand(card->device(), _devices.state()->devices());
     QGuiApplication::clipboard()->setText(command);
-    _tell(QStringLiteral("Copied: ") + command, false);
+    _tell(tr("Copied: %1").arg(command), false);
 }
 
 QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)
@@ -698,7 +703,7 @@ QCoro::Task<> HomeScreen::_makeDefault(QString deviceId)
     const QString name = _shownName(deviceId);
     const Result<> made = co_await _devices.makeDefault(deviceId);
     if (self && !made)
-        _tell(QStringLiteral("Could not make %1 the default: %2").arg(name, made.error()), true);
+        _tell(tr("Could not make %1 the default: %2").arg(name, made.error()), true);
 }
 
 QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
@@ -719,5 +724,5 @@ QCoro::Task<> HomeScreen::_playTestSound(QString deviceId)
             card->setPlaying(false);
     }
     if (!played)
-        _tell(QStringLiteral("Could not play the test sound on %1: %2").arg(name, played.error()), true);
+        _tell(tr("Could not play the test sound on %1: %2").arg(name, played.error()), true);
 }

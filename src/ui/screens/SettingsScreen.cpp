@@ -23,10 +23,12 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -81,16 +83,16 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     , _names(names)
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
-    layout->addLayout(PageParts::header(Icon::settings, QStringLiteral("Settings")));
+    layout->addLayout(PageParts::header(Icon::settings, tr("Settings")));
 
     // Appearance.
-    layout->addWidget(new SectionHeader(Icon::palette, QStringLiteral("Appearance"), 18));
+    layout->addWidget(new SectionHeader(Icon::palette, tr("Appearance"), 18));
     QVBoxLayout *appearanceCard;
     layout->addWidget(PageParts::card(appearanceCard));
-    QLabel *themeLabel = label(QStringLiteral("Theme"), ColorRole::text, true);
+    QLabel *themeLabel = label(tr("Theme"), ColorRole::text, true);
     appearanceCard->addWidget(themeLabel);
     _theme = new QComboBox;
-    _theme->setAccessibleName(QStringLiteral("Theme"));
+    _theme->setAccessibleName(tr("Theme"));
     // Where a combo box is heard by its value (Linux), the label names it.
     themeLabel->setBuddy(_theme);
     for (const ThemeFamily &family : themeFamilies)
@@ -98,15 +100,16 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     connect(_theme, &QComboBox::activated, this,
             [this, &appearance](int index) { appearance.setFamily(_theme->itemData(index).toString()); });
     appearanceCard->addWidget(_theme);
-    appearanceCard->addWidget(label(QStringLiteral("Variant"), ColorRole::text, true));
+    appearanceCard->addWidget(label(tr("Variant"), ColorRole::text, true));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     _variant = new QButtonGroup(this);
     _variant->setExclusive(true); // one segment is always selected
-    const std::pair<const char *, Icon> variants[] = {
-        {"Dark", Icon::darkMode}, {"Light", Icon::lightMode}, {"Hi-Con", Icon::contrast}};
+    const std::pair<const char *, Icon> variants[] = {{QT_TR_NOOP("Dark"), Icon::darkMode},
+                                                      {QT_TR_NOOP("Light"), Icon::lightMode},
+                                                      {QT_TR_NOOP("Hi-Con"), Icon::contrast}};
     for (int i = 0; i < 3; ++i) {
-        auto *segment = new SegmentButton(QLatin1String(variants[i].first));
+        auto *segment = new SegmentButton(tr(variants[i].first));
         segment->setIcon(Icons::icon(variants[i].second, ColorRole::text));
         Keld::setComponent(segment, Keld::Component::segment);
         _variant->addButton(segment, i);
@@ -117,7 +120,7 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     segments->addStretch();
     appearanceCard->addLayout(segments);
     auto *scaleRow = new QHBoxLayout;
-    QLabel *scaleTitle = label(QStringLiteral("UI Scale"), ColorRole::text, true);
+    QLabel *scaleTitle = label(tr("UI Scale"), ColorRole::text, true);
     scaleRow->addWidget(scaleTitle);
     scaleRow->addStretch();
     _scaleLabel = label(QString(), ColorRole::muted);
@@ -126,46 +129,46 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     _scale = new QSlider(Qt::Horizontal);
     _scale->setRange(0, ScaleSteps);
     _scale->setPageStep(1);
-    _scale->setAccessibleName(QStringLiteral("UI Scale"));
+    _scale->setAccessibleName(tr("UI Scale"));
     scaleTitle->setBuddy(_scale);
     // Every value the slider reports is applied and stored, also mid-drag.
     connect(_scale, &QSlider::valueChanged, this,
             [&appearance](int position) { appearance.setUiScale(0.5 + position * 0.05); });
     appearanceCard->addWidget(_scale);
-    _dyslexia = new SwitchRow(QStringLiteral("Dyslexia-Friendly Font"), QStringLiteral("Use Atkinson Hyperlegible"));
+    _dyslexia = new SwitchRow(tr("Dyslexia-Friendly Font"), tr("Use %1").arg(QStringLiteral("Atkinson Hyperlegible")));
     connect(_dyslexia, &SwitchRow::toggleRequested, this, [&appearance](bool on) { appearance.setDyslexiaFont(on); });
     appearanceCard->addWidget(_dyslexia);
 
     // Behavior.
-    layout->addWidget(new SectionHeader(Icon::tune, QStringLiteral("Behavior"), 18));
+    layout->addWidget(new SectionHeader(Icon::tune, tr("Behavior"), 18));
     QVBoxLayout *behaviour;
     layout->addWidget(PageParts::card(behaviour));
-    _runAtStartup = new SwitchRow(QStringLiteral("Run at Startup"), QStringLiteral("Launch Sonalyn when you log in"));
+    _runAtStartup = new SwitchRow(tr("Run at Startup"), tr("Launch Sonalyn when you log in"));
     behaviour->addWidget(_runAtStartup);
     behaviour->addWidget(divider());
-    _minimizeToTray =
-        new SwitchRow(QStringLiteral("Minimize to Tray"), QStringLiteral("Hide to system tray instead of closing"));
+    _minimizeToTray = new SwitchRow(tr("Minimize to Tray"), tr("Hide to system tray instead of closing"));
     behaviour->addWidget(_minimizeToTray);
     if (devices.capabilities().defaults) {
         behaviour->addWidget(divider());
         // Where a desktop's own shortcut settings come in (no program may grab a key on Wayland).
-        auto *shortcuts = label(QStringLiteral("Keyboard shortcuts: \u201cCopy Switch Command\u201d on a device's card "
-                                               "gives the command to paste into your desktop's shortcut settings."),
-                                ColorRole::muted);
+        auto *shortcuts =
+            label(tr("Keyboard shortcuts: \u201c%1\u201d on a device's card gives the command to paste into your "
+                     "desktop's shortcut settings.")
+                      .arg(QCoreApplication::translate("DeviceCard", "Copy Switch Command")),
+                  ColorRole::muted);
         Keld::setTextSize(shortcuts, 12);
         shortcuts->setWordWrap(true);
         behaviour->addWidget(shortcuts);
     }
 
     // Updates.
-    layout->addWidget(new SectionHeader(Icon::systemUpdate, QStringLiteral("Updates"), 18));
+    layout->addWidget(new SectionHeader(Icon::systemUpdate, tr("Updates"), 18));
     QVBoxLayout *updatesCard;
     layout->addWidget(PageParts::card(updatesCard));
-    _autoUpdate =
-        new SwitchRow(QStringLiteral("Auto-Check for Updates"), QStringLiteral("Check for new versions on launch"));
+    _autoUpdate = new SwitchRow(tr("Auto-Check for Updates"), tr("Check for new versions on launch"));
     updatesCard->addWidget(_autoUpdate);
     updatesCard->addWidget(divider());
-    _check = outlinedButton(QStringLiteral("Check for Updates"), Keld::Tone::accent);
+    _check = outlinedButton(tr("Check for Updates"), Keld::Tone::accent);
     _check->setIcon(Icons::icon(Icon::refresh, ColorRole::accent));
     connect(_check, &QPushButton::clicked, this, [this] { _manualUpdateCheck(); });
     auto *checkRow = new QHBoxLayout;
@@ -173,35 +176,35 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     checkRow->addStretch();
     updatesCard->addLayout(checkRow);
 
-    // A write that fails is logged, and told here: the switch shows the old value.
-    auto save = [this, &log](QCoro::Task<Result<>> task, const QString &what) {
-        startLogged(std::move(task), log, Source, QStringLiteral("Saving ") + what + QStringLiteral(" failed"),
+    // A write that fails is logged (in English, the switch's English title),
+    // and told here: the switch shows the old value.
+    auto save = [this, &log](QCoro::Task<Result<>> task, const char *what) {
+        startLogged(std::move(task), log, Source, QStringLiteral("Saving %1 failed").arg(QLatin1String(what)),
                     [self = QPointer<SettingsScreen>(this), what](const QString &error) {
                         if (self)
-                            self->_tellNotSaved(what, error);
+                            self->_tellNotSaved(tr(what), error);
                     });
     };
     connect(&appearance, &ThemePreferences::saveFailed, this,
-            [this](const QString &error) { _tellNotSaved(QStringLiteral("The appearance"), error); });
+            [this](const QString &error) { _tellNotSaved(tr("The appearance"), error); });
     connect(_runAtStartup, &SwitchRow::toggleRequested, this,
-            [&settings, save](bool on) { save(settings.setRunAtStartup(on), QStringLiteral("Run at Startup")); });
+            [&settings, save](bool on) { save(settings.setRunAtStartup(on), QT_TR_NOOP("Run at Startup")); });
     connect(_minimizeToTray, &SwitchRow::toggleRequested, this,
-            [&settings, save](bool on) { save(settings.setMinimizeToTray(on), QStringLiteral("Minimize to Tray")); });
+            [&settings, save](bool on) { save(settings.setMinimizeToTray(on), QT_TR_NOOP("Minimize to Tray")); });
     connect(_autoUpdate, &SwitchRow::toggleRequested, this,
-            [&settings, save](bool on) { save(settings.setAutoUpdate(on), QStringLiteral("Auto-Check for Updates")); });
+            [&settings, save](bool on) { save(settings.setAutoUpdate(on), QT_TR_NOOP("Auto-Check for Updates")); });
 
     // Data.
-    layout->addWidget(new SectionHeader(Icon::storage, QStringLiteral("Data"), 18));
+    layout->addWidget(new SectionHeader(Icon::storage, tr("Data"), 18));
     QVBoxLayout *dataCard;
     layout->addWidget(PageParts::card(dataCard));
-    dataCard->addWidget(label(QStringLiteral("Clear all custom device names"), ColorRole::text, false, true));
+    dataCard->addWidget(label(tr("Clear all custom device names"), ColorRole::text, false, true));
     auto *warning =
-        label(QStringLiteral("This will remove all your custom names. Devices will revert to system names."),
-              ColorRole::muted);
+        label(tr("This will remove all your custom names. Devices will revert to system names."), ColorRole::muted);
     Keld::setTextSize(warning, 12);
     warning->setWordWrap(true);
     dataCard->addWidget(warning);
-    _clearAll = outlinedButton(QStringLiteral("Clear All Names"), Keld::Tone::danger);
+    _clearAll = outlinedButton(tr("Clear All Names"), Keld::Tone::danger);
     _clearAll->setIcon(Icons::icon(Icon::deleteForever, ColorRole::danger));
     connect(_clearAll, &QPushButton::clicked, this, [this] { _confirmClearAll(); });
     auto *clearRow = new QHBoxLayout;
@@ -209,17 +212,17 @@ SettingsScreen::SettingsScreen(ThemeNotifier &theme, ThemePreferences &appearanc
     clearRow->addStretch();
     dataCard->addLayout(clearRow);
     dataCard->addWidget(divider());
-    dataCard->addWidget(label(QStringLiteral("Move your names to another computer"), ColorRole::text, false, true));
-    auto *transferNote = label(QStringLiteral("A file of your custom names and what is remembered of each device. "
-                                              "An import shows what it will change before it changes anything."),
+    dataCard->addWidget(label(tr("Move your names to another computer"), ColorRole::text, false, true));
+    auto *transferNote = label(tr("A file of your custom names and what is remembered of each device. "
+                                  "An import shows what it will change before it changes anything."),
                                ColorRole::muted);
     Keld::setTextSize(transferNote, 12);
     transferNote->setWordWrap(true);
     dataCard->addWidget(transferNote);
-    _export = outlinedButton(QStringLiteral("Export Names\u2026"), Keld::Tone::accent);
+    _export = outlinedButton(tr("Export Names\u2026"), Keld::Tone::accent);
     _export->setAccessibleName(_export->text());
     connect(_export, &QPushButton::clicked, this, &SettingsScreen::_exportNames);
-    _import = outlinedButton(QStringLiteral("Import Names\u2026"), Keld::Tone::accent);
+    _import = outlinedButton(tr("Import Names\u2026"), Keld::Tone::accent);
     _import->setAccessibleName(_import->text());
     connect(_import, &QPushButton::clicked, this, &SettingsScreen::_importNames);
     auto *transferRow = new FlowLayout(6); // one under the other at a large text scale
@@ -241,7 +244,8 @@ QPushButton *SettingsScreen::variantButton(int position) const
 
 QString SettingsScreen::percentText(double scale)
 {
-    return QString::number(std::lround(scale * 100)) + QLatin1Char('%');
+    // The locale's digits and its way with the sign ("150 %" in German).
+    return tr("%1%", "a percentage").arg(QLocale().toString(int(std::lround(scale * 100))));
 }
 
 int SettingsScreen::sliderPosition(double scale)
@@ -279,26 +283,29 @@ QCoro::Task<> SettingsScreen::_manualUpdateCheck()
         co_return;
     MessageBar::Options options;
     options.duration = std::chrono::seconds(4);
-    MessageBar::show(self, QStringLiteral("You are running the latest version."), options);
+    MessageBar::show(self, tr("You are running the latest version."), options);
 }
 
 void SettingsScreen::_confirmClearAll()
 {
-    OverlayDialog::confirm(this, QStringLiteral("clearAllDialog"), QStringLiteral("Clear All Custom Names?"),
-                           QStringLiteral("This cannot be undone. All your custom device names will be removed."),
-                           QStringLiteral("Clear All"), QStringLiteral("clearAll"),
-                           [&memory = _names.memory] { memory.clearAllNames(); });
+    OverlayDialog::confirm(this, QStringLiteral("clearAllDialog"), tr("Clear All Custom Names?"),
+                           tr("This cannot be undone. All your custom device names will be removed."), tr("Clear All"),
+                           QStringLiteral("clearAll"), [&memory = _names.memory] { memory.clearAllNames(); });
 }
 
 void SettingsScreen::_tellNotSaved(const QString &what, const QString &error)
 {
-    MessageBar::showFailure(this, QStringLiteral("%1 was not saved: %2").arg(what, error));
+    MessageBar::showFailure(this, tr("%1 was not saved: %2").arg(what, error));
 }
 
 namespace {
 
-const QString NamesFilter = QStringLiteral("Sonalyn names (*.json);;All files (*)");
+QString namesFilter()
+{
+    return SettingsScreen::tr("Sonalyn names (*.json);;All files (*)");
+}
 
+// For the log, which stays in English.
 QString count(int n, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
@@ -308,28 +315,27 @@ QString count(int n, const char *one, const char *many)
 
 void SettingsScreen::_exportNames()
 {
-    const QString path = _names.files.saveFileName(QStringLiteral("Export Names"),
-                                                   _names.folder + QStringLiteral("/Sonalyn Names.json"), NamesFilter);
+    const QString path = _names.files.saveFileName(
+        tr("Export Names"), _names.folder + QStringLiteral("/Sonalyn Names.json"), namesFilter());
     if (path.isEmpty())
         return; // cancelled
     const Result<QByteArray> bytes = _names.memory.exportNames();
     const Result<> written = bytes ? NamesTransfer::writeFile(path, bytes.value()) : Result<>(bytes.toError());
     if (!written) {
         _log.error(Source, QStringLiteral("Exporting the names failed: ") + written.error());
-        MessageBar::showFailure(this, QStringLiteral("Nothing was exported: ") + written.error());
+        MessageBar::showFailure(this, tr("Nothing was exported: %1").arg(written.error()));
         return;
     }
     const CustomNamesMap stored = _names.memory.known().value().names;
     const int names = int(std::count_if(stored.keyBegin(), stored.keyEnd(),
                                         [](const QString &id) { return !AudioDevice::isPlaceholderId(id); }));
     _log.info(Source, QStringLiteral("Exported %1 to %2").arg(count(names, "name", "names"), path));
-    MessageBar::show(
-        this, QStringLiteral("Exported %1 to %2.").arg(count(names, "name", "names"), QFileInfo(path).fileName()));
+    MessageBar::show(this, tr("Exported %n name(s) to %1.", nullptr, names).arg(QFileInfo(path).fileName()));
 }
 
 void SettingsScreen::_importNames()
 {
-    const QString path = _names.files.openFileName(QStringLiteral("Import Names"), NamesFilter);
+    const QString path = _names.files.openFileName(tr("Import Names"), namesFilter());
     if (path.isEmpty())
         return;
     // Read and checked whole; the store is touched only once the plan is confirmed.
@@ -343,7 +349,7 @@ void SettingsScreen::_importNames()
     }
     if (!plan) {
         _log.warn(Source, QStringLiteral("Refused to import %1: %2").arg(path, plan.error()));
-        MessageBar::showFailure(this, QStringLiteral("Nothing was imported: ") + plan.error());
+        MessageBar::showFailure(this, tr("Nothing was imported: %1").arg(plan.error()));
         return;
     }
     auto *dialog = new ImportPreviewDialog(this, plan.value());
@@ -364,17 +370,17 @@ QCoro::Task<> SettingsScreen::_applyImport(NamesTransfer::Plan plan, NamesTransf
         co_return;
     if (!done) {
         self->_log.error(Source, QStringLiteral("Importing names failed: ") + done.error());
-        MessageBar::showFailure(self, QStringLiteral("Nothing was imported: ") + done.error());
+        MessageBar::showFailure(self, tr("Nothing was imported: %1").arg(done.error()));
         co_return;
     }
     const NamesTransfer::Outcome &outcome = done.value();
     QString text;
     if (outcome.names > 0)
-        text = QStringLiteral("Imported %1.").arg(count(outcome.names, "name", "names"));
+        text = tr("Imported %n name(s).", nullptr, outcome.names);
     else if (outcome.facts > 0)
-        text = QStringLiteral("Imported what was remembered of %1.").arg(count(outcome.facts, "device", "devices"));
+        text = tr("Imported what was remembered of %n device(s).", nullptr, outcome.facts);
     else
-        text = QStringLiteral("Nothing was imported: every name was already here.");
+        text = tr("Nothing was imported: every name was already here.");
     self->_log.info(Source, QStringLiteral("Imported %1 and the facts of %2")
                                 .arg(count(outcome.names, "name", "names"), count(outcome.facts, "device", "devices")));
     MessageBar::show(self, text);

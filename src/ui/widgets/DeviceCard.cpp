@@ -29,8 +29,15 @@ ElidedLabel *plainLabel(KeldTheme::Text textStyle, ColorRole color)
     return label;
 }
 
-const QString MakeDefault = QStringLiteral("Make Default");
-const QString IsDefault = QStringLiteral("Is Default");
+QString makeDefaultText()
+{
+    return DeviceCard::tr("Make Default");
+}
+
+QString isDefaultText()
+{
+    return DeviceCard::tr("Is Default", "the button Make Default on the default's own card");
+}
 
 // As wide as its widest text: a button whose text changes with the state
 // (Make Default, Is Default) moves none of those after it.
@@ -91,7 +98,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     names->addWidget(_displayName);
     names->addWidget(_systemName);
     top->addLayout(names, 1);
-    _badge = new QLabel(QStringLiteral("Default"));
+    _badge = new QLabel(tr("Default", "the badge on the default device's card"));
     Keld::setComponent(_badge, Keld::Component::badge);
     // Its room is kept on every card: the card below doesn't move when the
     // default does.
@@ -100,9 +107,9 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
     _badge->setSizePolicy(badgeRoom);
     top->addWidget(_badge, 0, Qt::AlignTop);
     // Out of the way, at the top: it takes the card off the list.
-    _hide = new QPushButton(QStringLiteral("Hide"));
+    _hide = new QPushButton(tr("Hide"));
     Keld::setComponent(_hide, Keld::Component::textButton);
-    _hide->setAccessibleName(QStringLiteral("Hide"));
+    _hide->setAccessibleName(_hide->text());
     _hide->setCursor(Qt::PointingHandCursor);
     connect(_hide, &QPushButton::clicked, this, [this] { emit hideRequested(_device.id()); });
     top->addWidget(_hide, 0, Qt::AlignTop);
@@ -114,14 +121,14 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
     _controller = new QLineEdit;
     _controller->setMaxLength(AudioDevice::MaxNameLength);
-    _controller->setPlaceholderText(QStringLiteral("Enter custom name..."));
-    _controller->setAccessibleName(QStringLiteral("Enter custom name..."));
+    _controller->setPlaceholderText(tr("Enter custom name..."));
+    _controller->setAccessibleName(_controller->placeholderText());
     _controller->setText(device.isRenamed() ? *device.customName() : QString());
     connect(_controller, &QLineEdit::returnPressed, this, &DeviceCard::_submitRename);
-    _rename = new QPushButton(QStringLiteral("Rename"));
+    _rename = new QPushButton(tr("Rename"));
     Keld::setComponent(_rename, Keld::Component::filledButton);
     connect(_rename, &QPushButton::clicked, this, &DeviceCard::_submitRename);
-    _clear = new IconButton(Icon::close, ColorRole::muted, QStringLiteral("Clear custom name"), nullptr, 20);
+    _clear = new IconButton(Icon::close, ColorRole::muted, tr("Clear custom name"), nullptr, 20);
     connect(_clear, &IconButton::clicked, this, &DeviceCard::_clearName);
     _editArea = new QGridLayout;
     _editArea->setHorizontalSpacing(8);
@@ -130,20 +137,20 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
 
     // They go on in a second row where the card is too narrow for them.
     auto *buttons = new FlowLayout(8);
-    _makeDefault = actionButton(MakeDefault, Icon::checkCircle, {MakeDefault, IsDefault});
+    _makeDefault = actionButton(makeDefaultText(), Icon::checkCircle, {makeDefaultText(), isDefaultText()});
     connect(_makeDefault, &QPushButton::clicked, this, [this] { emit makeDefaultRequested(_device.id()); });
-    _testSound = actionButton(QStringLiteral("Play Test Sound"), Icon::volumeUp);
+    _testSound = actionButton(tr("Play Test Sound"), Icon::volumeUp);
     connect(_testSound, &QPushButton::clicked, this, [this] { emit testSoundRequested(_device.id()); });
-    _showLevel = actionButton(QStringLiteral("Show Level"), Icon::graphicEq);
+    _showLevel = actionButton(tr("Show Level"), Icon::graphicEq);
     _showLevel->setCheckable(true);
     // Like the switches: it shows the meter once the page has one running.
     connect(_showLevel, &QPushButton::clicked, this, [this](bool on) {
         _showLevel->setChecked(!on);
         emit levelRequested(_device.id(), on);
     });
-    _copyCommand = actionButton(QStringLiteral("Copy Switch Command"), Icon::terminal);
+    _copyCommand = actionButton(tr("Copy Switch Command"), Icon::terminal);
     connect(_copyCommand, &QPushButton::clicked, this, [this] { emit copyCommandRequested(_device.id()); });
-    _addToOrder = actionButton(QStringLiteral("Add to Preferred Order"), Icon::favorite);
+    _addToOrder = actionButton(tr("Add to Preferred Order"), Icon::favorite);
     _addToOrder->hide();
     connect(_addToOrder, &QPushButton::clicked, this, [this] { emit addToOrderRequested(_device.id()); });
     for (QWidget *w :
@@ -152,7 +159,7 @@ DeviceCard::DeviceCard(const AudioDevice &device, DeviceSource::Capabilities act
         buttons->addWidget(w);
     layout->addLayout(buttons);
     _level = new LevelBar;
-    _level->setAccessibleName(QStringLiteral("Input level"));
+    _level->setAccessibleName(tr("Input level"));
     _level->hide();
     layout->addWidget(_level);
     _arrange();
@@ -185,7 +192,7 @@ void DeviceCard::setPlaying(bool playing)
     _playing = playing;
     if (playing)
         _focusOnTestSound = _testSound->hasFocus();
-    const QString text = playing ? QStringLiteral("Playing\u2026") : QStringLiteral("Play Test Sound");
+    const QString text = playing ? tr("Playing\u2026") : tr("Play Test Sound");
     _testSound->setText(text);
     _testSound->setAccessibleName(text);
     _testSound->setEnabled(!playing);
@@ -227,17 +234,17 @@ void DeviceCard::_redraw()
     _typeIcon->setIcon(output ? Icon::speaker : Icon::mic, false);
     const QString shown = DeviceTwins::label(_device.displayName(), _twinDetail);
     _displayName->setText(shown);
-    _systemName->setText(QStringLiteral("System: ") + _device.systemName());
+    _systemName->setText(tr("System: %1").arg(_device.systemName()));
     _systemName->setVisible(_device.isRenamed());
     _badge->setVisible(_device.isDefault());
-    _idLabel->setText(QStringLiteral("ID: ") + _device.id());
+    _idLabel->setText(tr("ID: %1").arg(_device.id()));
     _clear->setVisible(_device.isRenamed());
     // The placeholders stand for no real device: nothing to act on.
     const bool real = !_device.isPlaceholder();
     // The default keeps its button in its place, done: nothing moves under
     // the pointer, and a second click finds nothing to do.
     _makeDefault->setVisible(real && _actions.defaults);
-    const QString makeDefault = _device.isDefault() ? IsDefault : MakeDefault;
+    const QString makeDefault = _device.isDefault() ? isDefaultText() : makeDefaultText();
     if (_makeDefault->text() != makeDefault) {
         // Disabled, it would hand the focus on to the next button (the test
         // sound): the focus goes to the card's name field instead.
@@ -253,13 +260,13 @@ void DeviceCard::_redraw()
     _hide->setVisible(real);
     QString accessible = shown;
     if (_device.isRenamed())
-        accessible += QStringLiteral(", System: ") + _device.systemName();
+        accessible = tr("%1, System: %2", "the card's name, then the system's").arg(accessible, _device.systemName());
     if (_device.isDefault())
-        accessible += QStringLiteral(", Default");
+        accessible = tr("%1, Default", "the card's name, then that it is the default").arg(accessible);
     setAccessibleName(accessible);
-    setAccessibleDescription(QStringLiteral("ID: ") + _device.id());
+    setAccessibleDescription(tr("ID: %1").arg(_device.id()));
     // Every card has the same controls: say whose they are.
-    _typeIcon->setAccessibleName(output ? QStringLiteral("Output device") : QStringLiteral("Input device"));
+    _typeIcon->setAccessibleName(output ? tr("Output device") : tr("Input device"));
     for (QWidget *w : focusOrder())
         w->setAccessibleDescription(shown);
     _level->setAccessibleDescription(shown);

@@ -28,7 +28,9 @@ QLabel *plainLabel(const QString &text, ColorRole color)
 
 QString deviceLine(const NamesTransfer::Conflict &c)
 {
-    return c.systemName.isEmpty() ? c.id : QStringLiteral("%1 (%2)").arg(c.systemName, c.id);
+    return c.systemName.isEmpty()
+               ? c.id
+               : ImportPreviewDialog::tr("%1 (%2)", "a device's system name, then its id").arg(c.systemName, c.id);
 }
 
 } // namespace
@@ -39,7 +41,7 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
     setObjectName(QStringLiteral("importPreview"));
     panel()->setObjectName(QStringLiteral("importPreviewPanel"));
     panel()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum); // no taller than its rows
-    auto *title = new QLabel(QStringLiteral("Import Names?"));
+    auto *title = new QLabel(tr("Import Names?"));
     Keld::setTextStyle(title, KeldTheme::Text::titleMedium);
     Keld::setColorRole(title, ColorRole::text);
     panelLayout()->addWidget(title);
@@ -55,21 +57,22 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
     if (!plan.additions.isEmpty()) {
-        auto *hint = plainLabel(QStringLiteral("It adds these names:"), ColorRole::text);
+        auto *hint = plainLabel(tr("It adds these names:"), ColorRole::text);
         hint->setObjectName(QStringLiteral("additionsHint"));
         rows->addWidget(hint);
         for (const NamesTransfer::Addition &a : plan.additions) {
             const QString known = a.systemName.isEmpty() ? a.id : a.systemName;
-            auto *line = plainLabel(QStringLiteral("\u201c%1\u201d for %2").arg(a.name, known), ColorRole::text);
+            auto *line =
+                plainLabel(tr("\u201c%1\u201d for %2", "a name, then its device").arg(a.name, known), ColorRole::text);
             line->setObjectName(QStringLiteral("addition"));
             line->setAccessibleName(line->text());
-            line->setToolTip(QStringLiteral("ID: ") + a.id);
+            line->setToolTip(tr("ID: %1").arg(a.id));
             rows->addWidget(line);
         }
     }
     if (!plan.conflicts.isEmpty()) {
         // Not muted: on the panel's colour that falls short of 4.5:1 in some themes.
-        auto *hint = plainLabel(QStringLiteral("It changes these names, where you take the file's:"), ColorRole::text);
+        auto *hint = plainLabel(tr("It changes these names, where you take the file's:"), ColorRole::text);
         rows->addWidget(hint);
         for (const NamesTransfer::Conflict &c : plan.conflicts) {
             // Each choice is heard with the device it is for.
@@ -81,16 +84,16 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
             Keld::setWeight(name, Keld::Weight::semibold);
             rowLayout->addWidget(name);
             if (!c.systemName.isEmpty()) {
-                auto *id = plainLabel(QStringLiteral("ID: ") + c.id, ColorRole::text);
+                auto *id = plainLabel(tr("ID: %1").arg(c.id), ColorRole::text);
                 Keld::setTextSize(id, 12);
                 rowLayout->addWidget(id);
             }
             auto *group = new QButtonGroup(row);
-            auto *keep = new QRadioButton(QStringLiteral("Keep current: \u201c%1\u201d").arg(c.current));
-            auto *take = new QRadioButton(QStringLiteral("Take the file's: \u201c%1\u201d").arg(c.theirs));
+            auto *keep = new QRadioButton(tr("Keep current: \u201c%1\u201d").arg(c.current));
+            auto *take = new QRadioButton(tr("Take the file's: \u201c%1\u201d").arg(c.theirs));
             const QString known = c.systemName.isEmpty() ? c.id : c.systemName;
-            keep->setAccessibleName(QStringLiteral("Keep current name \u201c%1\u201d for %2").arg(c.current, known));
-            take->setAccessibleName(QStringLiteral("Take the file's name \u201c%1\u201d for %2").arg(c.theirs, known));
+            keep->setAccessibleName(tr("Keep current name \u201c%1\u201d for %2").arg(c.current, known));
+            take->setAccessibleName(tr("Take the file's name \u201c%1\u201d for %2").arg(c.theirs, known));
             for (QRadioButton *choice : {keep, take}) {
                 Keld::setColorRole(choice, ColorRole::text);
                 choice->setAccessibleDescription(device);
@@ -123,10 +126,10 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget *anyWidget, const NamesTransfer
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    _cancel = new QPushButton(QStringLiteral("Cancel"));
+    _cancel = new QPushButton(OverlayDialog::tr("Cancel"));
     _cancel->setObjectName(QStringLiteral("cancel"));
     Keld::setComponent(_cancel, Keld::Component::textButton);
-    _import = new QPushButton(QStringLiteral("Import"));
+    _import = new QPushButton(tr("Import", "the button that imports the names"));
     _import->setObjectName(QStringLiteral("import"));
     Keld::setComponent(_import, Keld::Component::filledButton);
     buttons->addWidget(_cancel);

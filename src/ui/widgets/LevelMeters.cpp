@@ -39,7 +39,7 @@ void LevelMeters::request(const QString &deviceId, bool shown)
         return;
     Result<std::unique_ptr<LevelMeter>> started = _devices.startLevelMeter(deviceId);
     if (!started) {
-        _tell(QStringLiteral("Could not show the level of %1: %2").arg(card->device().displayName(), started.error()));
+        _tell(tr("Could not show the level of %1: %2").arg(card->device().displayName(), started.error()));
         return;
     }
     LevelMeter *meter = started.value().get();
@@ -52,7 +52,7 @@ void LevelMeters::request(const QString &deviceId, bool shown)
         const DeviceCard *showing = _card(deviceId);
         const QString name = showing ? showing->device().displayName() : deviceId;
         _stop(deviceId);
-        _tell(QStringLiteral("The level of %1 stopped: %2").arg(name, why));
+        _tell(tr("The level of %1 stopped: %2").arg(name, why));
     });
     // Never on for long by itself: desktops show that the microphone is in use.
     QTimer::singleShot(_timeLimit, meter, [this, deviceId] { _stop(deviceId); });
@@ -67,7 +67,7 @@ void LevelMeters::followCards()
         if (!_card(id))
             gone << id;
     for (const QString &id : gone) {
-        _tell(QStringLiteral("The level of %1 stopped: the device went away").arg(_meters.at(id).name));
+        _tell(tr("The level of %1 stopped: the device went away").arg(_meters.at(id).name));
         _stop(id);
     }
     for (const auto &[id, meter] : _meters)
@@ -77,7 +77,7 @@ void LevelMeters::followCards()
 void LevelMeters::drop(const QString &why)
 {
     for (const auto &[id, meter] : _meters)
-        _tell(QStringLiteral("The level of %1 stopped: %2").arg(meter.name, why));
+        _tell(tr("The level of %1 stopped: %2").arg(meter.name, why));
     _meters.clear();
 }
 

@@ -73,8 +73,8 @@ MessageBar::MessageBar(QWidget *place, const QString &text, Options options)
     Keld::setComponent(_dismiss, Keld::Component::textButton);
     _dismiss->setIcon(Icons::fixedIcon(Icon::close, palette().color(QPalette::WindowText)));
     _dismiss->setIconSize(QSize(18, 18));
-    _dismiss->setToolTip(QStringLiteral("Dismiss"));
-    _dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    _dismiss->setToolTip(tr("Dismiss"));
+    _dismiss->setAccessibleName(tr("Dismiss"));
     connect(_dismiss, &QPushButton::clicked, this, &MessageBar::dismiss);
     layout->addWidget(_dismiss);
 

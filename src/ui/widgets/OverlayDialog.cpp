@@ -123,7 +123,7 @@ OverlayDialog *OverlayDialog::confirm(QWidget *anyWidget, const QString &name, c
     dialog->panelLayout()->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto *cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
     Keld::setComponent(cancel, Keld::Component::textButton);
     auto *button = new QPushButton(confirmLabel);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,7 +23,7 @@ PreferredOrderSection::PreferredOrderSection(QWidget *parent)
     Keld::setColorRole(_title, ColorRole::text);
     Keld::setWeight(_title, Keld::Weight::semibold);
     layout->addWidget(_title);
-    _announce = new QCheckBox(QStringLiteral("Notify When the Order Switches"));
+    _announce = new QCheckBox(tr("Notify When the Order Switches"));
     _announce->setAccessibleName(_announce->text());
     _announce->hide();
     connect(_announce, &QCheckBox::clicked, this, &PreferredOrderSection::announceToggled);
@@ -91,13 +92,16 @@ void PreferredOrderSection::_build()
         auto *line = new QFrame;
         _listLayout->addWidget(line); // in the window first: the Tab order links only widgets of one window
         Keld::setComponent(line, Keld::Component::card);
-        line->setAccessibleName(QStringLiteral("%1. %2").arg(i + 1).arg(row.name));
+        // A language may write a place in a list otherwise ("1." is German too, but not everywhere).
+        const QString placed =
+            tr("%1. %2", "a place in the order, then the device's name").arg(QLocale().toString(int(i + 1)), row.name);
+        line->setAccessibleName(placed);
         line->setAccessibleDescription(row.details);
         auto *lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(16, 10, 12, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(QStringLiteral("%1. %2").arg(i + 1).arg(row.name));
+        auto *name = new QLabel(placed);
         name->setTextFormat(Qt::PlainText);
         Keld::setColorRole(name, ColorRole::text);
         Keld::setWeight(name, Keld::Weight::semibold);
@@ -110,8 +114,7 @@ void PreferredOrderSection::_build()
         texts->addWidget(details);
         lineLayout->addLayout(texts, 1);
         QList<QPushButton *> buttons;
-        for (const QString &label :
-             {QStringLiteral("Move Up"), QStringLiteral("Move Down"), QStringLiteral("Remove from Order")}) {
+        for (const QString &label : {tr("Move Up"), tr("Move Down"), tr("Remove from Order")}) {
             auto *button = new QPushButton(label);
             Keld::setComponent(button, Keld::Component::outlinedButton);
             button->setAccessibleName(label);

@@ -29,7 +29,7 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     panel()->setObjectName(QStringLiteral("updateDialog"));
 
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Update Available"));
+    auto *title = new QLabel(tr("Update Available"));
     title->setObjectName(QStringLiteral("title"));
     Keld::setColorRole(title, ColorRole::text);
     Keld::setTextSize(title, 20);
@@ -40,12 +40,12 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
     titleRow->addWidget(title, 1);
     panelLayout()->addLayout(titleRow);
 
-    _latest = plainLabel(QStringLiteral("Sonalyn v") + info.latestVersion, ColorRole::accent);
+    _latest = plainLabel(tr("Sonalyn v%1").arg(info.latestVersion), ColorRole::accent);
     _latest->setObjectName(QStringLiteral("latest"));
     Keld::setTextSize(_latest, 22);
     Keld::setWeight(_latest, Keld::Weight::bold);
     panelLayout()->addWidget(_latest);
-    _current = plainLabel(QStringLiteral("Current: v") + currentVersion, ColorRole::muted);
+    _current = plainLabel(tr("Current: v%1").arg(currentVersion), ColorRole::muted);
     _current->setObjectName(QStringLiteral("current"));
     panelLayout()->addWidget(_current);
     if (!info.releaseNotes.isEmpty()) {
@@ -58,11 +58,11 @@ UpdateDialog::UpdateDialog(QWidget *anyWidget, const UpdateInfo &info, const QSt
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    _later = new QPushButton(QStringLiteral("Later"));
+    _later = new QPushButton(tr("Later"));
     _later->setObjectName(QStringLiteral("later"));
     Keld::setComponent(_later, Keld::Component::textButton);
     connect(_later, &QPushButton::clicked, this, &OverlayDialog::reject);
-    _download = new QPushButton(Icons::onAccentIcon(Icon::download), QStringLiteral("Download"));
+    _download = new QPushButton(Icons::onAccentIcon(Icon::download), tr("Download"));
     _download->setObjectName(QStringLiteral("download"));
     Keld::setComponent(_download, Keld::Component::filledButton);
     connect(_download, &QPushButton::clicked, this, [this, onDownload = std::move(onDownload)] {

@@ -1,5 +1,6 @@
 #include "core/logging/LogService.h"
 #include "core/storage/BoxCodec.h"
+#include "platform/Translations.h"
 #include "platform/UserDirs.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "support/FakeDeviceSource.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -50,7 +52,13 @@ class TstHomeScreen : public QObject
     DeviceCard *card(int i) { return _page->cards()[size_t(i)]; }
 
 private slots:
-    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // as the program does: a write too large fails
+    void initTestCase()
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // as the program does: a write too large fails
+        // As the program does at start: a counted text ("… stand in …")
+        // takes its English forms from the translators.
+        Translations::install(*QCoreApplication::instance());
+    }
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -153,6 +161,57 @@ private slots:
         DeviceSource::Capabilities source;
         source.reportsNone = reportsNone;
         QCOMPARE(HomeScreen::noticeFor(*state, source), notice);
+    }
+
+    // In German, whole sentences: the number of stand-ins decides the verb,
+    // the names are quoted the German way.
+    void theNoticeInGerman_data()
+    {
+        QTest::addColumn<QStringList>("devices"); // "out:Name", "in:Name", "stub:N" (placeholder N)
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("unreachable")
+            << QStringList{} << true
+            << QStringLiteral("Sonalyn erreicht den Soundserver (PulseAudio oder PipeWire) nicht. Prüfen Sie, ob er "
+                              "läuft (er startet mit Ihrer Desktopsitzung; Ab- und wieder Anmelden startet ihn), dann "
+                              "erscheinen die Geräte hier, sobald er antwortet.");
+        QTest::newRow("no outputs") << QStringList{QStringLiteral("in:Mic")} << false
+                                    << QStringLiteral(
+                                           "Der Soundserver meldet keine Ausgabegeräte. Schließen Sie eines "
+                                           "an oder schalten Sie es in den Toneinstellungen des Systems ein, "
+                                           "dann erscheint es hier sofort.");
+        QTest::newRow("one stand-in") << QStringList{QStringLiteral("stub:0"), QStringLiteral("in:Mic")} << false
+                                      << QStringLiteral("„Default Output Device“ steht für Geräte, die das "
+                                                        "System nicht gemeldet hat.");
+        QTest::newRow("two stand-ins") << QStringList{QStringLiteral("stub:0"), QStringLiteral("stub:1")} << false
+                                       << QStringLiteral("„Default Output Device“ und „Default Input "
+                                                         "Device“ stehen für Geräte, die das System nicht "
+                                                         "gemeldet hat.");
+    }
+    void theNoticeInGerman()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(bool, unreachable);
+        QFETCH(QString, notice);
+        QList<AudioDevice> list;
+        for (const QString &spec : std::as_const(devices)) {
+            const QString rest = spec.mid(spec.indexOf(u':') + 1);
+            if (spec.startsWith(QLatin1String("stub")))
+                list << AudioDevice::placeholders().at(rest.toInt());
+            else
+                list << device(rest,
+                               spec.startsWith(QLatin1String("in")) ? AudioDeviceType::input : AudioDeviceType::output);
+        }
+        const auto state =
+            DeviceListState::data(list, {}, {}, unreachable ? std::optional(QStringLiteral("refused")) : std::nullopt);
+        DeviceSource::Capabilities source;
+        source.reportsNone = true;
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/sonalyn_de.qm")));
+        QCoreApplication::installTranslator(&german);
+        const QString said = HomeScreen::noticeFor(*state, source);
+        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(said, notice);
     }
 
     void anErrorOffersRetry()

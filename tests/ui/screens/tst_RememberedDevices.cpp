@@ -3,6 +3,7 @@
 // forgotten on request (with an undo), hidden and shown again. The real
 // program's root on a stand-in system_profiler whose report the test changes.
 #include "core/storage/StorageService.h"
+#include "platform/Translations.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "support/ShellFixture.h"
 #include "ui/screens/HomeScreen.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 class TstRememberedDevices : public QObject
 {
@@ -64,6 +66,9 @@ class TstRememberedDevices : public QObject
     }
 
 private slots:
+    // As the program does at start: "Last seen 3 days ago" takes its
+    // English forms from the translators.
+    void initTestCase() { Translations::install(*QCoreApplication::instance()); }
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -138,6 +143,40 @@ private slots:
         // A name from a build that remembered nothing more: its id.
         const AwayDevice unknown{QStringLiteral("macos-out-1"), QStringLiteral("Old"), {}, AudioDeviceType::output, 0};
         QCOMPARE(HomeScreen::awayDetails(unknown, now), QStringLiteral("ID: macos-out-1"));
+    }
+
+    // In German: the number's own form, and past a week the date the
+    // German way, day first with its full stop, the month's German name.
+    void lastSeenInGerman_data()
+    {
+        QTest::addColumn<qint64>("daysAgo");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("today") << qint64(0) << QStringLiteral("Systemname: Headphones \u00b7 Zuletzt heute gesehen");
+        QTest::newRow("yesterday") << qint64(1)
+                                   << QStringLiteral("Systemname: Headphones \u00b7 Zuletzt gestern gesehen");
+        QTest::newRow("3 days") << qint64(3)
+                                << QStringLiteral("Systemname: Headphones \u00b7 Zuletzt vor 3 Tagen gesehen");
+        QTest::newRow("past a week") << qint64(30)
+                                     << QStringLiteral(
+                                            "Systemname: Headphones \u00b7 Zuletzt gesehen am 17. November 2026");
+        QTest::newRow("not known") << qint64(-1) << QStringLiteral("Systemname: Headphones");
+    }
+    void lastSeenInGerman()
+    {
+        QFETCH(qint64, daysAgo);
+        QFETCH(QString, said);
+        const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
+        const qint64 seen = daysAgo < 0 ? 0 : now.addDays(-daysAgo).toMSecsSinceEpoch();
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/sonalyn_de.qm")));
+        QCoreApplication::installTranslator(&german);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const AwayDevice device{idOf(QStringLiteral("Headphones")), QStringLiteral("Cans"),
+                                QStringLiteral("Headphones"), AudioDeviceType::output, seen};
+        const QString details = HomeScreen::awayDetails(device, now);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(details, said);
     }
 
     // Forget asks first; once forgotten, the bar offers the way back.

@@ -1,6 +1,7 @@
 #include "core/storage/BoxCodec.h"
 #include "core/theme/ThemeNotifier.h"
 #include "platform/LoginItem.h"
+#include "platform/Translations.h"
 #include "providers/AudioDevicesNotifier.h"
 #include "providers/SettingsNotifier.h"
 #include "support/ShellFixture.h"
@@ -21,6 +22,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -82,7 +84,13 @@ class TstSettingsScreen : public QObject
     }
 
 private slots:
-    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // as the program does: a write too large fails
+    void initTestCase()
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // as the program does: a write too large fails
+        // As the program does at start: a counted message ("Exported 2 names")
+        // takes its English forms from the translators.
+        Translations::install(*QCoreApplication::instance());
+    }
     void init() { _f = std::make_unique<ShellFixture>(); }
     void cleanup()
     {
@@ -126,6 +134,34 @@ private slots:
         QFETCH(int, position);
         QCOMPARE(SettingsScreen::percentText(scale), text);
         QCOMPARE(SettingsScreen::sliderPosition(scale), position);
+    }
+
+    // In German, with its numbers: the sign after a space, and a group
+    // separator once the scale is large enough for one.
+    void percentagesInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German") << QStringLiteral("de_DE") << 1.5 << QStringLiteral("150 %");
+        QTest::newRow("German, a thousand and more") << QStringLiteral("de_DE") << 12.0 << QStringLiteral("1.200 %");
+        QTest::newRow("English") << QStringLiteral("en_US") << 12.0 << QStringLiteral("1,200%");
+    }
+    void percentagesInTheUsersLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, scale);
+        QFETCH(QString, text);
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/sonalyn_de.qm")));
+        if (locale.startsWith(QLatin1String("de")))
+            QCoreApplication::installTranslator(&german);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = SettingsScreen::percentText(scale);
+        QLocale::setDefault(before);
+        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(shown, text);
     }
 
     // Every value the slider reports stores all four keys, in order.

@@ -521,7 +521,7 @@
     <name>LogScreen</name>
     <message>
         <source>Debug Log</source>
-        <translation>Diagnoseprotokoll</translation>
+        <translation>Protokoll</translation>
     </message>
     <message>
         <source>Copy to clipboard</source>

@@ -103,8 +103,9 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         {tr("Platforms"), tr("macOS (Intel, %1 or later) and Linux").arg(QStringLiteral("10.15"))}};
     int row = 0;
     for (const auto &[name, value] : rows) {
+        // As wide as its longest word needs, at least the column's 120: a
+        // fixed width cut off a longer language's word, or a larger scale's.
         auto *label = text(name, 13, ColorRole::muted, Keld::Weight::semibold);
-        label->setFixedWidth(120);
         grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(text(value, 13, ColorRole::text), row, 1, Qt::AlignTop);
         ++row;

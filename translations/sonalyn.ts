@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" sourcelanguage="en">
 <context>
+    <name>AboutScreen</name>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio Device Management Utility</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Assign persistent custom names to your audio input and output devices. No more confusion from generic names like &quot;Headphones (2)&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bundle ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Framework</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Theme System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keld Theme System (%1 families)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Box store: a local key-value store on this computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Platforms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>macOS (Intel, %1 or later) and Linux</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How It Works</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom names are stored locally in the Box store (%1) and persist across reboots</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names never touch the system: they are laid over its list each time it loads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support this project</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AppShell</name>
     <message>
         <source>Devices</source>
@@ -384,6 +451,30 @@
         <source>Could not make %1 the default: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Outputs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inputs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t reach the sound server (%1 or %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server reports no devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Sonalyn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeviceCard</name>
@@ -484,6 +575,13 @@
     </message>
     <message>
         <source>another input is called &quot;%1&quot; already (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSource</name>
+    <message>
+        <source>This system&apos;s device list can&apos;t do that</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -768,6 +866,51 @@
     </message>
     <message>
         <source>The level of %1 stopped: the device went away</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LogScreen</name>
+    <message>
+        <source>Debug Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No log entries yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cleared the view.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cleared the view. The log file is kept: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Log copied to clipboard</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1216,6 +1359,178 @@ Without a command it opens its window. Commands (each has its own --help):</sour
     </message>
     <message>
         <source>no such command: %1. Try &apos;%2 --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SoundServerSource</name>
+    <message>
+        <source>The sound server client library could not be loaded: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server client library lacks %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server client could not start its loop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server client could not be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server client stopped answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lists the audio devices of the sound server (%1, or %2&apos;s %1 server), and hears at once when one comes or goes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A device is recognised by the sound server&apos;s node name, so two identical devices keep names of their own, and a rename in the system&apos;s settings keeps yours</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 changes the sound server&apos;s default device, and %2 plays a short sound on that output: both act on the system&apos;s devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server did not answer within %1 ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server does not list this device any more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This device is not an output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This device is not an input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound server did not play it within %1 ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StorageService</name>
+    <message>
+        <source>The store is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The system names no documents folder for this user</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>Could not save the folder %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store closed before the change was saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to load the store box &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No home directory is set for the store</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open the lock file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another running copy of Sonalyn is using the store (%1 is locked)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not lock %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not restore %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not repair %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store file %1 is damaged after an earlier failed write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write to %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not clear %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store file is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not replace %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not reopen %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the frame at byte %1 cannot be read (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemProfilerSource</name>
+    <message>
+        <source>Reads the audio devices from the report of %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A device is recognised by its direction and the name the system gives it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only reads that report: nothing here changes a setting of the system&apos;s devices</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>AboutScreen</name>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Audio Device Management Utility</source>
+        <translation>Werkzeug zur Verwaltung von Audiogeräten</translation>
+    </message>
+    <message>
+        <source>Assign persistent custom names to your audio input and output devices. No more confusion from generic names like &quot;Headphones (2)&quot;.</source>
+        <translation>Geben Sie Ihren Audio-Ein- und -Ausgabegeräten dauerhaft eigene Namen. Schluss mit der Verwirrung durch allgemeine Namen wie „Kopfhörer (2)“.</translation>
+    </message>
+    <message>
+        <source>Bundle ID</source>
+        <translation>Bundle-ID</translation>
+    </message>
+    <message>
+        <source>Framework</source>
+        <translation>Grundlage</translation>
+    </message>
+    <message>
+        <source>Theme System</source>
+        <translation>Designsystem</translation>
+    </message>
+    <message>
+        <source>Keld Theme System (%1 families)</source>
+        <translation>Keld-Designsystem (%1 Familien)</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Speicherung</translation>
+    </message>
+    <message>
+        <source>Box store: a local key-value store on this computer</source>
+        <translation>Box-Datenspeicher: ein lokaler Schlüssel-Wert-Speicher auf diesem Computer</translation>
+    </message>
+    <message>
+        <source>Platforms</source>
+        <translation>Plattformen</translation>
+    </message>
+    <message>
+        <source>macOS (Intel, %1 or later) and Linux</source>
+        <translation>macOS (Intel, %1 oder neuer) und Linux</translation>
+    </message>
+    <message>
+        <source>How It Works</source>
+        <translation>So funktioniert es</translation>
+    </message>
+    <message>
+        <source>Custom names are stored locally in the Box store (%1) and persist across reboots</source>
+        <translation>Eigene Namen werden lokal im Box-Datenspeicher (%1) abgelegt und bleiben auch nach einem Neustart erhalten</translation>
+    </message>
+    <message>
+        <source>Names never touch the system: they are laid over its list each time it loads</source>
+        <translation>Die Namen verändern nichts am System: Sie werden bei jedem Laden über dessen Liste gelegt</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Autor</translation>
+    </message>
+    <message>
+        <source>Support this project</source>
+        <translation>Dieses Projekt unterstützen</translation>
+    </message>
+</context>
+<context>
     <name>AppShell</name>
     <message>
         <source>Devices</source>
@@ -384,6 +451,30 @@
         <source>Could not make %1 the default: %2</source>
         <translation>%1 konnte nicht zum Standard gemacht werden: %2</translation>
     </message>
+    <message>
+        <source>Outputs</source>
+        <translation>Ausgabegeräte</translation>
+    </message>
+    <message>
+        <source>Inputs</source>
+        <translation>Eingabegeräte</translation>
+    </message>
+    <message>
+        <source>Can&apos;t reach the sound server (%1 or %2)</source>
+        <translation>Der Soundserver (%1 oder %2) ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>The sound server reports no devices</source>
+        <translation>Der Soundserver meldet keine Geräte</translation>
+    </message>
+    <message>
+        <source>Show Sonalyn</source>
+        <translation>Sonalyn anzeigen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
 </context>
 <context>
     <name>DeviceCard</name>
@@ -485,6 +576,13 @@
     <message>
         <source>another input is called &quot;%1&quot; already (%2)</source>
         <translation>eine andere Eingabe heißt bereits „%1“ (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSource</name>
+    <message>
+        <source>This system&apos;s device list can&apos;t do that</source>
+        <translation>Die Geräteliste dieses Systems kann das nicht</translation>
     </message>
 </context>
 <context>
@@ -771,6 +869,52 @@
     <message>
         <source>The level of %1 stopped: the device went away</source>
         <translation>Der Pegel von %1 wurde beendet: Das Gerät ist nicht mehr da</translation>
+    </message>
+</context>
+<context>
+    <name>LogScreen</name>
+    <message>
+        <source>Debug Log</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>In die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Protokoll leeren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>No log entries yet.</source>
+        <translation>Noch keine Protokolleinträge.</translation>
+    </message>
+    <message>
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>Cleared the view.</source>
+        <translation>Die Ansicht wurde geleert.</translation>
+    </message>
+    <message>
+        <source>Cleared the view. The log file is kept: %1</source>
+        <translation>Die Ansicht wurde geleert. Die Protokolldatei bleibt erhalten: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Log copied to clipboard</source>
+        <translation>Protokoll in die Zwischenablage kopiert</translation>
     </message>
 </context>
 <context>
@@ -1224,6 +1368,178 @@ Ohne Befehl öffnet es sein Fenster. Befehle (jeder hat sein eigenes --help):</t
     <message>
         <source>no such command: %1. Try &apos;%2 --help&apos;.</source>
         <translation>diesen Befehl gibt es nicht: %1. Siehe „%2 --help“.</translation>
+    </message>
+</context>
+<context>
+    <name>SoundServerSource</name>
+    <message>
+        <source>The sound server client library could not be loaded: %1</source>
+        <translation>Die Client-Bibliothek des Soundservers konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>The sound server client library lacks %1</source>
+        <translation>Der Client-Bibliothek des Soundservers fehlt %1</translation>
+    </message>
+    <message>
+        <source>The sound server client could not start its loop</source>
+        <translation>Der Soundserver-Client konnte seine Ereignisschleife nicht starten</translation>
+    </message>
+    <message>
+        <source>The sound server client could not be made</source>
+        <translation>Der Soundserver-Client konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The sound server client stopped answering</source>
+        <translation>Der Soundserver-Client antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>Lists the audio devices of the sound server (%1, or %2&apos;s %1 server), and hears at once when one comes or goes</source>
+        <translation>Listet die Audiogeräte des Soundservers auf (%1 oder der %1-Server von %2) und bemerkt sofort, wenn eines hinzukommt oder verschwindet</translation>
+    </message>
+    <message>
+        <source>A device is recognised by the sound server&apos;s node name, so two identical devices keep names of their own, and a rename in the system&apos;s settings keeps yours</source>
+        <translation>Ein Gerät wird am Knotennamen des Soundservers wiedererkannt: So behalten zwei gleiche Geräte jeweils eigene Namen, und eine Umbenennung in den Systemeinstellungen lässt Ihren Namen bestehen</translation>
+    </message>
+    <message>
+        <source>%1 changes the sound server&apos;s default device, and %2 plays a short sound on that output: both act on the system&apos;s devices</source>
+        <translation>„%1“ ändert das Standardgerät des Soundservers, und „%2“ spielt einen kurzen Ton auf dieser Ausgabe ab: Beides wirkt auf die Geräte des Systems</translation>
+    </message>
+    <message>
+        <source>The sound server did not answer within %1 ms</source>
+        <translation>Der Soundserver hat nicht innerhalb von %1 ms geantwortet</translation>
+    </message>
+    <message>
+        <source>The sound server does not list this device any more</source>
+        <translation>Der Soundserver führt dieses Gerät nicht mehr</translation>
+    </message>
+    <message>
+        <source>This device is not an output</source>
+        <translation>Dieses Gerät ist kein Ausgabegerät</translation>
+    </message>
+    <message>
+        <source>This device is not an input</source>
+        <translation>Dieses Gerät ist kein Eingabegerät</translation>
+    </message>
+    <message>
+        <source>The sound server did not play it within %1 ms</source>
+        <translation>Der Soundserver hat den Ton nicht innerhalb von %1 ms abgespielt</translation>
+    </message>
+</context>
+<context>
+    <name>StorageService</name>
+    <message>
+        <source>The store is not open</source>
+        <translation>Der Datenspeicher ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>The system names no documents folder for this user</source>
+        <translation>Das System nennt für diesen Benutzer keinen Dokumente-Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>Could not save the folder %1: %2</source>
+        <translation>Der Ordner %1 konnte nicht gesichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not create the folder %1</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The store closed before the change was saved</source>
+        <translation>Der Datenspeicher wurde geschlossen, bevor die Änderung gesichert war</translation>
+    </message>
+    <message>
+        <source>Not enough memory to load the store box &quot;%1&quot;</source>
+        <translation>Nicht genug Arbeitsspeicher, um die Datenspeicher-Box „%1“ zu laden</translation>
+    </message>
+    <message>
+        <source>No home directory is set for the store</source>
+        <translation>Für den Datenspeicher ist kein Ordner festgelegt</translation>
+    </message>
+    <message>
+        <source>Could not open the lock file %1: %2</source>
+        <translation>Die Sperrdatei %1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Another running copy of Sonalyn is using the store (%1 is locked)</source>
+        <translation>Ein anderes laufendes Sonalyn verwendet den Datenspeicher (%1 ist gesperrt)</translation>
+    </message>
+    <message>
+        <source>Could not lock %1: %2</source>
+        <translation>%1 konnte nicht gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not restore %1: %2</source>
+        <translation>%1 konnte nicht wiederhergestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>%1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine normale Datei</translation>
+    </message>
+    <message>
+        <source>Could not repair %1: %2</source>
+        <translation>%1 konnte nicht repariert werden: %2</translation>
+    </message>
+    <message>
+        <source>The store file %1 is damaged after an earlier failed write</source>
+        <translation>Die Datenspeicherdatei %1 ist nach einem früheren fehlgeschlagenen Schreibvorgang beschädigt</translation>
+    </message>
+    <message>
+        <source>Could not write to %1: %2</source>
+        <translation>In %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 konnte nicht gesichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not clear %1: %2</source>
+        <translation>%1 konnte nicht geleert werden: %2</translation>
+    </message>
+    <message>
+        <source>The store file is damaged</source>
+        <translation>Die Datenspeicherdatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>Could not create %1: %2</source>
+        <translation>%1 konnte nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not replace %1: %2</source>
+        <translation>%1 konnte nicht ersetzt werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not reopen %1: %2</source>
+        <translation>%1 konnte nicht erneut geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>the frame at byte %1 cannot be read (%2)</source>
+        <translation>der Eintrag bei Byte %1 ist nicht lesbar (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemProfilerSource</name>
+    <message>
+        <source>Reads the audio devices from the report of %1 (%2)</source>
+        <translation>Liest die Audiogeräte aus dem Bericht von %1 (%2)</translation>
+    </message>
+    <message>
+        <source>A device is recognised by its direction and the name the system gives it</source>
+        <translation>Ein Gerät wird an seiner Richtung und an dem Namen erkannt, den das System ihm gibt</translation>
+    </message>
+    <message>
+        <source>Only reads that report: nothing here changes a setting of the system&apos;s devices</source>
+        <translation>Liest nur diesen Bericht: Hier wird keine Einstellung der Geräte des Systems geändert</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,16 @@
     </message>
 </context>
 <context>
+    <name>LogScreen</name>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation>
+            <numerusform>%n entries</numerusform>
+            <numerusform>%n entries</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SettingsScreen</name>
     <message numerus="yes">
         <source>Exported %n name(s) to %1.</source>

@@ -126,22 +126,22 @@ void DesktopIntegration::_setMenu()
             }
             if (section.isEmpty())
                 continue;
-            items.append(Tray::MenuItem::heading(type == AudioDeviceType::output ? QStringLiteral("Outputs")
-                                                                                 : QStringLiteral("Inputs")));
+            items.append(Tray::MenuItem::heading(type == AudioDeviceType::output ? tr("Outputs") : tr("Inputs")));
             items.append(section);
         }
         if (state.unreachable())
-            why = QStringLiteral("Can't reach the sound server (PulseAudio or PipeWire)");
+            why = tr("Can't reach the sound server (%1 or %2)")
+                      .arg(QStringLiteral("PulseAudio"), QStringLiteral("PipeWire"));
         else if (state.devices().isEmpty())
-            why = QStringLiteral("The sound server reports no devices");
+            why = tr("The sound server reports no devices");
         if (!why.isEmpty())
             items.append(Tray::MenuItem::heading(why));
         if (!items.isEmpty())
             items.append(Tray::MenuItem::separator());
     }
-    items.append(Tray::MenuItem::action(QStringLiteral("Show Sonalyn"), [this] { _bringBack(QString()); }));
+    items.append(Tray::MenuItem::action(tr("Show Sonalyn"), [this] { _bringBack(QString()); }));
     items.append(Tray::MenuItem::separator());
-    items.append(Tray::MenuItem::action(QStringLiteral("Quit"), [this] { quit(); }));
+    items.append(Tray::MenuItem::action(tr("Quit"), [this] { quit(); }));
     (void)_tray.setContextMenu(items);
     const QString under = defaultOutput.isEmpty() ? why : defaultOutput;
     _tray.setToolTip(under.isEmpty() ? QStringLiteral("Sonalyn") : QStringLiteral("Sonalyn\n") + under);

@@ -2,6 +2,7 @@
 
 #include "platform/SystemProfilerSource.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #ifdef Q_OS_LINUX
@@ -20,7 +21,7 @@ std::unique_ptr<DeviceSource> DeviceSource::forThisSystem(LogService &log)
 namespace {
 Error unsupported()
 {
-    return Error{QStringLiteral("This system's device list can't do that")};
+    return Error{QCoreApplication::translate("DeviceSource", "This system's device list can't do that")};
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/SoundServerLibrary.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 
 namespace {
@@ -17,13 +18,15 @@ Loaded loadNow()
     QLibrary library(QStringLiteral("pulse"), 0);
     if (!library.load()) {
         loaded.failure =
-            QStringLiteral("The sound server client library could not be loaded: ") + library.errorString();
+            QCoreApplication::translate("SoundServerSource", "The sound server client library could not be loaded: %1")
+                .arg(library.errorString());
         return loaded;
     }
 #define SONALYN_PULSE_RESOLVE(name)                                                                                    \
     loaded.functions.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                               \
     if (!loaded.functions.name) {                                                                                      \
-        loaded.failure = QStringLiteral("The sound server client library lacks " #name);                               \
+        loaded.failure = QCoreApplication::translate("SoundServerSource", "The sound server client library lacks %1")  \
+                             .arg(QLatin1String(#name));                                                               \
         return loaded;                                                                                                 \
     }
     SONALYN_PULSE_FUNCTIONS(SONALYN_PULSE_RESOLVE)

@@ -2,6 +2,8 @@
 
 #include "platform/SoundServerLibrary.h"
 
+#include <QCoreApplication>
+
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,7 +66,8 @@ Result<std::shared_ptr<SoundServerLoop>> SoundServerLoop::start()
 {
     if (const Result<> loaded = SoundServerLibrary::load(); !loaded)
         return loaded.toError();
-    const Error failed{QStringLiteral("The sound server client could not start its loop")};
+    const Error failed{
+        QCoreApplication::translate("SoundServerSource", "The sound server client could not start its loop")};
     pa_threaded_mainloop *loop = pulse().pa_threaded_mainloop_new();
     if (!loop)
         return failed;
@@ -199,7 +202,7 @@ Result<pa_context *> SoundServerLoop::open(void (*onState)(pa_context *, void *)
         pulse().pa_context_new_with_proplist(pulse().pa_threaded_mainloop_get_api(_loop), "Sonalyn", props);
     pulse().pa_proplist_free(props);
     if (!context)
-        return Error{QStringLiteral("The sound server client could not be made")};
+        return Error{QCoreApplication::translate("SoundServerSource", "The sound server client could not be made")};
     pulse().pa_context_set_state_callback(context, onState, data);
     if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         const QString why = failureOf(context);
@@ -230,7 +233,7 @@ QString SoundServerLoop::failureOf(pa_context *context)
 
 QString SoundServerLoop::wedgedFailure()
 {
-    return QStringLiteral("The sound server client stopped answering");
+    return QCoreApplication::translate("SoundServerSource", "The sound server client stopped answering");
 }
 
 int SoundServerLoop::wedgeForTests()

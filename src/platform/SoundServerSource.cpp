@@ -252,12 +252,16 @@ SoundServerSource::~SoundServerSource()
 
 DeviceSource::Facts SoundServerSource::facts() const
 {
-    return {QStringLiteral("Lists the audio devices of the sound server (PulseAudio, or PipeWire's PulseAudio "
-                           "server), and hears at once when one comes or goes"),
-            QStringLiteral("A device is recognised by the sound server's node name, so two identical devices keep "
-                           "names of their own, and a rename in the system's settings keeps yours"),
-            QStringLiteral("Make Default changes the sound server's default device, and Play Test Sound plays a "
-                           "short sound on that output: both act on the system's devices")};
+    // The buttons are named as their cards name them.
+    return {tr("Lists the audio devices of the sound server (%1, or %2's %1 server), and hears at once when one "
+               "comes or goes")
+                .arg(QStringLiteral("PulseAudio"), QStringLiteral("PipeWire")),
+            tr("A device is recognised by the sound server's node name, so two identical devices keep names of "
+               "their own, and a rename in the system's settings keeps yours"),
+            tr("%1 changes the sound server's default device, and %2 plays a short sound on that output: both act "
+               "on the system's devices")
+                .arg(QCoreApplication::translate("DeviceCard", "Make Default"),
+                     QCoreApplication::translate("DeviceCard", "Play Test Sound"))};
 }
 
 QString SoundServerSource::whyNone() const
@@ -396,7 +400,7 @@ QCoro::Task<Result<>> SoundServerSource::_run(SoundServerRequest &request, std::
         loop->withLock([context = request.context] { SoundServerLoop::close(context); });
     request.context = nullptr; // on a wedged loop it stays with the loop
     if (!finished)
-        co_return Error{QStringLiteral("The sound server did not answer within %1 ms").arg(limit.count())};
+        co_return Error{tr("The sound server did not answer within %1 ms").arg(limit.count())};
     if (!request.failure.isEmpty())
         co_return Error{request.failure};
     co_return {};
@@ -415,10 +419,10 @@ Result<SoundServerDevice> SoundServerSource::_node(const QString &deviceId, std:
 {
     const auto found = _nodes.constFind(deviceId);
     if (found == _nodes.constEnd())
-        return Error{QStringLiteral("The sound server does not list this device any more")};
+        return Error{tr("The sound server does not list this device any more")};
     if (type && found->type != *type)
-        return Error{*type == AudioDeviceType::output ? QStringLiteral("This device is not an output")
-                                                      : QStringLiteral("This device is not an input")};
+        return Error{*type == AudioDeviceType::output ? tr("This device is not an output")
+                                                      : tr("This device is not an input")};
     return *found;
 }
 
@@ -464,7 +468,7 @@ QCoro::Task<Result<>> SoundServerSource::playTestSound(QString deviceId)
         co_return Error{QStringLiteral("Stopped")};
     Result<> result;
     if (!finished)
-        result = Error{QStringLiteral("The sound server did not play it within %1 ms").arg(ActionLimit.count())};
+        result = Error{tr("The sound server did not play it within %1 ms").arg(ActionLimit.count())};
     else if (!playback->failure().isEmpty())
         result = Error{playback->failure()};
     if (_playback == playback)

@@ -66,9 +66,10 @@ SystemProfilerSource::~SystemProfilerSource()
 
 DeviceSource::Facts SystemProfilerSource::facts() const
 {
-    return {QStringLiteral("Reads the audio devices from the report of system_profiler (SPAudioDataType)"),
-            QStringLiteral("A device is recognised by its direction and the name the system gives it"),
-            QStringLiteral("Only reads that report: nothing here changes a setting of the system's devices")};
+    return {tr("Reads the audio devices from the report of %1 (%2)")
+                .arg(QStringLiteral("system_profiler"), QStringLiteral("SPAudioDataType")),
+            tr("A device is recognised by its direction and the name the system gives it"),
+            tr("Only reads that report: nothing here changes a setting of the system's devices")};
 }
 
 void SystemProfilerSource::stop()

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <qcoro/qcorotask.h>
 
@@ -266,6 +267,46 @@ private slots:
         const Result<> unknown = QCoro::waitFor(devices.makeDefault(QStringLiteral("linux-out-1")));
         QVERIFY(!unknown && !unknown.error().isEmpty());
         QCOMPARE(_server->defaultSink(), QStringLiteral("sonalyn_test_headset"));
+    }
+
+    // What a person reads of this source with the built-in German installed:
+    // a refusal in a message bar, and the About page's lines on it.
+    void readsInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("a default the server does not list")
+            << QStringLiteral("default of an unknown id")
+            << QStringLiteral("Der Soundserver führt dieses Gerät nicht mehr");
+        QTest::newRow("a test sound on an input")
+            << QStringLiteral("test sound on an input") << QStringLiteral("Dieses Gerät ist kein Ausgabegerät");
+        QTest::newRow("where the devices come from")
+            << QStringLiteral("facts") << QStringLiteral("Listet die Audiogeräte des Soundservers auf (PulseAudio");
+    }
+    void readsInTheUsersLanguage()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, german);
+        startServer();
+        QVERIFY(_server->loadSink(QStringLiteral("sonalyn_test_speakers"), QStringLiteral("Speakers")) >= 0);
+        QVERIFY(_server->loadSource(QStringLiteral("sonalyn_test_mic"), QStringLiteral("Mic")) >= 0);
+        SoundServerSource devices(_log);
+        QCOMPARE(QCoro::waitFor(devices.listDevices(10s)).size(), 2);
+        QTranslator translation;
+        QVERIFY(translation.load(QStringLiteral(":/i18n/sonalyn_de.qm")));
+        QCoreApplication::installTranslator(&translation);
+        QString said;
+        if (asked == QLatin1String("facts")) {
+            said = devices.facts().origin;
+        } else {
+            const Result<> refused = asked == QLatin1String("default of an unknown id")
+                                         ? QCoro::waitFor(devices.makeDefault(QStringLiteral("linux-out-1")))
+                                         : QCoro::waitFor(devices.playTestSound(AudioDevice::linuxIdFor(
+                                               AudioDeviceType::input, QStringLiteral("sonalyn_test_mic"))));
+            said = refused ? QString() : refused.error();
+        }
+        QCoreApplication::removeTranslator(&translation);
+        QVERIFY2(said.startsWith(german), qPrintable(said));
     }
 
     // The test sound reaches the chosen sink only, whatever the default; a

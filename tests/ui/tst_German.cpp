@@ -102,6 +102,12 @@ QString clipping(QWidget *widget)
         if (visibleText(label).trimmed().isEmpty())
             return {};
         if (label->wordWrap()) {
+            // A word can't be wrapped: the longest one must fit the width.
+            const int widest = label->minimumSizeHint().width();
+            if (widest > label->width())
+                return QStringLiteral("needs %1 px of width for its longest word, has %2")
+                    .arg(widest)
+                    .arg(label->width());
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height())
                 return QStringLiteral("needs %1 px of height at its width of %2, has %3")

@@ -33,10 +33,18 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-Error fileError(const QString &what, const QString &path, int error)
+struct Text
 {
-    return Error{what + QStringLiteral(" ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                 systemError(error)};
+    Q_DECLARE_TR_FUNCTIONS(Store)
+};
+
+// `what` is the untranslated text, with the path as %1 and the system's
+// reason as %2: translated here, after `error` was read, as a translator
+// may change errno.
+Error fileError(const char *what, const QString &path, int error)
+{
+    const QString reason = systemError(error);
+    return Error{Text::tr(what).arg(QDir::toNativeSeparators(path), reason)};
 }
 
 QByteArray encodedPath(const QString &path)
@@ -167,7 +175,7 @@ bool syncFolder(const QString &dir)
 
 Error folderError(const QString &dir, int error)
 {
-    return fileError(QStringLiteral("Could not save the folder"), dir, error);
+    return fileError(QT_TRANSLATE_NOOP("Store", "Could not save the folder %1: %2"), dir, error);
 }
 
 // Makes `dir` and whatever is missing above it, as mkdir -p does, `dir`
@@ -183,7 +191,7 @@ Result<> makeFolder(const QString &dir, mode_t mode)
     if (::mkdir(encodedPath(dir).constData(), mode) != 0)
         return errno == EEXIST
                    ? Result<>()
-                   : Result<>(Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(dir)});
+                   : Result<>(Error{Text::tr("Could not create the folder %1").arg(QDir::toNativeSeparators(dir))});
     if (!syncFolder(parent))
         return folderError(parent, errno);
     return {};
@@ -259,7 +267,7 @@ Box::~Box()
     if (_inFlight)
         storeThread().waitForDone(); // it writes into _file
     for (const auto &op : _queue) {
-        op->done.addResult(Error{QStringLiteral("The store closed before the change was saved")});
+        op->done.addResult(Error{Text::tr("The store closed before the change was saved")});
         op->done.finish();
     }
     if (_file.fd >= 0)
@@ -283,13 +291,13 @@ Result<std::unique_ptr<Box>> Box::open(const QString &homeDir, const QString &bo
     try {
         return _open(homeDir, boxName);
     } catch (const std::bad_alloc &) {
-        return Error{QStringLiteral("Not enough memory to load the store box \"") + boxName + QStringLiteral("\"")};
+        return Error{Text::tr("Not enough memory to load the store box \"%1\"").arg(boxName)};
     }
 }
 Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &boxName)
 {
     if (homeDir.isEmpty())
-        return Error{QStringLiteral("No home directory is set for the store")};
+        return Error{Text::tr("No home directory is set for the store")};
     const QString name = boxName.toLower();
     const QString base = homeDir + QLatin1Char('/') + name;
     const QString boxPath = base + QStringLiteral(".dolm");
@@ -299,7 +307,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (Result<> made = makeFolder(homeDir, PrivateFolder); !made)
         return made.toError();
     if (!QFileInfo(homeDir).isDir())
-        return Error{QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(homeDir)};
+        return Error{Text::tr("Could not create the folder %1").arg(QDir::toNativeSeparators(homeDir))};
     tighten(homeDir);
 
     // The lock comes first: a second copy that is refused must not have
@@ -308,7 +316,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     bool madeFiles = !exists(lockPath); // or renamed in: then the folder is synced once all are there
     const int lockFd = ::open(encodedPath(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateFile);
     if (lockFd < 0)
-        return fileError(QStringLiteral("Could not open the lock file"), lockPath, errno);
+        return fileError(QT_TRANSLATE_NOOP("Store", "Could not open the lock file %1: %2"), lockPath, errno);
     tighten(lockFd);
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -316,10 +324,10 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         // Said by this refusal itself: a look afterwards could find the
         // holder gone, and a look that locks could refuse another's open.
         if (error == EWOULDBLOCK)
-            return Error{QStringLiteral("Another running copy of Sonalyn is using the store (") +
-                             QDir::toNativeSeparators(lockPath) + QStringLiteral(" is locked)"),
+            return Error{Text::tr("Another running copy of Sonalyn is using the store (%1 is locked)")
+                             .arg(QDir::toNativeSeparators(lockPath)),
                          Error::Kind::heldElsewhere};
-        return fileError(QStringLiteral("Could not lock"), lockPath, error);
+        return fileError(QT_TRANSLATE_NOOP("Store", "Could not lock %1: %2"), lockPath, error);
     }
     if (::ftruncate(lockFd, 0) != 0) {
         // The lock file only has to exist; its length does not matter.
@@ -337,13 +345,13 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
         if (exists(compactPath)) {
             printLine("Restoring compacted file.");
             if (::rename(encodedPath(compactPath).constData(), encodedPath(boxPath).constData()) != 0)
-                return failWith(fileError(QStringLiteral("Could not restore"), boxPath, errno));
+                return failWith(fileError(QT_TRANSLATE_NOOP("Store", "Could not restore %1: %2"), boxPath, errno));
         }
     }
 
     const int fd = ::open(encodedPath(boxPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, PrivateFile);
     if (fd < 0)
-        return failWith(fileError(QStringLiteral("Could not open"), boxPath, errno));
+        return failWith(fileError(QT_TRANSLATE_NOOP("Store", "Could not open %1: %2"), boxPath, errno));
     std::unique_ptr<Box> box(new Box(homeDir, name, lockFd, fd));
     tighten(fd);
     // Before any change is written into it: a change synced into a file
@@ -353,13 +361,13 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
 
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return fileError(QStringLiteral("Could not read"), boxPath, errno);
+        return fileError(QT_TRANSLATE_NOOP("Store", "Could not read %1: %2"), boxPath, errno);
     if (!S_ISREG(st.st_mode))
-        return Error{QDir::toNativeSeparators(boxPath) + QStringLiteral(" is not a regular file")};
+        return Error{Text::tr("%1 is not a regular file").arg(QDir::toNativeSeparators(boxPath))};
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
     const qsizetype size = readAll(fd, data.data(), data.size());
     if (size < 0)
-        return fileError(QStringLiteral("Could not read"), boxPath, errno);
+        return fileError(QT_TRANSLATE_NOOP("Store", "Could not read %1: %2"), boxPath, errno);
     data.truncate(size);
 
     auto scan = BoxScan::scan(data);
@@ -372,7 +380,7 @@ Result<std::unique_ptr<Box>> Box::_open(const QString &homeDir, const QString &b
     if (scan.value().badFrame) {
         printLine("Recovering corrupted box.");
         if (::ftruncate(fd, off_t(pos)) != 0)
-            return fileError(QStringLiteral("Could not repair"), boxPath, errno);
+            return fileError(QT_TRANSLATE_NOOP("Store", "Could not repair %1: %2"), boxPath, errno);
     }
     box->_file.size = pos;
     box->_writeOffset = pos;
@@ -663,8 +671,8 @@ void Box::Job::runAppends(File &file)
     for (const QByteArray &frame : frames) {
         file.repair();
         if (file.broken) {
-            written.push_back(Error{QStringLiteral("The store file ") + QDir::toNativeSeparators(file.path()) +
-                                    QStringLiteral(" is damaged after an earlier failed write")});
+            written.push_back(Error{Text::tr("The store file %1 is damaged after an earlier failed write")
+                                        .arg(QDir::toNativeSeparators(file.path()))});
             continue;
         }
         if (injected(FileOperation::append) || !writeAll(file.fd, frame.constData(), frame.size(), file.size)) {
@@ -673,7 +681,7 @@ void Box::Job::runAppends(File &file)
             // later change along with it; until it is cut, nothing is appended.
             if (injected(FileOperation::cutBack) || ::ftruncate(file.fd, off_t(file.size)) != 0)
                 file.broken = true;
-            written.push_back(fileError(QStringLiteral("Could not write to"), file.path(), error));
+            written.push_back(fileError(QT_TRANSLATE_NOOP("Store", "Could not write to %1: %2"), file.path(), error));
             continue;
         }
         written.emplace_back();
@@ -685,7 +693,7 @@ void Box::Job::runAppends(File &file)
     if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded()) {
         // After a failed sync nothing says what reached the disk: none of
         // these changes is kept, and the file goes back to where they began.
-        const Error error = fileError(QStringLiteral("Could not save"), file.path(), errno);
+        const Error error = fileError(QT_TRANSLATE_NOOP("Store", "Could not save %1: %2"), file.path(), errno);
         for (auto &w : written)
             if (w)
                 w = error;
@@ -725,7 +733,7 @@ void Box::Job::runClear(File &file)
     file.repair();
     if (file.broken || injected(FileOperation::clear) || ::ftruncate(file.fd, 0) != 0) {
         const int error = file.broken ? EIO : errno;
-        result = fileError(QStringLiteral("Could not clear"), file.path(), error);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not clear %1: %2"), file.path(), error);
         return;
     }
     file.size = 0;
@@ -733,14 +741,14 @@ void Box::Job::runClear(File &file)
     // The file is empty now, synced or not: memory follows it, and a failed
     // sync is still told.
     if (injected(FileOperation::sync) || !syncData(file.fd) || !file.syncFolderIfNeeded())
-        result = fileError(QStringLiteral("Could not save"), file.path(), errno);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not save %1: %2"), file.path(), errno);
 }
 
 void Box::Job::runCompact(File &file)
 {
     file.repair();
     if (file.broken) {
-        result = Error{QStringLiteral("The store file is damaged")};
+        result = Error{Text::tr("The store file is damaged")};
         return;
     }
     const QString compactPath = file.home + QLatin1Char('/') + file.name + QStringLiteral(".dolmc");
@@ -749,13 +757,13 @@ void Box::Job::runCompact(File &file)
                         ? -1
                         : ::open(compactName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateFile);
     if (out < 0) {
-        result = fileError(QStringLiteral("Could not create"), compactPath, errno);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not create %1: %2"), compactPath, errno);
         return;
     }
     auto fail = [&](int error) {
         ::close(out);
         ::unlink(compactName.constData());
-        result = fileError(QStringLiteral("Could not write to"), compactPath, error);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not write to %1: %2"), compactPath, error);
     };
     // The frames are the stored bytes: the file is them, one after another.
     qsizetype total = 0;
@@ -773,14 +781,14 @@ void Box::Job::runCompact(File &file)
         return fail(errno);
     if (::close(out) != 0) {
         ::unlink(compactName.constData());
-        result = fileError(QStringLiteral("Could not write to"), compactPath, errno);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not write to %1: %2"), compactPath, errno);
         return;
     }
     if (injected(FileOperation::rename) ||
         ::rename(compactName.constData(), encodedPath(file.path()).constData()) != 0) {
         const int error = errno;
         ::unlink(compactName.constData());
-        result = fileError(QStringLiteral("Could not replace"), file.path(), error);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not replace %1: %2"), file.path(), error);
         return;
     }
     renamed = true;
@@ -798,7 +806,7 @@ void Box::Job::runCompact(File &file)
         // The old handle now points at a file no one will read.
         file.broken = true;
         file.needsReopen = true;
-        result = fileError(QStringLiteral("Could not reopen"), file.path(), errno);
+        result = fileError(QT_TRANSLATE_NOOP("Store", "Could not reopen %1: %2"), file.path(), errno);
         return;
     }
     ::close(file.fd);

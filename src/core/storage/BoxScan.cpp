@@ -2,6 +2,8 @@
 
 #include "core/storage/BoxCodec.h"
 
+#include <QCoreApplication>
+
 Result<BoxScan> BoxScan::scan(const QByteArray &data)
 {
     BoxScan result;
@@ -16,8 +18,8 @@ Result<BoxScan> BoxScan::scan(const QByteArray &data)
         }
         auto frame = BoxCodec::decodeFrame(bytes + pos, length);
         if (!frame)
-            return Error{QStringLiteral("the frame at byte %1 cannot be read (").arg(pos) + frame.error() +
-                         QLatin1Char(')')};
+            return Error{QCoreApplication::translate("Store", "the frame at byte %1 cannot be read (%2)")
+                             .arg(QString::number(pos), frame.error())};
         BoxCodec::Frame &f = frame.value();
         ++result.goodFrames;
         const bool replaced =

@@ -14,14 +14,14 @@ StorageService::~StorageService() = default;
 
 Error StorageService::notOpen()
 {
-    return Error{QStringLiteral("The store is not open")};
+    return Error{tr("The store is not open")};
 }
 
 QCoro::Task<Result<>> StorageService::init()
 {
     const QString documents = _documentsDir();
     if (documents.isEmpty())
-        co_return Error{QStringLiteral("The system names no documents folder for this user")};
+        co_return Error{tr("The system names no documents folder for this user")};
     _storeDir = QDir::cleanPath(documents + QLatin1Char('/') + QStringLiteral("Sonalyn"));
 
     auto settings = Box::open(_storeDir, QStringLiteral("settings"));

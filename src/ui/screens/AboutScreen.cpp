@@ -1,6 +1,7 @@
 #include "ui/screens/AboutScreen.h"
 
 #include "core/Version.h"
+#include "core/theme/ThemeFamily.h"
 #include "platform/UrlOpener.h"
 #include "ui/widgets/IconView.h"
 #include "ui/widgets/Keld.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -59,19 +61,19 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
 {
     QVBoxLayout *layout = PageParts::scrollingColumn(this);
     layout->setSpacing(14);
-    layout->addLayout(PageParts::header(Icon::info, QStringLiteral("About")));
+    layout->addLayout(PageParts::header(Icon::info, tr("About")));
 
     auto *block = new QVBoxLayout;
     block->setSpacing(6);
     block->addWidget(new IconView(Icon::headset, 64, ColorRole::accent), 0, Qt::AlignHCenter);
     for (QLabel *line : {text(QStringLiteral("Sonalyn"), 24, ColorRole::text, Keld::Weight::bold),
                          text(QStringLiteral("v") + QLatin1StringView(SonalynVersion), 14, ColorRole::muted),
-                         text(QStringLiteral("Audio Device Management Utility"), 15, ColorRole::text)}) {
+                         text(tr("Audio Device Management Utility"), 15, ColorRole::text)}) {
         line->setAlignment(Qt::AlignHCenter);
         block->addWidget(line);
     }
-    auto *description = text(QStringLiteral("Assign persistent custom names to your audio input and output devices. "
-                                            "No more confusion from generic names like \"Headphones (2)\"."),
+    auto *description = text(tr("Assign persistent custom names to your audio input and output devices. "
+                                "No more confusion from generic names like \"Headphones (2)\"."),
                              13, ColorRole::muted);
     description->setAlignment(Qt::AlignHCenter);
     description->setMaximumWidth(460);
@@ -93,31 +95,31 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
     grid->setVerticalSpacing(8);
     grid->setColumnMinimumWidth(0, 120);
     grid->setColumnStretch(1, 1);
-    const std::pair<const char *, const char *> rows[] = {
-        {"Bundle ID", "com.nimbrel.sonalyn"},
-        {"Framework", "Qt 6 (C++)"},
-        {"Theme System", "Keld Theme System (13 families)"},
-        {"Storage", "Box store: a local key-value store on this computer"},
-        {"Platforms", "macOS (Intel, 10.15 or later) and Linux"}};
+    const std::pair<QString, QString> rows[] = {
+        {tr("Bundle ID"), QStringLiteral("com.nimbrel.sonalyn")},
+        {tr("Framework"), QStringLiteral("Qt 6 (C++)")},
+        {tr("Theme System"), tr("Keld Theme System (%1 families)").arg(QLocale().toString(int(themeFamilies.size())))},
+        {tr("Storage"), tr("Box store: a local key-value store on this computer")},
+        {tr("Platforms"), tr("macOS (Intel, %1 or later) and Linux").arg(QStringLiteral("10.15"))}};
     int row = 0;
     for (const auto &[name, value] : rows) {
-        auto *label = text(QLatin1String(name), 13, ColorRole::muted, Keld::Weight::semibold);
-        label->setFixedWidth(120);
+        // As wide as its longest word needs, at least the column's 120: a
+        // fixed width cut off a longer language's word, or a larger scale's.
+        auto *label = text(name, 13, ColorRole::muted, Keld::Weight::semibold);
         grid->addWidget(label, row, 0, Qt::AlignTop);
-        grid->addWidget(text(QLatin1String(value), 13, ColorRole::text), row, 1, Qt::AlignTop);
+        grid->addWidget(text(value, 13, ColorRole::text), row, 1, Qt::AlignTop);
         ++row;
     }
     facts->addLayout(grid);
 
     QVBoxLayout *how;
     layout->addWidget(PageParts::card(how));
-    how->addWidget(text(QStringLiteral("How It Works"), 14, ColorRole::text, Keld::Weight::semibold));
-    const QString bullets[] = {
-        devices.origin,
-        QStringLiteral(
-            "Custom names are stored locally in the Box store (Documents/Sonalyn) and persist across reboots"),
-        devices.identity, devices.effects,
-        QStringLiteral("Names never touch the system: they are laid over its list each time it loads")};
+    how->addWidget(text(tr("How It Works"), 14, ColorRole::text, Keld::Weight::semibold));
+    const QString bullets[] = {devices.origin,
+                               tr("Custom names are stored locally in the Box store (%1) and persist across reboots")
+                                   .arg(QStringLiteral("Documents/Sonalyn")),
+                               devices.identity, devices.effects,
+                               tr("Names never touch the system: they are laid over its list each time it loads")};
     for (const QString &bullet : bullets) {
         if (bullet.isEmpty())
             continue; // a source that changes nothing in the system
@@ -134,7 +136,7 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
 
     QVBoxLayout *author;
     layout->addWidget(PageParts::card(author));
-    author->addWidget(text(QStringLiteral("Author"), 14, ColorRole::text, Keld::Weight::semibold));
+    author->addWidget(text(tr("Author"), 14, ColorRole::text, Keld::Weight::semibold));
     auto addLine = [author](Icon icon, QWidget *content) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
@@ -144,12 +146,12 @@ AboutScreen::AboutScreen(UrlOpener &opener, const DeviceSource::Facts &devices, 
         author->addLayout(line);
     };
     addLine(Icon::person, text(QStringLiteral("Nimbrel"), 13, ColorRole::text));
-    const std::tuple<Icon, const char *, const QUrl *> links[] = {
-        {Icon::email, "support@nimbrel.com", &ContactUrl},
-        {Icon::language, "nimbrel.com", &WebsiteUrl},
-        {Icon::favorite, "Support this project", &DonationUrl}};
+    const std::tuple<Icon, QString, const QUrl *> links[] = {
+        {Icon::email, QStringLiteral("support@nimbrel.com"), &ContactUrl},
+        {Icon::language, QStringLiteral("nimbrel.com"), &WebsiteUrl},
+        {Icon::favorite, tr("Support this project"), &DonationUrl}};
     for (const auto &[icon, label, url] : links) {
-        auto *link = new LinkLabel(QLatin1String(label));
+        auto *link = new LinkLabel(label);
         Keld::setTextSize(link, 13);
         connect(link, &LinkLabel::activated, this, [this, target = *url] { _openUrl(target); });
         _links << link;

@@ -64,10 +64,10 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(6);
 
-    QHBoxLayout *header = PageParts::header(Icon::terminal, QStringLiteral("Debug Log"));
-    _copy = new IconButton(Icon::contentCopy, ColorRole::muted, QStringLiteral("Copy to clipboard"));
-    _clear = new IconButton(Icon::deleteOutline, ColorRole::muted, QStringLiteral("Clear log"));
-    _refresh = new IconButton(Icon::refresh, ColorRole::accent, QStringLiteral("Refresh"));
+    QHBoxLayout *header = PageParts::header(Icon::terminal, tr("Debug Log"));
+    _copy = new IconButton(Icon::contentCopy, ColorRole::muted, tr("Copy to clipboard"));
+    _clear = new IconButton(Icon::deleteOutline, ColorRole::muted, tr("Clear log"));
+    _refresh = new IconButton(Icon::refresh, ColorRole::accent, tr("Refresh"));
     header->addWidget(_copy);
     header->addWidget(_clear);
     header->addWidget(_refresh);
@@ -79,7 +79,7 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     layout->addWidget(_count);
 
     _body = new QStackedWidget;
-    _empty = new QLabel(QStringLiteral("No log entries yet."));
+    _empty = new QLabel(tr("No log entries yet."));
     QLabel *empty = _empty;
     empty->setWordWrap(true);
     empty->setAlignment(Qt::AlignCenter);
@@ -95,7 +95,7 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
     _list->setTextElideMode(Qt::ElideRight);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setFrameShape(QFrame::NoFrame);
-    _list->setAccessibleName(QStringLiteral("Log entries"));
+    _list->setAccessibleName(tr("Log entries"));
     // Monospace at the small label size; the size scales with the content's text.
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -110,9 +110,9 @@ LogScreen::LogScreen(LogService &log, ThemeNotifier &theme, QWidget *parent)
         _log.clear();
         // Only the lines held for this page go: the day's file keeps them.
         const QString file = _log.logFilePath();
-        _empty->setText(file.isEmpty() ? QStringLiteral("Cleared the view.")
-                                       : QStringLiteral("Cleared the view. The log file is kept: ") +
-                                             QDir::toNativeSeparators(file));
+        _empty->setText(file.isEmpty()
+                            ? tr("Cleared the view.")
+                            : tr("Cleared the view. The log file is kept: %1").arg(QDir::toNativeSeparators(file)));
         _draw();
     });
     connect(_refresh, &IconButton::clicked, this, &LogScreen::_draw);
@@ -124,7 +124,7 @@ void LogScreen::_draw()
 {
     _model.setEntries(_log.entries());
     const int count = _model.rowCount();
-    _count->setText(QString::number(count) + QStringLiteral(" entries"));
+    _count->setText(tr("%n entries", nullptr, count));
     _body->setCurrentIndex(count == 0 ? 0 : 1);
 }
 
@@ -148,5 +148,5 @@ void LogScreen::_copyToClipboard()
     QGuiApplication::clipboard()->setText(_log.exportText());
     MessageBar::Options options;
     options.background = ColorRole::success;
-    MessageBar::show(this, QStringLiteral("Log copied to clipboard"), options);
+    MessageBar::show(this, tr("Log copied to clipboard"), options);
 }

@@ -8,12 +8,14 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTranslator>
 
 #include <qcoro/qcorotask.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -679,6 +681,48 @@ private slots:
         // A folder where the box file should be.
         QDir(dir()).mkpath(QStringLiteral("settings.dolm"));
         QVERIFY(!Box::open(dir(), QStringLiteral("settings")));
+    }
+
+    // Refusals a person reads at start-up or in a message bar, with the
+    // built-in German installed: in German, with the path and the system's
+    // own reason kept.
+    void refusalsReadInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<int>("systemError"); // 0: none is told
+        QTest::newRow("a file where the folder should be")
+            << QStringLiteral("file for folder") << QStringLiteral("konnte nicht angelegt werden") << 0;
+        QTest::newRow("a folder where the box file should be")
+            << QStringLiteral("folder for file") << QStringLiteral("settings.dolm konnte nicht geöffnet werden: ")
+            << EISDIR;
+        QTest::newRow("a frame that can't be decoded")
+            << QStringLiteral("bad frame") << QStringLiteral("der Eintrag bei Byte 22 ist nicht lesbar") << 0;
+    }
+    void refusalsReadInTheUsersLanguage()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, german);
+        QFETCH(int, systemError);
+        QString home = dir();
+        if (damage == QLatin1String("file for folder")) {
+            writeFile(dir() + QStringLiteral("/file"), "not a folder");
+            home = dir() + QStringLiteral("/file/store");
+        } else if (damage == QLatin1String("folder for file")) {
+            QVERIFY(QDir(dir()).mkpath(QStringLiteral("settings.dolm")));
+        } else {
+            writeFile(boxFile(), frameOf(QStringLiteral("one"), 1.0) + handFrame(textKey("k") + "\x0d"));
+        }
+        QTranslator translation;
+        QVERIFY(translation.load(QStringLiteral(":/i18n/sonalyn_de.qm")));
+        QCoreApplication::installTranslator(&translation);
+        auto box = Box::open(home, QStringLiteral("settings"));
+        QCoreApplication::removeTranslator(&translation);
+        QVERIFY(!box);
+        QVERIFY2(box.error().contains(german), qPrintable(box.error()));
+        QVERIFY2(box.error().contains(QDir::toNativeSeparators(home)), qPrintable(box.error()));
+        if (systemError)
+            QVERIFY2(box.error().endsWith(QString::fromLocal8Bit(std::strerror(systemError))), qPrintable(box.error()));
     }
 };
 

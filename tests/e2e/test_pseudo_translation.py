@@ -16,19 +16,17 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import BUS_CONFIG, Desktop, prepare_home, read_line, stop  # noqa: E402
+from desktop import prepare_home, stop  # noqa: E402
 from polling import until  # noqa: E402
+from screenreader import TREE_TIMEOUT, ReaderCase  # noqa: E402
 
 SONALYN, DATA, SOURCE, LRELEASE = sys.argv[1:5]
 del sys.argv[1:5]
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 HERE = os.path.dirname(os.path.abspath(__file__))
-TREE_TIMEOUT = 90.0
 MARKED = re.compile(r"⟦[^⟦⟧]*⟧")
 LETTER = re.compile(r"[^\W\d_]")
 # The pages in the order of their shortcuts, each with a text only it shows
@@ -102,14 +100,13 @@ class Exemptions:
         return rest.strip() if LETTER.search(rest) else None
 
 
-class PseudoTranslation(unittest.TestCase):
+class PseudoTranslation(ReaderCase):
     """One X server, one session bus with an accessibility bus, and one
     pseudo-translation for the class; a HOME of its own for each test."""
 
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="sonalyn-pseudo-")
-        cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        super().setUpClass()
         cls.exempt = Exemptions()
 
         # The pseudo-translation, built now from the template the sources
@@ -120,50 +117,9 @@ class PseudoTranslation(unittest.TestCase):
         cls.qm = os.path.join(cls.root, "sonalyn_eo.qm")
         subprocess.run([LRELEASE, "-silent", pseudo_ts, "-qm", cls.qm], check=True, timeout=60)
 
-        runtime = os.path.join(cls.root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("DBUS_", "AT_SPI_", "XDG_", "DISPLAY", "WAYLAND_", "LC_", "LANG"))}
-        env.update(XDG_RUNTIME_DIR=runtime, HOME=cls.root)
-        screen = Desktop(env, tray=False)
-        cls.addClassCleanup(screen.close)
-        env["DISPLAY"] = screen.display
-
-        config = os.path.join(cls.root, "session.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG % runtime)
-        bus, address = read_line(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}"],
-                                 env, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(stop, bus)
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env, start_new_session=True,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(stop, launcher, True)
-        cls.env = env
-        until(lambda: cls._a11y_bus_ready(launcher), timeout=60, what="the accessibility bus on the session bus")
-
-        os.environ.update(env)
-        for key in [k for k in os.environ if k.startswith("AT_SPI_")]:
-            del os.environ[key]
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi, GLib
-        import pyatspi
         from hosts import Bus
-        cls.GLib, cls.pyatspi = GLib, pyatspi
-        cls.desktop = pyatspi.Registry.getDesktop(0)
-        cls.desktop.set_cache_mask(Atspi.Cache.NONE)
-        cls.bus = Bus(address)
+        cls.bus = Bus(cls.env["DBUS_SESSION_BUS_ADDRESS"])
         cls.addClassCleanup(cls.bus.close)
-
-    @classmethod
-    def _a11y_bus_ready(cls, launcher):
-        if launcher.poll() is not None:
-            raise AssertionError("%s ended with exit code %s" % (BUS_LAUNCHER, launcher.returncode))
-        result = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                                env=cls.env, capture_output=True, text=True, timeout=30)
-        return result.returncode == 0 and bool(result.stdout.strip())
 
     def setUp(self):
         self.home = os.path.join(self.root, self.id().rsplit(".", 1)[-1])
@@ -180,8 +136,10 @@ class PseudoTranslation(unittest.TestCase):
 
     def program_env(self):
         # A messages locale that is not C, else LANGUAGE is not heard.
-        return dict(self.env, HOME=self.home, PATH=os.path.join(self.home, "bin") + ":" + os.environ["PATH"],
-                    LANG="C.UTF-8", LC_MESSAGES="eo", LANGUAGE="eo")
+        env = dict(self.env, HOME=self.home, PATH=os.path.join(self.home, "bin") + ":" + os.environ["PATH"],
+                   LANG="C.UTF-8", LC_MESSAGES="eo", LANGUAGE="eo")
+        env.pop("LC_ALL", None)  # it would win over the messages locale
+        return env
 
     def check(self, where, what, text, blanked=None):
         """`blanked`: `text` with its marked parts blanked already (by a
@@ -197,68 +155,18 @@ class PseudoTranslation(unittest.TestCase):
 
     # ---- the window, through the accessibility tree ----
 
-    def _pump(self):
-        context = self.GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-
-    def application(self):
-        self._pump()
-        if self.app.poll() is not None:
-            raise AssertionError("sonalyn ended early with exit code %s" % self.app.returncode)
-        for i in range(self.desktop.childCount):
-            try:
-                child = self.desktop.getChildAtIndex(i)
-                if child is not None and child.get_process_id() == self.app.pid:
-                    return child
-            except self.GLib.Error:
-                continue
-        return None
-
-    def tree(self):
-        """The showing objects: (role, name, description, editable)."""
-        root = self.application()
-        nodes = []
-
-        def walk(acc, depth):
-            try:
-                states = acc.getState()
-                if depth and not states.contains(self.pyatspi.STATE_SHOWING):
-                    return
-                nodes.append((acc.getRoleName(), acc.name or "", acc.description or "",
-                              states.contains(self.pyatspi.STATE_EDITABLE)))
-                for i in range(acc.childCount):
-                    child = acc.getChildAtIndex(i)
-                    if child is not None:
-                        walk(child, depth + 1)
-            except (self.GLib.Error, NotImplementedError):
-                return
-        if root is not None:
-            walk(root, 0)
-        self.last_tree = nodes
-        return nodes
-
-    def outline(self):
-        return "the tree as read last:\n" + "\n".join("  %s %r %r" % n[:3] for n in self.last_tree)
-
     def showing(self, landmark):
         nodes = self.tree()
-        return nodes if any(landmark in n[1] or landmark in n[2] for n in nodes) else None
+        return nodes if any(landmark in n.name or landmark in n.description for n in nodes) else None
 
     def read_window(self, where, nodes):
-        for role, name, description, editable in nodes:
-            if role == "application":
+        for node in nodes:
+            if node.role == "application":
                 continue  # the program's name
             # What is typed into a field is the user's; its name is ours.
-            for kind, text in (("name", name), ("description", description)):
+            for kind, text in (("name", node.name), ("description", node.description)):
                 if text:
-                    self.check("window", "%s: %s %s" % (where, role, kind), text)
-
-    def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
-        if result.returncode != 0:
-            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
-        return result.stdout.split()
+                    self.check("window", "%s: %s %s" % (where, node.role, kind), text)
 
     def main_window(self):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], env=self.env,
@@ -267,25 +175,9 @@ class PseudoTranslation(unittest.TestCase):
 
     def press_named(self, part):
         """Presses, through the tree, the showing button whose name holds `part`."""
-        root = self.application()
-
-        def find(acc, depth):
-            states = acc.getState()
-            if depth and not states.contains(self.pyatspi.STATE_SHOWING):
-                return None
-            if "button" in acc.getRoleName() and part in (acc.name or ""):
-                return acc
-            for i in range(acc.childCount):
-                child = acc.getChildAtIndex(i)
-                hit = find(child, depth + 1) if child is not None else None
-                if hit is not None:
-                    return hit
-            return None
-        button = find(root, 0)
+        button = next((n for n in self.tree() if "button" in n.role and part in n.name), None)
         self.assertIsNotNone(button, "no button %r\n%s" % (part, self.outline()))
-        action = button.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        action.doAction(names.index("Press") if "Press" in names else 0)
+        self.press(button)
 
     # ---- the tray menu, as a tray host reads it ----
 

@@ -215,24 +215,6 @@ class ScreenReader(ReaderCase):
         self.app.terminate()
         self.assertEqual(self.app.wait(timeout=30), 0)
 
-    # ---- keys ----
-
-    def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
-        if result.returncode != 0:
-            raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
-        return result.stdout.split()
-
-    def main_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)], env=self.env,
-                               capture_output=True, text=True, timeout=30).stdout.split()
-        for window in found:
-            name = subprocess.run(["xdotool", "getwindowname", window], env=self.env, capture_output=True,
-                                  text=True, timeout=30).stdout.strip()
-            if name == "Sonalyn":
-                return window
-        return None
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
